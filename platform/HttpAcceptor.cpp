@@ -67,9 +67,17 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 // connections: its header, and then its body, each has PaceInitial from
 // its beginning, and PaceInitial more for every PaceStepBytes of it
 // received (a client sending slower than that, 512 bytes a second, is
-// holding a place rather than using it).
+// holding a place rather than using it). What it sent ahead of the pace
+// buys it at most PaceLead from the time it came: a burst is not banked
+// (64 KiB at once would otherwise buy 2 minutes of a byte now and then).
+// A connection that has fallen PaceLead short of the pace since any
+// moment, whatever it sent before, is behind it; one silent for PaceLead
+// is behind by the end of a caller's wait for a place (WaitForPlace, as
+// long). A sender at the pace or above keeps its place through a gap of
+// up to PaceLead between its parts.
 constexpr auto PaceInitial = std::chrono::milliseconds(1000);
 constexpr std::uint64_t PaceStepBytes = 512;
+constexpr auto PaceLead = 2 * PaceInitial;
 
 // At the bound, a newcomer for which no place can be made at once (none
 // free, none held behind its pace) waits for one in a waiting room,
@@ -83,13 +91,27 @@ constexpr std::uint64_t PaceStepBytes = 512;
 // when no place can come free (every open connection holds a complete
 // request). The room is looked at every
 // WaitingLookMs while any waits, and at every accept.
-constexpr auto WaitForPlace = 2 * PaceInitial;
+constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
 
 } // namespace
+
+void Pace::begin(std::chrono::steady_clock::time_point now)
+{
+    due_ = now + PaceInitial;
+    carried_ = 0;
+}
+
+void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
+{
+    carried_ += bytes;
+    due_ = std::min(due_ + PaceInitial * static_cast<std::int64_t>(carried_ / PaceStepBytes),
+                    std::chrono::time_point_cast<std::chrono::steady_clock::duration>(now + PaceLead));
+    carried_ %= PaceStepBytes;
+}
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
     : host_(host), limits_(limits), pause_(std::make_unique<QTimer>()), lookInterval_(EmptyLookInterval)
@@ -474,11 +496,8 @@ bool HttpAcceptor::makeRoom()
         std::chrono::steady_clock::duration past = std::chrono::steady_clock::duration::min();
         if (limits_.headerTimeoutMs > 0)
             past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
-        if (!p.betweenRequests) {
-            const auto allowed = PaceInitial * static_cast<std::int64_t>(1 + p.partBytes / PaceStepBytes);
-            past = std::max(past, now - p.partAt -
-                                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(allowed));
-        }
+        if (!p.betweenRequests)
+            past = std::max(past, now - p.paceDue);
         if (past <= std::chrono::steady_clock::duration::zero())
             continue;
         if (!found || past > furthest) {

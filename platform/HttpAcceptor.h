@@ -34,10 +34,9 @@ public:
         std::chrono::steady_clock::time_point progressAt;
         // Kept alive after an answer, nothing of its next request read.
         bool betweenRequests = false;
-        // When the part of the request being read began (its header, or
-        // its body), and the bytes of it received since.
-        std::chrono::steady_clock::time_point partAt;
-        std::uint64_t partBytes = 0;
+        // When the part of the request being read (its header, or its
+        // body) falls behind its pace (see Pace).
+        std::chrono::steady_clock::time_point paceDue;
         // Its last answer sent whole, its sending side shut down: what its
         // client sends is read and dropped until it closes.
         bool lingering = false;
@@ -62,6 +61,24 @@ public:
 
 protected:
     ~HttpAcceptorHost() = default;
+};
+
+// The pace the part of a request being read (its header, or its body)
+// keeps its place at by, at the bound of open connections (see
+// HttpAcceptor.cpp, PaceInitial): kept by its connection as it reads.
+class Pace {
+public:
+    // The part begins: it has PaceInitial.
+    void begin(std::chrono::steady_clock::time_point now);
+    // Bytes of it received: PaceInitial more for every PaceStepBytes, but
+    // never more than PaceLead ahead of `now`.
+    void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
+    // Behind its pace after this.
+    std::chrono::steady_clock::time_point due() const { return due_; }
+
+private:
+    std::chrono::steady_clock::time_point due_;
+    std::uint64_t carried_ = 0; // bytes toward the next step
 };
 
 // Whether `bytes`, the beginning of what a connection sent, hold its

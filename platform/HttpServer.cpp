@@ -404,17 +404,12 @@ struct HttpConnection::Impl {
     // does not count).
     std::chrono::steady_clock::time_point progressAt;
     std::uint64_t sinceProgress = 0; // request bytes since then
-    // When the part of the request now read began (the header: the
-    // connection's acceptance, or the first byte of a kept-alive
-    // connection's next request; the body: the end of its header), and its
-    // bytes received since: the pace the bound reads (see HttpAcceptor).
-    std::chrono::steady_clock::time_point partAt;
-    std::uint64_t partBytes = 0;
-    void partBegins()
-    {
-        partAt = std::chrono::steady_clock::now();
-        partBytes = 0;
-    }
+    // The pace the bound reads (see HttpAcceptor) of the part of the
+    // request now read, from its beginning (the header: the connection's
+    // acceptance, or the first byte of a kept-alive connection's next
+    // request; the body: the end of its header).
+    Pace pace;
+    void partBegins() { pace.begin(std::chrono::steady_clock::now()); }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
@@ -909,7 +904,7 @@ void HttpConnection::Impl::pump()
                     armTimer(limits.headerTimeoutMs);
                     partBegins();
                 }
-                partBytes += n;
+                pace.received(n, std::chrono::steady_clock::now());
                 // A body keeps its connection only while it moves: at
                 // least ProgressBytes per time-out (a trickle does not
                 // count).
@@ -1002,7 +997,8 @@ void HttpConnection::Impl::headerDone()
     partBegins();
     // What of the body came with the header (in the same read) counts
     // toward the body's pace as what comes after.
-    partBytes = contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held();
+    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(),
+                  std::chrono::steady_clock::now());
 
     // Two sets of credentials leave it open which one the request stands
     // on: refused as malformed, as the parser refuses two lengths.
@@ -1764,8 +1760,7 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.reading = c.phase == Phase::Header || c.phase == Phase::Body;
     p.progressAt = c.progressAt;
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
-    p.partAt = c.partAt;
-    p.partBytes = c.partBytes;
+    p.paceDue = c.pace.due();
     p.lingering = c.phase == Phase::Draining;
     return p;
 }

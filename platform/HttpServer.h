@@ -76,7 +76,8 @@
 // takes the place of one that reads a request (its header, its body, or
 // waits for the next on a kept-alive connection) too slowly: behind the
 // pace of 1 s for its header, and again for its body, and 1 s more for
-// every 512 bytes of it received, or without progress for longer than the
+// every 512 bytes of it received (what came ahead of the pace buying at
+// most 2 s: a burst is not banked), or without progress for longer than the
 // header's deadline (progress: the start of a request, a whole header,
 // every 1 KiB of the request); the one furthest past its time. It is
 // answered "503 Service Unavailable" and closed the lingering way below (a
@@ -95,7 +96,7 @@
 // close: closing on unread bytes would reset the connection, and the
 // answer with it). A client therefore cannot hold the server by keeping
 // connections open, from one address or many, and sending nothing, or a
-// byte at a time, nor by opening new ones as fast as its are closed, nor
+// byte at a time, or a burst and then little, nor by opening new ones as fast as its are closed, nor
 // push out a client that has just come or sends at a normal pace. While as
 // many refused connections linger, or new ones wait for a place, as the
 // bound allows open ones, the next wait in the system's listening queue

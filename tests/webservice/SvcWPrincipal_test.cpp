@@ -1954,35 +1954,56 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
     const std::string entete =
         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> gouttes;
-    // The bodies begin with 32 KiB at once: within their pace for longer
-    // than the test takes, however slow the machine.
-    const std::size_t debut = 32 * 1024;
-    for (int i = 0; i < 3; ++i) {
-        gouttes.push_back(std::make_unique<RawHttpClient>(Port()));
-        RawHttpClient& g = *gouttes.back();
-        ASSERT_TRUE(g.send(entete + std::string(debut, 'x')));
-        // Its header is read and its body has begun.
+    std::vector<std::uint64_t> envoyes;
+    // A body's next KiB, read: progress, and 2 s of its pace.
+    const auto kilo = [&](std::size_t i) {
+        RawHttpClient& g = *gouttes[i];
+        ASSERT_TRUE(g.send(std::string(1024, 'x')));
+        envoyes[i] += 1024;
         ASSERT_TRUE(pumpUntil([&] {
             for (std::size_t k = 0; k < serveur.connectionCount(); ++k)
                 if (serveur.connection(k)->peerPort() == g.localPort())
-                    return serveur.connection(k)->bodyBytesRead() >= debut;
+                    return serveur.connection(k)->bodyBytesRead() >= envoyes[i];
             return false;
         }));
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        gouttes.push_back(std::make_unique<RawHttpClient>(Port()));
+        envoyes.push_back(0);
+        ASSERT_TRUE(gouttes.back()->send(entete));
+        // Its header is read and its body has begun.
+        ASSERT_NO_FATAL_FAILURE(kilo(i));
     }
+    // The bodies keep within their pace while the newcomer waits, a KiB
+    // each every 250 ms.
     const std::string manuel = "GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n";
+    for (std::size_t i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(kilo(i));
     RawHttpClient refuse(Port());
     ASSERT_TRUE(refuse.send(manuel));
-    ASSERT_TRUE(refuse.waitClosed());
+    auto prochain = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    ASSERT_TRUE(pumpUntil([&] {
+        if (std::chrono::steady_clock::now() >= prochain) {
+            prochain += std::chrono::milliseconds(250);
+            for (std::size_t i = 0; i < 3; ++i)
+                kilo(i);
+        }
+        refuse.drain();
+        return refuse.ended();
+    }));
     EXPECT_EQ(refuse.received(), Occupe);
     EXPECT_FALSE(refuse.resetByPeer());
     for (const auto& g : gouttes)
         EXPECT_FALSE(g->closedByPeer());
 
-    // A deadline they have all overstayed: the oldest body gives way, the
-    // others trickle on, and the newcomer is served.
+    // A deadline they have all overstayed: the body idle the longest (the
+    // others brought a KiB since) gives way, the others trickle on, and the
+    // newcomer is served.
     auto limites = serveur.limits();
     limites.headerTimeoutMs = 1;
     serveur.setLimits(limites);
+    for (std::size_t i = 1; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(kilo(i));
     const auto depuis = std::chrono::steady_clock::now();
     ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - depuis > std::chrono::milliseconds(5); }));
     for (std::size_t k = 1; k < gouttes.size(); ++k)
