@@ -2242,12 +2242,31 @@ TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
 // given up, before the slow newcomers); each slow one pushed out is told
 // the server is busy (503, whole), and the journal counts them. The
 // callers that use their places keep them: one just come, one whose
-// request arrives in parts, one kept alive between two requests, and
-// calls held while the base is read again.
+// request arrives in parts, one kept alive between two requests, one whose
+// body comes steadily above the pace, and calls held while the base is
+// read again.
 // CorpsApresReponse: a call refused at its header (no SOAPAction: 501),
 // whose body then comes a byte at a time: its connection lingers after its
 // answer, read and dropped.
-enum class Lent { EnteteGoutte, CorpsGoutte, MuetApresConnexion, MuetApresEntete, GrosCorpsLent, CorpsApresReponse };
+// A burst does not buy a place for long: what a body sent ahead of the
+// pace buys it at most 2 s. RafaleGoutte: a body's first 4 KiB at once
+// (8 s of the pace), then a byte at a time; RafaleMuette: the same burst,
+// then silence. SousLeRythme: the burst, then the body at a steady 3/4 of
+// the pace (384 bytes a second): it gives its place too. AuRythme: the
+// burst, then the body at a steady 5/4 of the pace (640 bytes a second):
+// it keeps its place, and its call is answered, while a caller waits.
+enum class Lent {
+    EnteteGoutte,
+    CorpsGoutte,
+    MuetApresConnexion,
+    MuetApresEntete,
+    GrosCorpsLent,
+    CorpsApresReponse,
+    RafaleGoutte,
+    RafaleMuette,
+    SousLeRythme,
+    AuRythme
+};
 enum class Bon { ToutDeSuite, Sonde, EnvoisTardifs, GardeEntreDeux, Morceaux };
 struct CasBorne {
     const char* nom;
@@ -2259,6 +2278,9 @@ struct CasBorne {
     // two more come beyond the bound; the good callers come before the
     // slow ones have fallen behind their pace.
     bool rouvertes = false;
+    // The bound of open connections, all but the held call's taken by slow
+    // ones; from several addresses, ten of them.
+    int borne = 3;
 };
 
 class RouteHttpBorne : public RouteHttp, public ::testing::WithParamInterface<CasBorne> {};
@@ -2268,7 +2290,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const CasBorne& c = GetParam();
     bool suspendus = c.retenu;
     module->AppelsSuspendus = [&] { return suspendus; };
-    module->Parametres.ConnexionsMaximum = 3;
+    module->Parametres.ConnexionsMaximum = c.borne;
     // No deadline closes the slow ones: only the bound's rule does.
     module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
     module->Parametres.DelaiLectureMs = 600000;
@@ -2285,8 +2307,8 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         }
         return nullptr;
     };
-    const auto adresse = [&](int i) { return c.plusieursAdresses ? "127.0.0." + std::to_string(2 + i) : std::string("127.0.0.1"); };
-    const std::string bonne = c.plusieursAdresses ? "127.0.0.9" : "127.0.0.1";
+    const auto adresse = [&](int i) { return c.plusieursAdresses ? "127.0.0." + std::to_string(2 + i % 10) : std::string("127.0.0.1"); };
+    const std::string bonne = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
 
     std::unique_ptr<RawHttpClient> retenu;
     if (c.retenu) {
@@ -2308,8 +2330,16 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         std::uint64_t envoye = 0; // of the part it is slow in
         std::string recu;
         bool fermee = false, reinitialisee = false;
+        std::chrono::steady_clock::time_point apresRafale; // a steady one's pace from there
     };
-    std::vector<Lente> lentes(c.retenu ? 2 : 3);
+    std::vector<Lente> lentes(static_cast<std::size_t>(c.borne - (c.retenu ? 1 : 0)));
+    // A body's first part sent at once, and the rest: steady ones at a
+    // steady rate (bytes a second), answered with their connection closed.
+    const bool rafale = c.lent == Lent::RafaleGoutte || c.lent == Lent::RafaleMuette ||
+                        c.lent == Lent::SousLeRythme || c.lent == Lent::AuRythme;
+    const std::size_t premiers = rafale ? 4096 : c.lent == Lent::GrosCorpsLent ? 512 : 0;
+    const std::uint64_t debit = c.lent == Lent::AuRythme ? 640 : c.lent == Lent::SousLeRythme ? 384 : 0;
+    const std::uint64_t longueur = c.lent == Lent::AuRythme ? premiers + 2560 : 100000;
     auto lu = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < lentes.size(); ++i) {
         Lente& l = lentes[i];
@@ -2326,37 +2356,81 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         case Lent::CorpsApresReponse:
             entete = "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "Content-Length: 100000\r\n\r\n";
             break;
+        case Lent::RafaleGoutte:
+        case Lent::RafaleMuette:
+        case Lent::SousLeRythme:
+        case Lent::AuRythme: entete = corps + std::to_string(longueur) + "\r\nConnection: close\r\n\r\n"; break;
         }
         ASSERT_TRUE(l.k->send(entete));
-        l.debut = entete;
+        l.debut = entete + (rafale ? std::string(premiers, 'x') : std::string());
         if (c.lent == Lent::EnteteGoutte)
             l.envoye = entete.size();
         ASSERT_TRUE(pumpUntil([&] {
             const auto x = connexion(*l.k, l.de.c_str());
             return x && x->peakInputBytes() >= entete.size();
         }));
-        if (c.lent == Lent::GrosCorpsLent) {
+        if (premiers > 0) {
             // A large body whose first part came at once, the rest slowly.
-            ASSERT_TRUE(l.k->send(std::string(512, 'x')));
-            l.envoye = 512;
-            ASSERT_TRUE(pumpUntil([&] { return connexion(*l.k, l.de.c_str())->bodyBytesRead() >= 512; }));
+            ASSERT_TRUE(l.k->send(std::string(premiers, 'x')));
+            l.envoye = premiers;
+            ASSERT_TRUE(pumpUntil([&] { return connexion(*l.k, l.de.c_str())->bodyBytesRead() >= premiers; }));
         }
-        lu = std::chrono::steady_clock::now();
+        lu = l.apresRafale = std::chrono::steady_clock::now();
     }
     // They fall behind their pace, a byte at a time for those that send;
     // or, re-opened when closed, two more come and the good callers come
     // at once.
     const bool goutte = c.lent == Lent::EnteteGoutte || c.lent == Lent::CorpsGoutte || c.lent == Lent::GrosCorpsLent ||
-                        c.lent == Lent::CorpsApresReponse;
+                        c.lent == Lent::CorpsApresReponse || c.lent == Lent::RafaleGoutte;
+    // The steady ones send what their rate has come to, every 50 ms.
+    auto derniereCadence = std::chrono::steady_clock::now();
+    const auto cadence = [&] {
+        const auto maintenant = std::chrono::steady_clock::now();
+        if (debit == 0 || maintenant - derniereCadence < std::chrono::milliseconds(50))
+            return;
+        derniereCadence = maintenant;
+        for (Lente& l : lentes) {
+            if (!l.k || l.envoye >= longueur)
+                continue;
+            const auto du = std::min<std::uint64_t>(
+                longueur, premiers + debit * static_cast<std::uint64_t>(
+                                                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     maintenant - l.apresRafale)
+                                                     .count()) /
+                                             1000);
+            if (du > l.envoye) {
+                EXPECT_TRUE(l.k->send(std::string(du - l.envoye, 'x')));
+                l.envoye = du;
+            }
+        }
+    };
+    // Behind their pace by then: 1 s, and 1 s more a 512 bytes, from the
+    // part's beginning, but a burst buys at most 2 s from its coming (a
+    // byte now and then adds nothing to it); the steady ones below the pace
+    // lose a quarter of a second each second from those 2 s. The steady
+    // ones above it come to as many seconds past their burst, a little
+    // more.
+    const auto enRetard = [&](std::uint64_t plus) {
+        return std::chrono::milliseconds(c.lent == Lent::SousLeRythme ? 8000
+                                         : rafale                     ? 2000
+                                                                      : 1000 * static_cast<std::int64_t>(1 + plus / 512)) +
+               std::chrono::milliseconds(c.lent == Lent::AuRythme ? 500 : 100);
+    };
     // What a slow one closed got: the 503, whole; or, lingering after its
     // own answer, that answer (moved out of its place, it is not closed:
     // it lingers on, and the journal does not count it).
     const bool repondues = c.lent == Lent::CorpsApresReponse;
+    // The steady ones above the pace keep their places: each closed got
+    // its call's answer.
+    const bool gardent = c.lent == Lent::AuRythme;
     const auto attendu = [&](const std::string& recu) {
+        if (gardent)
+            return StatusLine(recu) == "HTTP/1.1 200 OK" &&
+                   Body(recu) == "<r a=\"a\">" + std::string(longueur, 'x') + "</r>";
         return recu == Occupe || (repondues && recu.starts_with("HTTP/1.1 501 "));
     };
     if (c.rouvertes) {
-        ASSERT_EQ(serveur.connectionCount(), 3u);
+        ASSERT_EQ(serveur.connectionCount(), static_cast<std::size_t>(c.borne));
         for (int i = 0; i < 2; ++i) {
             Lente& l = lentes.emplace_back();
             l.de = adresse(static_cast<int>(lentes.size() - 1));
@@ -2374,16 +2448,17 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
             }
             plus = std::max(plus, l.envoye);
         }
+        cadence();
         qztest::pumpEvents(20);
-        return std::chrono::steady_clock::now() - lu >
-               std::chrono::milliseconds(1000 * static_cast<std::int64_t>(1 + plus / 512) + 100);
+        return std::chrono::steady_clock::now() - lu > enRetard(plus);
     }));
-    ASSERT_EQ(serveur.connectionCount(), 3u);
+    ASSERT_EQ(serveur.connectionCount(), static_cast<std::size_t>(c.borne));
     // A slow one is seen out once it has its answer and its end; it then
     // closes, as a client does (and opens another, while `rouvrir`).
     bool rouvrir = c.rouvertes;
     std::vector<std::pair<std::string, bool>> rouvertes; // what each closed one got, and a reset
     const auto suivre = [&] {
+        cadence();
         std::size_t n = 0;
         for (Lente& l : lentes) {
             if (l.k) {
@@ -2427,6 +2502,13 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(manuel));
         ASSERT_TRUE(attendreFin(k));
+        if (gardent) {
+            // A place that came free, or none within its wait.
+            EXPECT_TRUE(servi(k) || k.received() == Occupe) << k.received();
+            EXPECT_FALSE(k.resetByPeer());
+            poussees = lentes.size();
+            break;
+        }
         ASSERT_TRUE(servi(k)) << k.received();
         poussees = 1;
         break;
@@ -2582,7 +2664,10 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     }
     if (repondues)
         poussees = pousseesEnPlus = 0;
-    ASSERT_TRUE(pumpUntil([&] { return suivre() >= poussees; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return suivre() >= poussees;
+    }));
     for (const Lente& l : lentes)
         if (l.fermee) {
             EXPECT_TRUE(attendu(l.recu)) << l.de << " " << l.recu;
@@ -2597,11 +2682,13 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const auto lignes = [this](const std::string& debut) {
         return std::count_if(journal.begin(), journal.end(), [&](const std::string& l) { return l.starts_with(debut); });
     };
-    if (repondues) {
+    if (repondues || gardent) {
         EXPECT_EQ(lignes("connexions lentes ferm\xE9" "es"), 0) << ::testing::PrintToString(journal);
         return;
     }
-    EXPECT_EQ(lignes("connexions lentes ferm\xE9" "es pour faire de la place : les 3 connexions permises sont ouvertes"), 1)
+    EXPECT_EQ(lignes("connexions lentes ferm\xE9" "es pour faire de la place : les " + std::to_string(c.borne) +
+                     " connexions permises sont ouvertes"),
+              1)
         << ::testing::PrintToString(journal);
     EXPECT_EQ(lignes("fin des fermetures : " + std::to_string(poussees + pousseesEnPlus) +
                      " connexion(s) lente(s) ferm\xE9" "e(s) pour faire de la place"),
@@ -2647,6 +2734,43 @@ INSTANTIATE_TEST_SUITE_P(
         CasBorne{"a_request_in_two_parts_beside_slow_ones_reopened", Lent::CorpsGoutte, true, false, Bon::Sonde, true},
         CasBorne{"header_a_byte_at_a_time_reopened_beside_a_call_held_for_a_reload", Lent::EnteteGoutte, true, true,
                  Bon::ToutDeSuite, true}),
+    [](const ::testing::TestParamInfo<CasBorne>& i) { return std::string(i.param.nom); });
+
+// A burst buys no lasting place, nor a body that keeps up most of the pace
+// after it; a steady body above the pace keeps its place. At the bound of
+// 3, and of 100 taken by slow ones of one kind, from one address or ten.
+// A suite of its own: its rows wait for the steady ones' seconds while the
+// others run.
+INSTANTIATE_TEST_SUITE_P(
+    RouteHttpRafales, RouteHttpBorne,
+    ::testing::Values(
+        CasBorne{"banked_burst", Lent::RafaleGoutte, false, false, Bon::ToutDeSuite},
+        CasBorne{"banked_burst_from_several", Lent::RafaleGoutte, true, false, Bon::ToutDeSuite},
+        CasBorne{"banked_burst_at_the_bound_of_100", Lent::RafaleGoutte, false, false, Bon::ToutDeSuite, false, 100},
+        CasBorne{"banked_burst_from_ten_at_the_bound_of_100", Lent::RafaleGoutte, true, false, Bon::ToutDeSuite,
+                 false, 100},
+        CasBorne{"burst_then_silence", Lent::RafaleMuette, false, false, Bon::ToutDeSuite},
+        CasBorne{"burst_then_silence_from_several", Lent::RafaleMuette, true, false, Bon::ToutDeSuite},
+        CasBorne{"burst_then_silence_at_the_bound_of_100", Lent::RafaleMuette, false, false, Bon::ToutDeSuite, false,
+                 100},
+        CasBorne{"burst_then_silence_from_ten_at_the_bound_of_100", Lent::RafaleMuette, true, false, Bon::ToutDeSuite,
+                 false, 100},
+        CasBorne{"burst_then_silence_reopened_from_several", Lent::RafaleMuette, true, false, Bon::ToutDeSuite, true},
+        CasBorne{"burst_then_silence_reopened_from_ten_at_the_bound_of_100", Lent::RafaleMuette, true, false,
+                 Bon::ToutDeSuite, true, 100},
+        CasBorne{"body_steadily_just_below_the_pace", Lent::SousLeRythme, false, false, Bon::ToutDeSuite},
+        CasBorne{"body_steadily_just_below_the_pace_from_several", Lent::SousLeRythme, true, false, Bon::ToutDeSuite},
+        CasBorne{"body_steadily_just_below_the_pace_at_the_bound_of_100", Lent::SousLeRythme, false, false,
+                 Bon::ToutDeSuite, false, 100},
+        CasBorne{"body_steadily_just_below_the_pace_from_ten_at_the_bound_of_100", Lent::SousLeRythme, true, false,
+                 Bon::ToutDeSuite, false, 100},
+        CasBorne{"body_steadily_just_above_the_pace_keeps_its_place", Lent::AuRythme, false, false, Bon::ToutDeSuite},
+        CasBorne{"body_steadily_just_above_the_pace_keeps_its_place_from_several", Lent::AuRythme, true, false,
+                 Bon::ToutDeSuite},
+        CasBorne{"body_steadily_just_above_the_pace_keeps_its_place_at_the_bound_of_100", Lent::AuRythme, false,
+                 false, Bon::ToutDeSuite, false, 100},
+        CasBorne{"body_steadily_just_above_the_pace_keeps_its_place_from_ten_at_the_bound_of_100", Lent::AuRythme,
+                 true, false, Bon::ToutDeSuite, false, 100}),
     [](const ::testing::TestParamInfo<CasBorne>& i) { return std::string(i.param.nom); });
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
