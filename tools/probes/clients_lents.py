@@ -8,10 +8,13 @@ ten addresses 127.0.0.2 .. 127.0.0.11, each sending one byte a second:
 KIND "header" sends a Version call's header a byte at a time, "body" sends
 a header without SOAPAction at once (answered 501 at once: the connection
 lingers after its answer) and then a 100,000-byte body a byte at a time,
-"callbody" the same with the Version call's SOAPAction (the body is read). A slow
-connection the server closes (or answers 503) is opened again: once a
-second with REOPEN "tick" (the default), or as soon as it is seen closed,
-every 50 ms, with "prompt". Every second three good callers call Version
+"callbody" the same with the Version call's SOAPAction (the body is read).
+KIND "burst" sends the Version call's header with a 1 MiB body's length,
+64 KiB of the body at once, then 1 KiB every 4.5 s (under half the pace);
+"burstsilent" the same header and 63 KiB of the request at once, then
+nothing. A slow connection the server closes (or answers 503) is opened
+again: once a second with REOPEN "tick" (the default), or as soon as it is
+seen closed, every 50 ms, with "prompt". Every second three good callers call Version
 (ABC / SECRET): one sending its request at once, one sending the request
 line, 200 ms of silence, then the rest (both from 127.0.0.1), and one
 sending at once from 127.0.0.77. Prints how many good calls got 200 and
@@ -34,6 +37,7 @@ HEAD = ("POST /PortAdmin HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOlNFQ1J
         "Content-Type: text/xml\r\n")
 CALL = (HEAD + 'SOAPAction: "%s#Version"\r\nContent-Length: %d\r\n\r\n' % (NS, len(BODY))).encode() + BODY
 SLOW_BODY = b"x" * 100000
+BURST_LENGTH = 1024 * 1024
 
 
 class Slow:
@@ -47,9 +51,27 @@ class Slow:
         self.sock.connect(("127.0.0.1", PORT))
         self.sock.setblocking(False)
         self.pos = 0
+        self.pending = b""
+        self.next_part = time.time() + 4.5
         if KIND in ("body", "callbody"):
             action = 'SOAPAction: "%s#Version"\r\n' % NS if KIND == "callbody" else ""
             self.sock.send((HEAD + action + "Content-Length: %d\r\n\r\n" % len(SLOW_BODY)).encode())
+        elif KIND in ("burst", "burstsilent"):
+            head = (HEAD + 'SOAPAction: "%s#Version"\r\nContent-Length: %d\r\n\r\n'
+                    % (NS, BURST_LENGTH)).encode()
+            self.pending = head + b"x" * (64 * 1024 if KIND == "burst" else 63 * 1024 - len(head))
+            self.flush()
+
+    def flush(self):
+        # What the socket takes now; the rest at the next turn (every 50 ms).
+        if KIND == "burst" and time.time() >= self.next_part:
+            self.next_part += 4.5
+            self.pending += b"x" * 1024
+        try:
+            while self.pending:
+                self.pending = self.pending[self.sock.send(self.pending):]
+        except (BlockingIOError, OSError):
+            pass
 
     def closed(self):
         try:
@@ -67,6 +89,8 @@ class Slow:
             stats["reopened"] += 1
 
     def tick(self):
+        if KIND in ("burst", "burstsilent"):
+            return
         data = CALL if KIND == "header" else SLOW_BODY
         try:
             self.sock.send(data[self.pos:self.pos + 1])
@@ -113,6 +137,8 @@ def main():
         if REOPEN == "prompt":
             for s in slows:
                 s.reopen_if_closed(stats)
+        for s in slows:
+            s.flush()
         if now - last >= 1:
             last = now
             for s in slows:
