@@ -1605,15 +1605,70 @@ TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
 // At the bound, a caller waiting for a place when the data server is lost
 // is answered as every connection made before the loss: taken beyond the
 // bound, its call read and answered with the fault of a call not run.
+// Callers waiting for a place when the server stops, as many as the bound
+// allows, and one behind them still in the system's listening queue: each
+// is answered, never reset, and none of their calls runs. At a loss of the
+// data server with the fault that says so, as every connection made
+// before it; at the operator's stop with the 503 of a busy server.
 TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    for (const TCauseInterruption cause : {TCauseInterruption::ConnexionPerdue, TCauseInterruption::Aucune}) {
+        SCOPED_TRACE(cause == TCauseInterruption::Aucune ? "the operator's stop" : "a loss of the data server");
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        // Three bodies whose first 32 KiB came at once: within their pace
+        // for longer than the test takes.
+        const std::string entete =
+            "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+        std::vector<std::unique_ptr<RawHttpClient>> corps;
+        for (int i = 0; i < 3; ++i) {
+            corps.push_back(std::make_unique<RawHttpClient>(Port()));
+            ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
+            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
+        }
+        std::vector<std::unique_ptr<RawHttpClient>> attente;
+        for (int i = 0; i < 4; ++i) {
+            attente.push_back(std::make_unique<RawHttpClient>(Port()));
+            ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 1; })) << "three wait, one is queued";
+        for (auto& k : attente) {
+            k->drain();
+            ASSERT_FALSE(k->ended()) << "waits for a place";
+        }
+        ASSERT_EQ(serveur.connectionCount(), 3u);
+
+        module->ArreterServeurHttp(cause);
+        for (std::size_t i = 0; i < attente.size(); ++i) {
+            ASSERT_TRUE(attente[i]->waitClosed()) << i;
+            EXPECT_FALSE(attente[i]->resetByPeer()) << i;
+            if (cause == TCauseInterruption::Aucune) {
+                EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 503 Service Unavailable") << i;
+                EXPECT_EQ(Body(attente[i]->received()), "503 Service Unavailable") << i;
+                continue;
+            }
+            EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 200 OK") << i;
+            EXPECT_EQ(Body(attente[i]->received()),
+                      TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee))
+                << i;
+        }
+        EXPECT_TRUE(traitement.requetes.empty());
+    }
+}
+
+// A caller that resets its connection while it waits for a place is gone,
+// as one that resets while its call waits for its turn: its call is not
+// run, and the place that comes free goes to the next caller waiting.
+TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
 {
     module->Parametres.ConnexionsMaximum = 3;
     module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
     module->Parametres.DelaiLectureMs = 600000;
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    // Three bodies whose first 32 KiB came at once: within their pace for
-    // longer than the test takes.
     const std::string entete =
         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> corps;
@@ -1622,19 +1677,37 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
         ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
         ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
     }
-    RawHttpClient attente(Port());
-    ASSERT_TRUE(attente.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+    auto parti = std::make_unique<RawHttpClient>(Port());
+    ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
     ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
-    attente.drain();
-    ASSERT_FALSE(attente.ended()) << "waits for a place";
-    ASSERT_EQ(serveur.connectionCount(), 3u);
-
-    module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
-    ASSERT_TRUE(attente.waitClosed());
-    EXPECT_FALSE(attente.resetByPeer());
-    EXPECT_EQ(StatusLine(attente.received()), "HTTP/1.1 200 OK");
-    EXPECT_EQ(Body(attente.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
-    EXPECT_TRUE(traitement.requetes.empty());
+    RawHttpClient suivant(Port()), dernier(Port());
+    ASSERT_TRUE(suivant.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+    ASSERT_TRUE(dernier.send(Post("<d/>", Autorise() + "SOAPAction: d\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+    // Passes of the loop that look at the sockets: the room has seen both
+    // requests whole (a request seen whole while a place is free takes it).
+    auto* boucle = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 5; ++i)
+        boucle->processEvents(QEventLoop::AllEvents);
+    const linger sansAttente{1, 0};
+    ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+    parti.reset();
+    // A body cut short: answered 400, its place comes free, and goes to the
+    // first come of those still there; the next, to the other.
+    corps[0].reset();
+    for (RawHttpClient* k : {&suivant, &dernier})
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k->drain();
+            return k->ended();
+        }));
+    EXPECT_EQ(suivant.received(), Reponse200("text/xml", "<r a=\"s\"><s/></r>"));
+    EXPECT_EQ(dernier.received(), Reponse200("text/xml", "<r a=\"d\"><d/></r>"));
+    std::vector<std::string> faites;
+    for (const TRequeteHttp& r : traitement.requetes)
+        faites.push_back(r.SoapAction);
+    EXPECT_EQ(faites, (std::vector<std::string>{"s", "d"})) << "in the order of their coming, the reset one not run";
+    module->ArreterServeurHttp();
 }
 
 // What a call's requests to the data server were is its own: a call after
@@ -1805,6 +1878,56 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
     EXPECT_EQ(vues, std::vector<std::string>{"journal en panne"});
     ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 0; }));
     MessageLoop::setExceptionHandler(nullptr);
+}
+
+// At the bound, a call whose client waits for leave to send its body
+// ("Expect: 100-continue") is whole for the waiting room with its header:
+// it takes the place of a connection that falls behind its pace while it
+// waits, is told "100 Continue" as off the bound, then sends its body and
+// is answered.
+TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    const std::string entete =
+        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+    // Two bodies within their pace for longer than the test takes, and one
+    // silent after its header: behind its pace a second after.
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    for (int i = 0; i < 3; ++i) {
+        corps.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(corps.back()->send(entete + std::string(i < 2 ? 32 * 1024 : 0, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto c = serveur.connection(2);
+        return c && c->peakInputBytes() >= entete.size();
+    }));
+    // It comes while every place is within its pace: it waits for one.
+    RawHttpClient k(Port());
+    const std::string corpsAppel = "<e/>";
+    ASSERT_TRUE(k.send("POST /Admin HTTP/1.1\r\nHost: h\r\nContent-Type: text/xml\r\n" + Autorise() +
+                       "SOAPAction: e\r\nExpect: 100-continue\r\nContent-Length: " +
+                       std::to_string(corpsAppel.size()) + "\r\n\r\n"));
+    const std::string continuer = "HTTP/1.1 100 Continue\r\n\r\n";
+    ASSERT_TRUE(pumpUntil([&] {
+        k.drain();
+        return k.received().size() >= continuer.size() || k.ended();
+    }));
+    ASSERT_EQ(k.received(), continuer);
+    ASSERT_TRUE(k.send(corpsAppel));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        k.drain();
+        return k.ended();
+    }));
+    EXPECT_EQ(k.received(), continuer + Reponse200("text/xml", "<r a=\"e\"><e/></r>"));
+    ASSERT_TRUE(corps[2]->waitClosed());
+    EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
+    module->ArreterServeurHttp();
 }
 
 TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)
