@@ -1113,14 +1113,18 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
                 break;
             }
         }
-        ASSERT_TRUE(pumpUntil([&] {
-            for (std::size_t i = 0; i < n; ++i)
-                if (c.clients[i] == Client::Reinitialise ? connexions[i]->isOpen()
-                                                         : c.clients[i] != Client::Attend &&
-                                                               connexions[i]->isOpen() && !connexions[i]->inputEnded())
-                    return false;
-            return true;
-        }));
+        // Seen at once (the end behind unread bytes by asking the system):
+        // a wait of 10 s finds one never seen.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (std::size_t i = 0; i < n; ++i)
+                    if (c.clients[i] == Client::Reinitialise
+                            ? connexions[i]->isOpen()
+                            : c.clients[i] != Client::Attend && connexions[i]->isOpen() && !connexions[i]->inputEnded())
+                        return false;
+                return true;
+            },
+            10000));
         EXPECT_TRUE(traitement.requetes.empty());
 
         // The base is read: the callers still there are answered.
@@ -1634,11 +1638,19 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             attente.push_back(std::make_unique<RawHttpClient>(Port()));
             ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
         }
-        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 1; })) << "three wait, one is queued";
+        // As many wait as the bound allows open connections: the fourth is
+        // left in the system's queue by passes of the loop that look at the
+        // sockets (seen while the three still wait).
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) <= 1; }));
+        auto* boucle = QAbstractEventDispatcher::instance();
+        for (int i = 0; i < 5; ++i)
+            boucle->processEvents(QEventLoop::AllEvents);
+        const int enFile = FileDAttenteEcoute(Port(), true);
         for (auto& k : attente) {
             k->drain();
             ASSERT_FALSE(k->ended()) << "waits for a place";
         }
+        EXPECT_EQ(enFile, 1) << "three wait, one is queued";
         ASSERT_EQ(serveur.connectionCount(), 3u);
 
         module->ArreterServeurHttp(cause);
@@ -1880,6 +1892,92 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
     MessageLoop::setExceptionHandler(nullptr);
 }
 
+// At the bound, while every place is held by a connection still within its
+// pace, a newcomer waits for a place at most 1 s for its request to be
+// whole, and 2 s with its request whole: then it is told the server is
+// busy. Both come together: the one whose request is not whole is answered
+// first, the other while it waits still.
+TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    const std::string entete =
+        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    for (int i = 0; i < 3; ++i) {
+        corps.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
+    }
+    RawHttpClient entiere(Port()), partielle(Port());
+    ASSERT_TRUE(entiere.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+    ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
+    // Each within seconds of its wait: a wait never over fails in 10 s.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            entiere.drain();
+            partielle.drain();
+            return entiere.ended() || partielle.ended();
+        },
+        10000));
+    EXPECT_TRUE(partielle.ended());
+    EXPECT_FALSE(entiere.ended()) << "its wait is the longer";
+    EXPECT_EQ(partielle.received(), Occupe);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            entiere.drain();
+            return entiere.ended();
+        },
+        10000));
+    EXPECT_EQ(entiere.received(), Occupe);
+    EXPECT_TRUE(traitement.requetes.empty());
+    EXPECT_EQ(serveur.connectionCount(), 3u);
+    module->ArreterServeurHttp();
+}
+
+// At the bound, connections lingering after their answers (their clients
+// still sending bodies the service did not read) give their places to
+// newcomers at once, though they linger longer than a newcomer waits: each
+// lingering client still reads its answer whole, and ends when it chooses.
+TEST_F(RouteHttp, ConnectionsLingeringAfterTheirAnswersGiveTheirPlacesAtOnce)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.lingerMs = qztest::DelaiGardeMs;
+    serveur.setLimits(limites);
+    // Refused at their header (no SOAPAction: 501), their bodies follow.
+    std::vector<std::unique_ptr<RawHttpClient>> refuses;
+    for (int i = 0; i < 3; ++i) {
+        refuses.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(refuses.back()->send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                         "Content-Length: 100000\r\n\r\n" + std::string(1000, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return refuses.back()->closedByPeer(); }));
+        ASSERT_TRUE(refuses.back()->send(std::string(1000, 'x')));
+    }
+    ASSERT_EQ(serveur.connectionCount(), 3u);
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            k.drain();
+            return k.ended();
+        },
+        10000));
+    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    for (auto& r : refuses) {
+        ASSERT_TRUE(r->send(std::string(1000, 'x')));
+        EXPECT_TRUE(r->received().starts_with("HTTP/1.1 501 ")) << r->received();
+        EXPECT_FALSE(r->resetByPeer());
+    }
+    refuses.clear();
+    module->ArreterServeurHttp();
+}
+
 // At the bound, a call whose client waits for leave to send its body
 // ("Expect: 100-continue") is whole for the waiting room with its header:
 // it takes the place of a connection that falls behind its pace while it
@@ -1949,17 +2047,23 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     EXPECT_TRUE(surplus.waitClosed());
     EXPECT_EQ(surplus.received(), Occupe);
     EXPECT_FALSE(surplus.resetByPeer());
+    // Refused when taken, not kept waiting for a place: the places that
+    // come free next are not its.
     RawHttpClient surplusAvecRequete(Port());
     ASSERT_TRUE(surplusAvecRequete.send(Post("<c/>", Autorise() + "SOAPAction: c\r\n")));
-    EXPECT_TRUE(surplusAvecRequete.waitClosed());
-    EXPECT_EQ(surplusAvecRequete.received(), Occupe);
-    EXPECT_FALSE(surplusAvecRequete.resetByPeer());
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
     EXPECT_TRUE(PasseInactive());
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(a.waitAnswer());
     EXPECT_EQ(Body(a.takeAnswer()), "<r a=\"a\"><a/></r>");
     ASSERT_TRUE(b.waitAnswer());
     EXPECT_EQ(Body(b.takeAnswer()), "<r a=\"b\"><b/></r>");
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return surplusAvecRequete.closedByPeer();
+    }));
+    EXPECT_EQ(surplusAvecRequete.received(), Occupe);
+    EXPECT_FALSE(surplusAvecRequete.resetByPeer());
 
     // A header that stops half-way and a connection that sends nothing are
     // closed at the header's deadline.
