@@ -1621,53 +1621,69 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
     module->Parametres.DelaiLectureMs = 600000;
     for (const TCauseInterruption cause : {TCauseInterruption::ConnexionPerdue, TCauseInterruption::Aucune}) {
         SCOPED_TRACE(cause == TCauseInterruption::Aucune ? "the operator's stop" : "a loss of the data server");
-        Demarrer();
-        auto& serveur = module->ServeurHttp();
-        // Three bodies whose first 32 KiB came at once: within their pace
-        // for longer than the test takes.
-        const std::string entete =
-            "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
-        std::vector<std::unique_ptr<RawHttpClient>> corps;
-        for (int i = 0; i < 3; ++i) {
-            corps.push_back(std::make_unique<RawHttpClient>(Port()));
-            ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
-            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
-        }
-        std::vector<std::unique_ptr<RawHttpClient>> attente;
-        for (int i = 0; i < 4; ++i) {
-            attente.push_back(std::make_unique<RawHttpClient>(Port()));
-            ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
-        }
-        // As many wait as the bound allows open connections: the fourth is
-        // left in the system's queue by passes of the loop that look at the
-        // sockets (seen while the three still wait).
-        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) <= 1; }));
-        auto* boucle = QAbstractEventDispatcher::instance();
-        for (int i = 0; i < 5; ++i)
-            boucle->processEvents(QEventLoop::AllEvents);
-        const int enFile = FileDAttenteEcoute(Port(), true);
-        for (auto& k : attente) {
-            k->drain();
-            ASSERT_FALSE(k->ended()) << "waits for a place";
-        }
-        EXPECT_EQ(enFile, 1) << "three wait, one is queued";
-        ASSERT_EQ(serveur.connectionCount(), 3u);
-
-        module->ArreterServeurHttp(cause);
-        for (std::size_t i = 0; i < attente.size(); ++i) {
-            ASSERT_TRUE(attente[i]->waitClosed()) << i;
-            EXPECT_FALSE(attente[i]->resetByPeer()) << i;
-            if (cause == TCauseInterruption::Aucune) {
-                EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 503 Service Unavailable") << i;
-                EXPECT_EQ(Body(attente[i]->received()), "503 Service Unavailable") << i;
-                continue;
+        // They wait 2 s at most: a round in which one was answered before
+        // the stop, 2 s or more after they came (a loop stalled that long),
+        // tells nothing, and is run again.
+        bool rejouer = true;
+        for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+            rejouer = false;
+            Demarrer();
+            auto& serveur = module->ServeurHttp();
+            // Three bodies whose first 32 KiB came at once: within their pace
+            // for longer than the test takes.
+            const std::string entete =
+                "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+            std::vector<std::unique_ptr<RawHttpClient>> corps;
+            for (int i = 0; i < 3; ++i) {
+                corps.push_back(std::make_unique<RawHttpClient>(Port()));
+                ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
+                ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
             }
-            EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 200 OK") << i;
-            EXPECT_EQ(Body(attente[i]->received()),
-                      TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee))
-                << i;
-        }
-        EXPECT_TRUE(traitement.requetes.empty());
+            std::vector<std::unique_ptr<RawHttpClient>> attente;
+            const auto venus = std::chrono::steady_clock::now();
+            for (int i = 0; i < 4; ++i) {
+                attente.push_back(std::make_unique<RawHttpClient>(Port()));
+                ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+            }
+            // As many wait as the bound allows open connections: the fourth is
+            // left in the system's queue by passes of the loop that look at the
+            // sockets (seen while the three still wait).
+            ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) <= 1; }));
+            auto* boucle = QAbstractEventDispatcher::instance();
+            for (int i = 0; i < 5; ++i)
+                boucle->processEvents(QEventLoop::AllEvents);
+            const int enFile = FileDAttenteEcoute(Port(), true);
+            bool repondu = false;
+            for (auto& k : attente) {
+                k->drain();
+                repondu = repondu || k->ended();
+            }
+            if (repondu && std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2)) {
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            ASSERT_FALSE(repondu) << "they wait for a place";
+            EXPECT_EQ(enFile, 1) << "three wait, one is queued";
+            ASSERT_EQ(serveur.connectionCount(), 3u);
+
+            module->ArreterServeurHttp(cause);
+            for (std::size_t i = 0; i < attente.size(); ++i) {
+                ASSERT_TRUE(attente[i]->waitClosed()) << i;
+                EXPECT_FALSE(attente[i]->resetByPeer()) << i;
+                if (cause == TCauseInterruption::Aucune) {
+                    EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 503 Service Unavailable") << i;
+                    EXPECT_EQ(Body(attente[i]->received()), "503 Service Unavailable") << i;
+                    continue;
+                }
+                EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 200 OK") << i;
+                EXPECT_EQ(Body(attente[i]->received()),
+                          TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee))
+                    << i;
+            }
+            EXPECT_TRUE(traitement.requetes.empty());
+        }();
+        EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
     }
 }
 
@@ -2299,45 +2315,59 @@ TEST_F(RouteHttp, AConnectionTakenAloneAndNotReadYetKeepsItsPlaceAgainstTheNextN
     module->Parametres.ConnexionsMaximum = 3;
     for (const bool envoiAvant : {false, true}) {
         SCOPED_TRACE(envoiAvant ? "call sent with the connection" : "call sent after the newcomer's refusal");
-        Demarrer();
-        traitement.requetes.clear();
-        RawHttpClient a(Port()), b(Port());
-        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
-        ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-        ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
-        // A pass that waits on the sockets, not told of a connection: the
-        // queue is known empty, and the next connection is taken alone.
-        auto* boucle = QAbstractEventDispatcher::instance();
-        QTimer::singleShot(1, [] {});
-        boucle->processEvents(QEventLoop::WaitForMoreEvents);
-        RawHttpClient premier(Port());
-        const std::string appel = Post("<p/>", Autorise() + "SOAPAction: p\r\n");
-        if (envoiAvant) {
-            ASSERT_TRUE(premier.send(appel));
-        }
-        ASSERT_TRUE(pumpUntil([&] {
-            boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
-            return module->ServeurHttp().connectionCount() == 3;
-        }));
-        RawHttpClient second(Port());
-        ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
-        if (!envoiAvant) {
-            // The second taken from the listening queue, the first sends.
-            ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
-            ASSERT_TRUE(premier.send(appel));
-        }
-        ASSERT_TRUE(pumpUntil([&] { return second.closedByPeer() || premier.closedByPeer(); }));
-        EXPECT_FALSE(premier.closedByPeer()) << "pushed out";
-        EXPECT_EQ(second.received(), Occupe);
-        EXPECT_FALSE(second.resetByPeer());
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
-        }));
-        EXPECT_FALSE(premier.resetByPeer());
-        EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
-        EXPECT_EQ(traitement.requetes.size(), 3u);
-        module->ArreterServeurHttp();
+        // The first keeps its place for the second of its pace: a round
+        // whose newcomer was answered a second or more after the first
+        // came (a loop stalled that long) tells nothing, and is run again.
+        bool rejouer = true;
+        for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+            rejouer = false;
+            Demarrer();
+            traitement.requetes.clear();
+            RawHttpClient a(Port()), b(Port());
+            ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+            ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+            ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
+            // A pass that waits on the sockets, not told of a connection: the
+            // queue is known empty, and the next connection is taken alone.
+            auto* boucle = QAbstractEventDispatcher::instance();
+            QTimer::singleShot(1, [] {});
+            boucle->processEvents(QEventLoop::WaitForMoreEvents);
+            const auto venu = std::chrono::steady_clock::now();
+            RawHttpClient premier(Port());
+            const std::string appel = Post("<p/>", Autorise() + "SOAPAction: p\r\n");
+            if (envoiAvant) {
+                ASSERT_TRUE(premier.send(appel));
+            }
+            ASSERT_TRUE(pumpUntil([&] {
+                boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
+                return module->ServeurHttp().connectionCount() == 3;
+            }));
+            RawHttpClient second(Port());
+            ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+            if (!envoiAvant) {
+                // The second taken from the listening queue, the first sends.
+                ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+                ASSERT_TRUE(premier.send(appel));
+            }
+            ASSERT_TRUE(pumpUntil([&] { return second.closedByPeer() || premier.closedByPeer(); }));
+            if (premier.closedByPeer() && std::chrono::steady_clock::now() - venu >= std::chrono::seconds(1)) {
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            EXPECT_FALSE(premier.closedByPeer()) << "pushed out";
+            EXPECT_EQ(second.received(), Occupe);
+            EXPECT_FALSE(second.resetByPeer());
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
+            }));
+            EXPECT_FALSE(premier.resetByPeer());
+            EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
+            EXPECT_EQ(traitement.requetes.size(), 3u);
+            module->ArreterServeurHttp();
+        }();
+        EXPECT_FALSE(rejouer) << "the loop stalled past the pace in every round";
     }
 }
 
@@ -2639,23 +2669,41 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     }
     case Bon::Sonde: {
         // The request line, then a pause, in which another caller comes.
+        auto venue = std::chrono::steady_clock::now();
         RawHttpClient sonde(Port(), bonne.c_str());
         const std::string ligne = "GET /manuel HTTP/1.1\r\n";
         ASSERT_TRUE(sonde.send(ligne));
         if (c.rouvertes) {
-            // Neither has a place yet: 200 ms of silence, then the rest.
-            RawHttpClient autre(Port(), bonne.c_str());
-            ASSERT_TRUE(autre.send(manuel));
-            const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            ASSERT_TRUE(pumpUntil([&] {
-                suivre();
-                return std::chrono::steady_clock::now() >= pause;
-            }));
-            ASSERT_TRUE(sonde.send("Host: h\r\n\r\n"));
-            ASSERT_TRUE(attendreFin(autre));
-            ASSERT_TRUE(servi(autre)) << autre.received();
-            ASSERT_TRUE(attendreFin(sonde));
-            ASSERT_TRUE(servi(sonde)) << sonde.received();
+            // Neither has a place yet: 200 ms of silence, then the rest. Its
+            // request line waits 1 s at most for the rest: a round whose rest
+            // was sent a second or more after it (a loop stalled that long),
+            // and found it answered 503, tells nothing: run again.
+            std::unique_ptr<RawHttpClient> nouvelle;
+            RawHttpClient* enCours = &sonde;
+            for (int essai = 0;; ++essai) {
+                RawHttpClient autre(Port(), bonne.c_str());
+                ASSERT_TRUE(autre.send(manuel));
+                const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                ASSERT_TRUE(pumpUntil([&] {
+                    suivre();
+                    return std::chrono::steady_clock::now() >= pause;
+                }));
+                const bool envoye = enCours->send("Host: h\r\n\r\n");
+                const bool tard = std::chrono::steady_clock::now() - venue >= std::chrono::seconds(1);
+                ASSERT_TRUE(attendreFin(autre));
+                ASSERT_TRUE(servi(autre)) << autre.received();
+                ASSERT_TRUE(attendreFin(*enCours));
+                if (tard && enCours->received() == Occupe && essai < 4) {
+                    venue = std::chrono::steady_clock::now();
+                    nouvelle = std::make_unique<RawHttpClient>(Port(), bonne.c_str());
+                    enCours = nouvelle.get();
+                    ASSERT_TRUE(enCours->send(ligne));
+                    continue;
+                }
+                ASSERT_TRUE(envoye);
+                ASSERT_TRUE(servi(*enCours)) << enCours->received();
+                break;
+            }
             break;
         }
         ASSERT_TRUE(pumpUntil([&] {
