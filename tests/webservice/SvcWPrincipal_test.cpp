@@ -209,6 +209,28 @@ protected:
     // `n` callers (SOAPAction a0, a1, ...) whose whole requests wait for
     // the idle pass, each holding a place of the bound.
     void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n);
+    // A bound of 3 open connections, and no deadline that closes a slow
+    // one: only the bound's rule does.
+    void BorneSansDelais()
+    {
+        module->Parametres.ConnexionsMaximum = 3;
+        module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+        module->Parametres.DelaiLectureMs = 600000;
+    }
+    // The header of a call whose body of 100000 bytes comes slowly.
+    std::string EnteteCorpsLent() const
+    {
+        return "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+    }
+    // One more caller in `corps` takes a place with that header and the
+    // first `debut` bytes of its body at once: within its pace for 1 s, and
+    // 1 s more for every 512 bytes (32 KiB: longer than a test takes).
+    void OccuperPlace(std::vector<std::unique_ptr<RawHttpClient>>& corps, std::size_t debut = 32 * 1024)
+    {
+        corps.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(corps.back()->send(EnteteCorpsLent() + std::string(debut, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == corps.size(); }));
+    }
 
     std::string Echanger(const std::string& requete)
     {
@@ -1616,9 +1638,7 @@ TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
 // before it; at the operator's stop with the 503 of a busy server.
 TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
 {
-    module->Parametres.ConnexionsMaximum = 3;
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais();
     for (const TCauseInterruption cause : {TCauseInterruption::ConnexionPerdue, TCauseInterruption::Aucune}) {
         SCOPED_TRACE(cause == TCauseInterruption::Aucune ? "the operator's stop" : "a loss of the data server");
         // They wait 2 s at most: a round in which one was answered before
@@ -1629,16 +1649,9 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             rejouer = false;
             Demarrer();
             auto& serveur = module->ServeurHttp();
-            // Three bodies whose first 32 KiB came at once: within their pace
-            // for longer than the test takes.
-            const std::string entete =
-                "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
             std::vector<std::unique_ptr<RawHttpClient>> corps;
-            for (int i = 0; i < 3; ++i) {
-                corps.push_back(std::make_unique<RawHttpClient>(Port()));
-                ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
-                ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
-            }
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
             std::vector<std::unique_ptr<RawHttpClient>> attente;
             const auto venus = std::chrono::steady_clock::now();
             for (int i = 0; i < 4; ++i) {
@@ -1692,19 +1705,11 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
 // run, and the place that comes free goes to the next caller waiting.
 TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
 {
-    module->Parametres.ConnexionsMaximum = 3;
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais();
     Demarrer();
-    auto& serveur = module->ServeurHttp();
-    const std::string entete =
-        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> corps;
-    for (int i = 0; i < 3; ++i) {
-        corps.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
-    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
     auto parti = std::make_unique<RawHttpClient>(Port());
     ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
     ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
@@ -1915,19 +1920,12 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
 // first, the other while it waits still.
 TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
 {
-    module->Parametres.ConnexionsMaximum = 3;
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    const std::string entete =
-        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> corps;
-    for (int i = 0; i < 3; ++i) {
-        corps.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
-    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
     RawHttpClient entiere(Port()), partielle(Port());
     ASSERT_TRUE(entiere.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
     ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
@@ -2001,25 +1999,16 @@ TEST_F(RouteHttp, ConnectionsLingeringAfterTheirAnswersGiveTheirPlacesAtOnce)
 // is answered.
 TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
 {
-    module->Parametres.ConnexionsMaximum = 3;
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    const std::string entete =
-        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     // Two bodies within their pace for longer than the test takes, and one
     // silent after its header: behind its pace a second after.
     std::vector<std::unique_ptr<RawHttpClient>> corps;
-    for (int i = 0; i < 3; ++i) {
-        corps.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(corps.back()->send(entete + std::string(i < 2 ? 32 * 1024 : 0, 'x')));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
-    }
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto c = serveur.connection(2);
-        return c && c->peakInputBytes() >= entete.size();
-    }));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 0));
+    ASSERT_TRUE(pumpUntil([&] { return serveur.connection(2)->peakInputBytes() >= EnteteCorpsLent().size(); }));
     // It comes while every place is within its pace: it waits for one.
     RawHttpClient k(Port());
     const std::string corpsAppel = "<e/>";
