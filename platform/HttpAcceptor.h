@@ -79,7 +79,7 @@ public:
 
     // Takes the connections of a listening socket (its own from now on,
     // closed by stop()). At the stop, those waiting for a place, and the
-    // sockets in `busy` (taken for the owner, who keeps them not), are
+    // sockets in `busy` (taken for the owner, who did not keep them), are
     // told the server is busy.
     void start(int listener);
     void stop(const std::vector<int>& busy = {});
