@@ -97,6 +97,16 @@ constexpr int WaitingLookMs = 20;
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
 
+// Whether the client of a socket not read yet reset its connection: its
+// request, whole or not, is not run, as a call whose caller reset its
+// connection while it waited for its turn (the connection then closes
+// without an answer: nobody reads one).
+bool resetByPeer(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0;
+}
+
 } // namespace
 
 void Pace::begin(std::chrono::steady_clock::time_point now)
@@ -159,10 +169,12 @@ void HttpAcceptor::start(int listener)
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
 }
 
-void HttpAcceptor::stop()
+void HttpAcceptor::stop(const std::vector<int>& busy)
 {
     // Those in the waiting room are told the server is busy. The refusals
     // linger on: their clients read their answers meanwhile.
+    for (const int fd : busy)
+        refuse(fd, busy_);
     while (!waiting_.empty()) {
         const int fd = waiting_.front().fd;
         leaveWaiting(0);
@@ -202,7 +214,10 @@ void HttpAcceptor::acceptAll()
     while (!waiting_.empty()) {
         const Waiting w = waiting_.front();
         leaveWaiting(0);
-        host_.adopt(w.fd, w.peer);
+        if (resetByPeer(w.fd))
+            ::close(w.fd);
+        else
+            host_.adopt(w.fd, w.peer);
     }
     sockaddr_storage peer{};
     for (int fd; listener_ >= 0 && (fd = acceptOne(peer)) >= 0;)
@@ -365,7 +380,14 @@ bool HttpAcceptor::look(std::size_t index)
     // Gone before it sent anything: nobody to answer, closed. A client that
     // closed its side after a part of a request is answered by the server
     // as any such client: whole as well.
+    // Reset by its client: gone, closed (see resetByPeer).
     Waiting& w = waiting_[index];
+    if (resetByPeer(w.fd)) {
+        const int fd = w.fd;
+        leaveWaiting(index);
+        ::close(fd);
+        return false;
+    }
     if (w.whole)
         return true;
     pollfd p{w.fd, static_cast<short>(POLLRDHUP), 0};

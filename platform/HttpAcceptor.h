@@ -95,9 +95,11 @@ public:
     HttpAcceptor& operator=(const HttpAcceptor&) = delete;
 
     // Takes the connections of a listening socket (its own from now on,
-    // closed by stop()).
+    // closed by stop()). At the stop, those waiting for a place, and the
+    // sockets in `busy` (taken for the owner, who did not keep them), are
+    // told the server is busy.
     void start(int listener);
-    void stop();
+    void stop(const std::vector<int>& busy = {});
     bool listening() const { return listener_ >= 0; }
 
     // Takes every connection the system holds, beyond the bound too (the

@@ -298,12 +298,22 @@ bool requestWhole(std::string_view bytes, const HttpServerLimits& limits)
         boost::system::error_code ec;
         const std::size_t n = parser.put(boost::asio::const_buffer(bytes.data(), bytes.size()), ec);
         if (ec == http::error::need_more && n == 0)
-            return false;
+            break;
         if (ec && ec != http::error::need_more)
             return true;
         bytes.remove_prefix(n);
     }
-    return parser.is_done();
+    if (parser.is_done())
+        return true;
+    // A client that asks leave to send its body (HTTP/1.1, "Expect:
+    // 100-continue", the first Expect field as the connection reads it)
+    // may wait for the "100 Continue" before sending it: its header is all
+    // that comes until the server reads it.
+    if (!parser.is_header_done() || parser.version != 11)
+        return false;
+    const auto expect = std::find_if(parser.fields.begin(), parser.fields.end(),
+                                     [](const auto& f) { return sameName(f.first, "Expect"); });
+    return expect != parser.fields.end() && sameName(expect->second, "100-continue");
 }
 
 // --- connection -------------------------------------------------------------
@@ -572,7 +582,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     bool requestsWaiting() const override;
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
-    void stopListening();
+    void stopListening(const std::vector<int>& busy = {});
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
     void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
     void remove(HttpConnection* c)
@@ -1645,14 +1655,26 @@ void HttpServer::close() { close({}); }
 void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
 {
     const bool was = d->listening;
+    const std::size_t open = d->connections.size();
     if (spare)
         d->acceptor.acceptAll(); // those the system holds are the owner's to spare too
-    d->stopListening();
-    d->listening = false;
+    // Those just taken (from the waiting room or the system's queue), not
+    // read yet, that the owner does not spare are told that the server is
+    // busy, as at the bound: none is closed without an answer.
     auto all = d->connections; // closing removes them from the list
-    for (auto& c : all)
-        if (!spare || !spare(*c))
-            c->close();
+    std::vector<std::shared_ptr<HttpConnection>> closed;
+    std::vector<int> busy;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!spare || !spare(*all[i])) {
+            if (i < open)
+                closed.push_back(all[i]);
+            else if (const int fd = all[i]->d->release(); fd >= 0)
+                busy.push_back(fd);
+        }
+    d->stopListening(busy);
+    d->listening = false;
+    for (auto& c : closed)
+        c->close();
     if (!spare)
         d->connections.clear();
     if (was && onStopped)
@@ -1746,9 +1768,9 @@ void HttpServer::Impl::releaseSpareBodies()
     spareBytes = 0;
 }
 
-void HttpServer::Impl::stopListening()
+void HttpServer::Impl::stopListening(const std::vector<int>& busy)
 {
-    acceptor.stop();
+    acceptor.stop(busy);
     listeningPort = 0;
 }
 

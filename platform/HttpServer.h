@@ -286,8 +286,10 @@ public:
     // The same, except the connections `spare` answers true for: they stay
     // open, served by the event loop, until they close themselves (after
     // their answer, as any other). The connections the system holds in the
-    // listening queue are accepted first and asked of `spare` too; they
-    // are read from the next pass of the loop.
+    // listening queue, and those waiting for a place at the bound, are
+    // accepted first and asked of `spare` too; they are read from the next
+    // pass of the loop, and those not spared are told the server is busy
+    // (503, as at the bound) rather than closed unread.
     void close(const std::function<bool(HttpConnection&)>& spare);
     bool isListening() const;
     std::uint16_t port() const;

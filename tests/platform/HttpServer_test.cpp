@@ -2,6 +2,7 @@
 // (or the connection ends), never left waiting; the exception still reaches
 // the loop's exception handler; the others are served as before.
 #include "platform/HttpServer.h"
+#include "platform/HttpAcceptor.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
@@ -193,4 +194,39 @@ TEST(HttpServerCorpsGardes, TheMemoryKeptForTheNextAnswersIsBounded)
     EXPECT_EQ(server.connectionCount(), Connexions);
     EXPECT_GT(server.spareBodyBytes(), 8 * Taille) << "more bodies than the few of any size, one per connection";
     EXPECT_LE(server.spareBodyBytes(), Plafond);
+}
+
+// What the acceptor takes for a whole request of a connection waiting for
+// a place at the bound: its header, and its body by its length or to its
+// last chunk and the end of its trailer; a header asking leave to send its
+// body (HTTP/1.1, "Expect: 100-continue"), whose client may wait for the
+// "100 Continue" before sending it; and a request the server refuses at
+// once (bad framing, a body past the hard cap).
+TEST(HttpServerRequeteEntiere, WholeByTheServersOwnParser)
+{
+    platform::HttpServerLimits limites;
+    limites.bodyBytes = 1000;
+    const std::string post = "POST /a HTTP/1.1\r\nHost: h\r\n";
+    const struct {
+        std::string octets;
+        bool entiere;
+    } cas[] = {
+        {"", false},
+        {"GET /a HTTP/1.1\r\nHost: h\r\n", false},
+        {"GET /a HTTP/1.1\r\nHost: h\r\n\r\n", true},
+        {post + "Content-Length: 4\r\n\r\nabc", false},
+        {post + "Content-Length: 4\r\n\r\nabcd", true},
+        {post + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n", false},
+        {post + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX: 1\r\n\r\n", true},
+        {post + "Expect: 100-continue\r\nContent-Length: 4\r\n\r\n", true},
+        {post + "expect: 100-Continue\r\nContent-Length: 4\r\n\r\nab", true},
+        {post + "Expect: 100-continue\r\nContent-Length: 4\r\n", false},
+        {"POST /a HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n", false},
+        {post + "Expect: other\r\nExpect: 100-continue\r\nContent-Length: 4\r\n\r\n", false},
+        {post + "Content-Length: 4000\r\n\r\n", true},
+        {"GET /a HTTP/1.1 x\r\n", true},
+        {post + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", true},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(platform::requestWhole(c.octets, limites), c.entiere) << c.octets;
 }

@@ -209,6 +209,28 @@ protected:
     // `n` callers (SOAPAction a0, a1, ...) whose whole requests wait for
     // the idle pass, each holding a place of the bound.
     void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n);
+    // A bound of 3 open connections, and no deadline that closes a slow
+    // one: only the bound's rule does.
+    void BorneSansDelais()
+    {
+        module->Parametres.ConnexionsMaximum = 3;
+        module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+        module->Parametres.DelaiLectureMs = 600000;
+    }
+    // The header of a call whose body of 100000 bytes comes slowly.
+    std::string EnteteCorpsLent() const
+    {
+        return "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+    }
+    // One more caller in `corps` takes a place with that header and the
+    // first `debut` bytes of its body at once: within its pace for 1 s, and
+    // 1 s more for every 512 bytes (32 KiB: longer than a test takes).
+    void OccuperPlace(std::vector<std::unique_ptr<RawHttpClient>>& corps, std::size_t debut = 32 * 1024)
+    {
+        corps.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(corps.back()->send(EnteteCorpsLent() + std::string(debut, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == corps.size(); }));
+    }
 
     std::string Echanger(const std::string& requete)
     {
@@ -1113,14 +1135,18 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
                 break;
             }
         }
-        ASSERT_TRUE(pumpUntil([&] {
-            for (std::size_t i = 0; i < n; ++i)
-                if (c.clients[i] == Client::Reinitialise ? connexions[i]->isOpen()
-                                                         : c.clients[i] != Client::Attend &&
-                                                               connexions[i]->isOpen() && !connexions[i]->inputEnded())
-                    return false;
-            return true;
-        }));
+        // Seen at once (the end behind unread bytes by asking the system):
+        // a wait of 10 s finds one never seen.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (std::size_t i = 0; i < n; ++i)
+                    if (c.clients[i] == Client::Reinitialise
+                            ? connexions[i]->isOpen()
+                            : c.clients[i] != Client::Attend && connexions[i]->isOpen() && !connexions[i]->inputEnded())
+                        return false;
+                return true;
+            },
+            10000));
         EXPECT_TRUE(traitement.requetes.empty());
 
         // The base is read: the callers still there are answered.
@@ -1605,36 +1631,116 @@ TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
 // At the bound, a caller waiting for a place when the data server is lost
 // is answered as every connection made before the loss: taken beyond the
 // bound, its call read and answered with the fault of a call not run.
+// Callers waiting for a place when the server stops, as many as the bound
+// allows, and one behind them still in the system's listening queue: each
+// is answered, never reset, and none of their calls runs. At a loss of the
+// data server with the fault that says so, as every connection made
+// before it; at the operator's stop with the 503 of a busy server.
 TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
 {
-    module->Parametres.ConnexionsMaximum = 3;
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
-    Demarrer();
-    auto& serveur = module->ServeurHttp();
-    // Three bodies whose first 32 KiB came at once: within their pace for
-    // longer than the test takes.
-    const std::string entete =
-        "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
-    std::vector<std::unique_ptr<RawHttpClient>> corps;
-    for (int i = 0; i < 3; ++i) {
-        corps.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(corps.back()->send(entete + std::string(32 * 1024, 'x')));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(i + 1); }));
-    }
-    RawHttpClient attente(Port());
-    ASSERT_TRUE(attente.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
-    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
-    attente.drain();
-    ASSERT_FALSE(attente.ended()) << "waits for a place";
-    ASSERT_EQ(serveur.connectionCount(), 3u);
+    BorneSansDelais();
+    for (const TCauseInterruption cause : {TCauseInterruption::ConnexionPerdue, TCauseInterruption::Aucune}) {
+        SCOPED_TRACE(cause == TCauseInterruption::Aucune ? "the operator's stop" : "a loss of the data server");
+        // They wait 2 s at most: a round in which one was answered before
+        // the stop, 2 s or more after they came (a loop stalled that long),
+        // tells nothing, and is run again.
+        bool rejouer = true;
+        for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+            rejouer = false;
+            Demarrer();
+            auto& serveur = module->ServeurHttp();
+            std::vector<std::unique_ptr<RawHttpClient>> corps;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+            std::vector<std::unique_ptr<RawHttpClient>> attente;
+            const auto venus = std::chrono::steady_clock::now();
+            for (int i = 0; i < 4; ++i) {
+                attente.push_back(std::make_unique<RawHttpClient>(Port()));
+                ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+            }
+            // As many wait as the bound allows open connections: the fourth is
+            // left in the system's queue by passes of the loop that look at the
+            // sockets (seen while the three still wait).
+            ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) <= 1; }));
+            auto* boucle = QAbstractEventDispatcher::instance();
+            for (int i = 0; i < 5; ++i)
+                boucle->processEvents(QEventLoop::AllEvents);
+            const int enFile = FileDAttenteEcoute(Port(), true);
+            bool repondu = false;
+            for (auto& k : attente) {
+                k->drain();
+                repondu = repondu || k->ended();
+            }
+            if (repondu && std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2)) {
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            ASSERT_FALSE(repondu) << "they wait for a place";
+            EXPECT_EQ(enFile, 1) << "three wait, one is queued";
+            ASSERT_EQ(serveur.connectionCount(), 3u);
 
-    module->ArreterServeurHttp(TCauseInterruption::ConnexionPerdue);
-    ASSERT_TRUE(attente.waitClosed());
-    EXPECT_FALSE(attente.resetByPeer());
-    EXPECT_EQ(StatusLine(attente.received()), "HTTP/1.1 200 OK");
-    EXPECT_EQ(Body(attente.received()), TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
-    EXPECT_TRUE(traitement.requetes.empty());
+            module->ArreterServeurHttp(cause);
+            for (std::size_t i = 0; i < attente.size(); ++i) {
+                ASSERT_TRUE(attente[i]->waitClosed()) << i;
+                EXPECT_FALSE(attente[i]->resetByPeer()) << i;
+                if (cause == TCauseInterruption::Aucune) {
+                    EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 503 Service Unavailable") << i;
+                    EXPECT_EQ(Body(attente[i]->received()), "503 Service Unavailable") << i;
+                    continue;
+                }
+                EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 200 OK") << i;
+                EXPECT_EQ(Body(attente[i]->received()),
+                          TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee))
+                    << i;
+            }
+            EXPECT_TRUE(traitement.requetes.empty());
+        }();
+        EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+    }
+}
+
+// A caller that resets its connection while it waits for a place is gone,
+// as one that resets while its call waits for its turn: its call is not
+// run, and the place that comes free goes to the next caller waiting.
+TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
+{
+    BorneSansDelais();
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    auto parti = std::make_unique<RawHttpClient>(Port());
+    ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+    RawHttpClient suivant(Port()), dernier(Port());
+    ASSERT_TRUE(suivant.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+    ASSERT_TRUE(dernier.send(Post("<d/>", Autorise() + "SOAPAction: d\r\n")));
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+    // Passes of the loop that look at the sockets: the room has seen both
+    // requests whole (a request seen whole while a place is free takes it).
+    auto* boucle = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 5; ++i)
+        boucle->processEvents(QEventLoop::AllEvents);
+    const linger sansAttente{1, 0};
+    ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+    parti.reset();
+    // A body cut short: answered 400, its place comes free, and goes to the
+    // first come of those still there; the next, to the other.
+    corps[0].reset();
+    for (RawHttpClient* k : {&suivant, &dernier})
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k->drain();
+            return k->ended();
+        }));
+    EXPECT_EQ(suivant.received(), Reponse200("text/xml", "<r a=\"s\"><s/></r>"));
+    EXPECT_EQ(dernier.received(), Reponse200("text/xml", "<r a=\"d\"><d/></r>"));
+    std::vector<std::string> faites;
+    for (const TRequeteHttp& r : traitement.requetes)
+        faites.push_back(r.SoapAction);
+    EXPECT_EQ(faites, (std::vector<std::string>{"s", "d"})) << "in the order of their coming, the reset one not run";
+    module->ArreterServeurHttp();
 }
 
 // What a call's requests to the data server were is its own: a call after
@@ -1807,6 +1913,126 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
     MessageLoop::setExceptionHandler(nullptr);
 }
 
+// At the bound, while every place is held by a connection still within its
+// pace, a newcomer waits for a place at most 1 s for its request to be
+// whole, and 2 s with its request whole: then it is told the server is
+// busy. Both come together: the one whose request is not whole is answered
+// first, the other while it waits still.
+TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    RawHttpClient entiere(Port()), partielle(Port());
+    ASSERT_TRUE(entiere.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+    ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
+    // Each within seconds of its wait: a wait never over fails in 10 s.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            entiere.drain();
+            partielle.drain();
+            return entiere.ended() || partielle.ended();
+        },
+        10000));
+    EXPECT_TRUE(partielle.ended());
+    EXPECT_FALSE(entiere.ended()) << "its wait is the longer";
+    EXPECT_EQ(partielle.received(), Occupe);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            entiere.drain();
+            return entiere.ended();
+        },
+        10000));
+    EXPECT_EQ(entiere.received(), Occupe);
+    EXPECT_TRUE(traitement.requetes.empty());
+    EXPECT_EQ(serveur.connectionCount(), 3u);
+    module->ArreterServeurHttp();
+}
+
+// At the bound, connections lingering after their answers (their clients
+// still sending bodies the service did not read) give their places to
+// newcomers at once, though they linger longer than a newcomer waits: each
+// lingering client still reads its answer whole, and ends when it chooses.
+TEST_F(RouteHttp, ConnectionsLingeringAfterTheirAnswersGiveTheirPlacesAtOnce)
+{
+    module->Parametres.ConnexionsMaximum = 3;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.lingerMs = qztest::DelaiGardeMs;
+    serveur.setLimits(limites);
+    // Refused at their header (no SOAPAction: 501), their bodies follow.
+    std::vector<std::unique_ptr<RawHttpClient>> refuses;
+    for (int i = 0; i < 3; ++i) {
+        refuses.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(refuses.back()->send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                         "Content-Length: 100000\r\n\r\n" + std::string(1000, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return refuses.back()->closedByPeer(); }));
+        ASSERT_TRUE(refuses.back()->send(std::string(1000, 'x')));
+    }
+    ASSERT_EQ(serveur.connectionCount(), 3u);
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            k.drain();
+            return k.ended();
+        },
+        10000));
+    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    for (auto& r : refuses) {
+        ASSERT_TRUE(r->send(std::string(1000, 'x')));
+        EXPECT_TRUE(r->received().starts_with("HTTP/1.1 501 ")) << r->received();
+        EXPECT_FALSE(r->resetByPeer());
+    }
+    refuses.clear();
+    module->ArreterServeurHttp();
+}
+
+// At the bound, a call whose client waits for leave to send its body
+// ("Expect: 100-continue") is whole for the waiting room with its header:
+// it takes the place of a connection that falls behind its pace while it
+// waits, is told "100 Continue" as off the bound, then sends its body and
+// is answered.
+TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    // Two bodies within their pace for longer than the test takes, and one
+    // silent after its header: behind its pace a second after.
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 0));
+    ASSERT_TRUE(pumpUntil([&] { return serveur.connection(2)->peakInputBytes() >= EnteteCorpsLent().size(); }));
+    // It comes while every place is within its pace: it waits for one.
+    RawHttpClient k(Port());
+    const std::string corpsAppel = "<e/>";
+    ASSERT_TRUE(k.send("POST /Admin HTTP/1.1\r\nHost: h\r\nContent-Type: text/xml\r\n" + Autorise() +
+                       "SOAPAction: e\r\nExpect: 100-continue\r\nContent-Length: " +
+                       std::to_string(corpsAppel.size()) + "\r\n\r\n"));
+    const std::string continuer = "HTTP/1.1 100 Continue\r\n\r\n";
+    ASSERT_TRUE(pumpUntil([&] {
+        k.drain();
+        return k.received().size() >= continuer.size() || k.ended();
+    }));
+    ASSERT_EQ(k.received(), continuer);
+    ASSERT_TRUE(k.send(corpsAppel));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        k.drain();
+        return k.ended();
+    }));
+    EXPECT_EQ(k.received(), continuer + Reponse200("text/xml", "<r a=\"e\"><e/></r>"));
+    ASSERT_TRUE(corps[2]->waitClosed());
+    EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
+    module->ArreterServeurHttp();
+}
+
 TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)
 {
     module->Parametres.DelaiLectureMs = 100;
@@ -1826,17 +2052,23 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     EXPECT_TRUE(surplus.waitClosed());
     EXPECT_EQ(surplus.received(), Occupe);
     EXPECT_FALSE(surplus.resetByPeer());
+    // Refused when taken, not kept waiting for a place: the places that
+    // come free next are not its.
     RawHttpClient surplusAvecRequete(Port());
     ASSERT_TRUE(surplusAvecRequete.send(Post("<c/>", Autorise() + "SOAPAction: c\r\n")));
-    EXPECT_TRUE(surplusAvecRequete.waitClosed());
-    EXPECT_EQ(surplusAvecRequete.received(), Occupe);
-    EXPECT_FALSE(surplusAvecRequete.resetByPeer());
+    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
     EXPECT_TRUE(PasseInactive());
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(a.waitAnswer());
     EXPECT_EQ(Body(a.takeAnswer()), "<r a=\"a\"><a/></r>");
     ASSERT_TRUE(b.waitAnswer());
     EXPECT_EQ(Body(b.takeAnswer()), "<r a=\"b\"><b/></r>");
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return surplusAvecRequete.closedByPeer();
+    }));
+    EXPECT_EQ(surplusAvecRequete.received(), Occupe);
+    EXPECT_FALSE(surplusAvecRequete.resetByPeer());
 
     // A header that stops half-way and a connection that sends nothing are
     // closed at the header's deadline.
@@ -2093,45 +2325,59 @@ TEST_F(RouteHttp, AConnectionTakenAloneAndNotReadYetKeepsItsPlaceAgainstTheNextN
     module->Parametres.ConnexionsMaximum = 3;
     for (const bool envoiAvant : {false, true}) {
         SCOPED_TRACE(envoiAvant ? "call sent with the connection" : "call sent after the newcomer's refusal");
-        Demarrer();
-        traitement.requetes.clear();
-        RawHttpClient a(Port()), b(Port());
-        ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
-        ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-        ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
-        // A pass that waits on the sockets, not told of a connection: the
-        // queue is known empty, and the next connection is taken alone.
-        auto* boucle = QAbstractEventDispatcher::instance();
-        QTimer::singleShot(1, [] {});
-        boucle->processEvents(QEventLoop::WaitForMoreEvents);
-        RawHttpClient premier(Port());
-        const std::string appel = Post("<p/>", Autorise() + "SOAPAction: p\r\n");
-        if (envoiAvant) {
-            ASSERT_TRUE(premier.send(appel));
-        }
-        ASSERT_TRUE(pumpUntil([&] {
-            boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
-            return module->ServeurHttp().connectionCount() == 3;
-        }));
-        RawHttpClient second(Port());
-        ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
-        if (!envoiAvant) {
-            // The second taken from the listening queue, the first sends.
-            ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
-            ASSERT_TRUE(premier.send(appel));
-        }
-        ASSERT_TRUE(pumpUntil([&] { return second.closedByPeer() || premier.closedByPeer(); }));
-        EXPECT_FALSE(premier.closedByPeer()) << "pushed out";
-        EXPECT_EQ(second.received(), Occupe);
-        EXPECT_FALSE(second.resetByPeer());
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
-        }));
-        EXPECT_FALSE(premier.resetByPeer());
-        EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
-        EXPECT_EQ(traitement.requetes.size(), 3u);
-        module->ArreterServeurHttp();
+        // The first keeps its place for the second of its pace: a round
+        // whose newcomer was answered a second or more after the first
+        // came (a loop stalled that long) tells nothing, and is run again.
+        bool rejouer = true;
+        for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+            rejouer = false;
+            Demarrer();
+            traitement.requetes.clear();
+            RawHttpClient a(Port()), b(Port());
+            ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+            ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+            ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
+            // A pass that waits on the sockets, not told of a connection: the
+            // queue is known empty, and the next connection is taken alone.
+            auto* boucle = QAbstractEventDispatcher::instance();
+            QTimer::singleShot(1, [] {});
+            boucle->processEvents(QEventLoop::WaitForMoreEvents);
+            const auto venu = std::chrono::steady_clock::now();
+            RawHttpClient premier(Port());
+            const std::string appel = Post("<p/>", Autorise() + "SOAPAction: p\r\n");
+            if (envoiAvant) {
+                ASSERT_TRUE(premier.send(appel));
+            }
+            ASSERT_TRUE(pumpUntil([&] {
+                boucle->processEvents(QEventLoop::AllEvents); // a pass at a time, as the loop's
+                return module->ServeurHttp().connectionCount() == 3;
+            }));
+            RawHttpClient second(Port());
+            ASSERT_TRUE(second.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+            if (!envoiAvant) {
+                // The second taken from the listening queue, the first sends.
+                ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+                ASSERT_TRUE(premier.send(appel));
+            }
+            ASSERT_TRUE(pumpUntil([&] { return second.closedByPeer() || premier.closedByPeer(); }));
+            if (premier.closedByPeer() && std::chrono::steady_clock::now() - venu >= std::chrono::seconds(1)) {
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            EXPECT_FALSE(premier.closedByPeer()) << "pushed out";
+            EXPECT_EQ(second.received(), Occupe);
+            EXPECT_FALSE(second.resetByPeer());
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                return a.closedByPeer() && b.closedByPeer() && premier.closedByPeer();
+            }));
+            EXPECT_FALSE(premier.resetByPeer());
+            EXPECT_EQ(premier.received(), Reponse200("text/xml", "<r a=\"p\"><p/></r>"));
+            EXPECT_EQ(traitement.requetes.size(), 3u);
+            module->ArreterServeurHttp();
+        }();
+        EXPECT_FALSE(rejouer) << "the loop stalled past the pace in every round";
     }
 }
 
@@ -2515,23 +2761,41 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     }
     case Bon::Sonde: {
         // The request line, then a pause, in which another caller comes.
+        auto venue = std::chrono::steady_clock::now();
         RawHttpClient sonde(Port(), bonne.c_str());
         const std::string ligne = "GET /manuel HTTP/1.1\r\n";
         ASSERT_TRUE(sonde.send(ligne));
         if (c.rouvertes) {
-            // Neither has a place yet: 200 ms of silence, then the rest.
-            RawHttpClient autre(Port(), bonne.c_str());
-            ASSERT_TRUE(autre.send(manuel));
-            const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            ASSERT_TRUE(pumpUntil([&] {
-                suivre();
-                return std::chrono::steady_clock::now() >= pause;
-            }));
-            ASSERT_TRUE(sonde.send("Host: h\r\n\r\n"));
-            ASSERT_TRUE(attendreFin(autre));
-            ASSERT_TRUE(servi(autre)) << autre.received();
-            ASSERT_TRUE(attendreFin(sonde));
-            ASSERT_TRUE(servi(sonde)) << sonde.received();
+            // Neither has a place yet: 200 ms of silence, then the rest. Its
+            // request line waits 1 s at most for the rest: a round whose rest
+            // was sent a second or more after it (a loop stalled that long),
+            // and found it answered 503, tells nothing: run again.
+            std::unique_ptr<RawHttpClient> nouvelle;
+            RawHttpClient* enCours = &sonde;
+            for (int essai = 0;; ++essai) {
+                RawHttpClient autre(Port(), bonne.c_str());
+                ASSERT_TRUE(autre.send(manuel));
+                const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+                ASSERT_TRUE(pumpUntil([&] {
+                    suivre();
+                    return std::chrono::steady_clock::now() >= pause;
+                }));
+                const bool envoye = enCours->send("Host: h\r\n\r\n");
+                const bool tard = std::chrono::steady_clock::now() - venue >= std::chrono::seconds(1);
+                ASSERT_TRUE(attendreFin(autre));
+                ASSERT_TRUE(servi(autre)) << autre.received();
+                ASSERT_TRUE(attendreFin(*enCours));
+                if (tard && enCours->received() == Occupe && essai < 4) {
+                    venue = std::chrono::steady_clock::now();
+                    nouvelle = std::make_unique<RawHttpClient>(Port(), bonne.c_str());
+                    enCours = nouvelle.get();
+                    ASSERT_TRUE(enCours->send(ligne));
+                    continue;
+                }
+                ASSERT_TRUE(envoye);
+                ASSERT_TRUE(servi(*enCours)) << enCours->received();
+                break;
+            }
             break;
         }
         ASSERT_TRUE(pumpUntil([&] {
