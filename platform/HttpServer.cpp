@@ -154,11 +154,14 @@ bool validHost(std::string_view host)
                              [&](char c) { return c == ':' || unreservedOrSubDelim(c); }))
                 return false;
         } else {
-            // An IPv6 address, with a zone as a URI writes it (RFC 6874:
-            // "%25" then the zone's name) for a link-local one.
-            const std::size_t zone = literal.find("%25");
+            // An IPv6 address, with a zone for a link-local one: as a URI
+            // writes it (RFC 6874: "%25" then the zone's name) or with a
+            // bare "%" as most clients send it ("[fe80::1%eth0]"). Either
+            // reads as "%" then a name of unreserved characters and escapes
+            // ("25eth0" is one), not empty.
+            const std::size_t zone = literal.find('%');
             if (zone != std::string_view::npos) {
-                if (zone + 3 == literal.size() || !nameChars(literal.substr(zone + 3), false))
+                if (zone + 1 == literal.size() || !nameChars(literal.substr(zone + 1), false))
                     return false;
                 literal = literal.substr(0, zone);
             }

@@ -274,16 +274,23 @@ TEST_F(RouteHttp, WsdlHostComesFromAValidHostHeaderOrElseTheLocalAddress)
         {"Host: [::1]:81\r\n", "[::1]:81"},
         {"Host: serveur\r\n", "serveur"},
         {"Host: 10.0.0.1:8080\r\n", "10.0.0.1:8080"},
+        // A link-local address with its zone, as a URI writes it or with
+        // the bare "%" most clients send: the caller's zone, named as the
+        // caller wrote it (the server's own name for it may be another).
+        {"Host: [fe80::1%25eth0]:81\r\n", "[fe80::1%25eth0]:81"},
+        {"Host: [fe80::1%eth0]:81\r\n", "[fe80::1%eth0]:81"},
+        {"Host: [fe80::1%3]\r\n", "[fe80::1%3]"},
         // Hosts as RFC 3986 writes them that a document does not take
-        // (a link-local zone, an empty port, a "~" or an escape): answered,
-        // the WSDL naming the local address.
-        {"Host: [fe80::1%25eth0]:81\r\n", local},
+        // (an escape in a zone, an empty port, a "~" or an escape):
+        // answered, the WSDL naming the local address.
+        {"Host: [fe80::1%25e%41]:81\r\n", local},
         {"Host: h:\r\n", local},
         {"Host: a~b\r\n", local},
         {"Host: a%41\r\n", local},
         // A target in absolute form names the host, whatever the Host field.
         {"Host: h\r\n", "svc:81", "http://svc:81/wsdl"},
         {"", "[::1]:81", "http://[::1]:81/wsdl"},
+        {"", "[fe80::1%eth0]:81", "http://[fe80::1%eth0]:81/wsdl"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.entete + c.cible);
@@ -395,6 +402,22 @@ TEST_F(RouteHttp, FramingTheServerDoesNotReadIsRefusedAndClosedBeforeTheCredenti
         {"Host of an IPv6 address without brackets", "GET /wsdl HTTP/1.1\r\nHost: ::1\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
         {"Host of a bracketed text that is no address", "GET /wsdl HTTP/1.1\r\nHost: [::g]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        // A zone ("%25eth0" or "%eth0") is a name of unreserved characters
+        // and escapes after an address.
+        {"Host with an empty zone", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%]:81\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone and no address", "GET /wsdl HTTP/1.1\r\nHost: [%eth0]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a bad escape", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%eth%4]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a delimiter", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%eth0/x]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a quote", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%a\"b]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a blank", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%a b]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an absolute form with an empty zone", "GET http://[fe80::1%]/wsdl HTTP/1.1\r\nHost: h\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
         {"Host with a bad escape", "GET /wsdl HTTP/1.1\r\nHost: a%4\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"Host empty", "GET /wsdl HTTP/1.1\r\nHost: \r\n\r\n", "HTTP/1.1 400 Bad Request"},
