@@ -15,6 +15,7 @@
 #include <boost/beast/http/error.hpp>
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -154,11 +155,14 @@ bool validHost(std::string_view host)
                              [&](char c) { return c == ':' || unreservedOrSubDelim(c); }))
                 return false;
         } else {
-            // An IPv6 address, with a zone as a URI writes it (RFC 6874:
-            // "%25" then the zone's name) for a link-local one.
-            const std::size_t zone = literal.find("%25");
+            // An IPv6 address, with a zone for a link-local one: as a URI
+            // writes it (RFC 6874: "%25" then the zone's name) or with a
+            // bare "%" as most clients send it ("[fe80::1%eth0]"). Either
+            // reads as "%" then a name of unreserved characters and escapes
+            // ("25eth0" is one), not empty.
+            const std::size_t zone = literal.find('%');
             if (zone != std::string_view::npos) {
-                if (zone + 3 == literal.size() || !nameChars(literal.substr(zone + 3), false))
+                if (zone + 1 == literal.size() || !nameChars(literal.substr(zone + 1), false))
                     return false;
                 literal = literal.substr(0, zone);
             }
@@ -1593,12 +1597,25 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         d->error = "invalid listening address \"" + address + "\"";
         return false;
     }
+    // A zone given by name ("fe80::1%eth0") or by index ("%2").
+    unsigned zone = 0;
+    if (const QString scope = host.scopeId(); !scope.isEmpty()) {
+        bool number = false;
+        zone = scope.toUInt(&number);
+        if (!number && (zone = ::if_nametoindex(scope.toStdString().c_str())) == 0) {
+            d->error = "no network interface named \"" + scope.toStdString() + "\"";
+            return false;
+        }
+    }
     d->backlog = d->limits.listenBacklog > 0 ? d->limits.listenBacklog : systemListenBacklog();
     sockaddr_storage a{};
     socklen_t length = 0;
+    // "::" is every address, IPv6's and IPv4's (the socket takes both
+    // below), not IPv4's alone; an IPv4-mapped address is its IPv4 one.
+    const bool every = host == QHostAddress(QHostAddress::AnyIPv6);
     bool v4 = false;
     const quint32 ipv4 = host.toIPv4Address(&v4);
-    if (v4) {
+    if (v4 && !every) {
         auto* in = reinterpret_cast<sockaddr_in*>(&a);
         in->sin_family = AF_INET;
         in->sin_port = htons(port);
@@ -1610,12 +1627,14 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         in6->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = host.toIPv6Address();
         std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-        in6->sin6_scope_id = host.scopeId().toUInt();
+        in6->sin6_scope_id = zone;
         length = sizeof *in6;
     }
     const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
+    const int on = 1, off = 0;
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        // Whatever the system's default (net.ipv6.bindv6only).
+        (every && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || ::listen(fd, d->backlog) != 0) {
         d->error = std::strerror(errno);
         if (fd >= 0)
@@ -1899,6 +1918,16 @@ std::string firstLocalAddress()
         if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
             return a.toString().toStdString();
     return "127.0.0.1";
+}
+
+std::string urlAuthority(const std::string& address, std::uint16_t port)
+{
+    if (address.find(':') == std::string::npos)
+        return address + ":" + std::to_string(port);
+    const std::size_t zone = address.find('%');
+    const std::string literal =
+        zone == std::string::npos ? address : address.substr(0, zone) + "%25" + address.substr(zone + 1);
+    return "[" + literal + "]:" + std::to_string(port);
 }
 
 } // namespace platform

@@ -277,8 +277,10 @@ public:
     void setLimits(const HttpServerLimits& limits);
     const HttpServerLimits& limits() const;
 
-    // Listens on a dotted IPv4/IPv6 address ("0.0.0.0": every interface)
-    // and port (0: any free one). False with errorString() on failure.
+    // Listens on a dotted IPv4 or an IPv6 address ("0.0.0.0": every IPv4
+    // interface; "::": every address, IPv6 and IPv4; a link-local one with
+    // its zone by name or index, "fe80::1%eth0" or "fe80::1%2") and port
+    // (0: any free one). False with errorString() on failure.
     bool listen(const std::string& address, std::uint16_t port);
     // Stops listening and closes every connection (onStopped follows when
     // it was listening).
@@ -345,5 +347,9 @@ private:
 // addresses it shows: its first non-loopback IPv4 address, or "127.0.0.1"
 // when it has none.
 std::string firstLocalAddress();
+
+// "address:port" as a URL writes it (RFC 3986, 6874): an IPv6 address in
+// brackets, its zone after "%25" ("[fe80::1%25eth0]:8080").
+std::string urlAuthority(const std::string& address, std::uint16_t port);
 
 } // namespace platform

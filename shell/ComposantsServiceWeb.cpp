@@ -58,8 +58,8 @@ void TModuleServiceWeb::DemarrerServeurHttp()
     }
     if (module_->DemarrerServeurHttp()) {
         Journaliser(NiveauJournal::Information,
-                    "Service web publi\xE9 : http://" + module_->Parametres.AdresseIp + ":"
-                        + std::to_string(module_->PortEcoute()) + "/wsdl");
+                    "Service web publi\xE9 : http://" +
+                        platform::urlAuthority(module_->Parametres.AdresseIp, module_->PortEcoute()) + "/wsdl");
         return;
     }
     if (!SurEchecDemarrage)
@@ -69,7 +69,8 @@ void TModuleServiceWeb::DemarrerServeurHttp()
                           "l'utilisateur connect\xE9 n'a pas le droit d'activer le service web",
                           TexteCle("EcrSvcWPrincipalDroitActivationAbsent"));
     } else {
-        const std::string adresse = module_->Parametres.AdresseIp + ":" + std::to_string(module_->Parametres.PortIp);
+        const std::string adresse = platform::urlAuthority(module_->Parametres.AdresseIp,
+                                                           static_cast<std::uint16_t>(module_->Parametres.PortIp));
         SurEchecDemarrage(1, "le serveur HTTP ne peut pas \xE9" "couter sur " + adresse,
                           Format(TexteCle("EcrSvcWPrincipalEcouteImpossible"), {adresse}));
     }

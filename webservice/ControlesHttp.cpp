@@ -142,9 +142,21 @@ bool HoteHttpValide(std::string_view hote)
         const auto fin = hote.find(']');
         if (fin == std::string_view::npos || fin < 2)
             return false;
-        for (char c : hote.substr(1, fin - 1))
+        // The address, then for a link-local one "%" and its zone (the
+        // "%25eth0" of a URI or the "%eth0" most clients write: letters,
+        // digits, "-", "." and "_" after the "%").
+        const auto litteral = hote.substr(1, fin - 1);
+        const auto zone = litteral.find('%');
+        if (zone == 0 || zone + 1 == litteral.size())
+            return false;
+        for (char c : litteral.substr(0, zone))
             if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.'))
                 return false;
+        if (zone != std::string_view::npos)
+            for (char c : litteral.substr(zone + 1))
+                if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                      c == '.' || c == '_'))
+                    return false;
         const auto reste = hote.substr(fin + 1);
         if (!reste.empty()) {
             if (reste.front() != ':')

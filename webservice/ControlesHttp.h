@@ -19,6 +19,7 @@ std::string EncoderBase64(std::string_view octets);
 bool AutorisationBasicValide(std::string_view recue, std::string_view attendue);
 
 // A "Host" value that may go into a document: a host name, an IPv4
-// address or a bracketed IPv6 address, optionally ":" and a port from 0 to
-// 65535.
+// address or a bracketed IPv6 address (with a link-local zone after "%25"
+// or "%": letters, digits, "-", "." and "_"), optionally ":" and a port
+// from 0 to 65535.
 bool HoteHttpValide(std::string_view hote);

@@ -97,8 +97,6 @@ bool CaractereSaisieNombre(char c)
 std::string UrlDocumentWsdl(const std::string& adresseEcoute, int32_t port)
 {
     const bool toutes = adresseEcoute.empty() || adresseEcoute == "0.0.0.0" || adresseEcoute == "::";
-    std::string adresse = toutes ? platform::firstLocalAddress() : adresseEcoute;
-    if (adresse.find(':') != std::string::npos)
-        adresse = "[" + adresse + "]";
-    return "http://" + adresse + ":" + std::to_string(port);
+    return "http://" + platform::urlAuthority(toutes ? platform::firstLocalAddress() : adresseEcoute,
+                                              static_cast<std::uint16_t>(port));
 }

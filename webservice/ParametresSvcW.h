@@ -50,7 +50,7 @@ bool ValiderTailleLimite(const std::string& texte, int32_t& valeur);
 // The service address shown beside the port: "http://" + the listening
 // address + ":" + port; for the wildcard address (every interface: empty,
 // "0.0.0.0" or "::") the machine's first local address stands in its
-// place. An IPv6 address is written in brackets.
+// place. An IPv6 address is written in brackets, its zone after "%25".
 std::string UrlDocumentWsdl(const std::string& adresseEcoute, int32_t port);
 // A key typed in a number field is kept: the digits and Backspace.
 bool CaractereSaisieNombre(char c);

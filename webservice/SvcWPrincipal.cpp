@@ -94,11 +94,7 @@ std::string TSvcWConnexion::HoteRequete() const
     const std::string& hote = host();
     if (HoteHttpValide(hote))
         return hote;
-    const std::string adresse = localAddress();
-    const std::string port = std::to_string(localPort());
-    if (adresse.find(':') != std::string::npos)
-        return "[" + adresse + "]:" + port;
-    return adresse + ":" + port;
+    return platform::urlAuthority(localAddress(), localPort());
 }
 
 void TSvcWConnexion::EnvoyerReponse(std::string texte, bool garderConnexion)
@@ -279,11 +275,12 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
     limites.maxConnections = actifs_.ConnexionsMaximum;
     serveur_->setLimits(limites);
     if (!serveur_->listen(actifs_.AdresseIp, static_cast<std::uint16_t>(actifs_.PortIp))) {
-        Journaliser("impossible d'\xE9" "couter sur " + actifs_.AdresseIp + ":" + std::to_string(actifs_.PortIp) +
-                    " : " + serveur_->errorString());
+        Journaliser("impossible d'\xE9" "couter sur " +
+                    platform::urlAuthority(actifs_.AdresseIp, static_cast<std::uint16_t>(actifs_.PortIp)) + " : " +
+                    serveur_->errorString());
         return false;
     }
-    Journaliser("\xE0 l'\xE9" "coute sur " + actifs_.AdresseIp + ":" + std::to_string(serveur_->port()));
+    Journaliser("\xE0 l'\xE9" "coute sur " + platform::urlAuthority(actifs_.AdresseIp, serveur_->port()));
     if (NomProfilServeur)
         NomPlanning = NomProfilServeur().substr(0, 32);
     return true;

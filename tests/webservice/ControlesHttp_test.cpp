@@ -49,9 +49,10 @@ TEST(ControlesHttp, BasicCredentials)
 TEST(ControlesHttp, HostValues)
 {
     for (const char* bon : {"localhost", "svc.example.org:8080", "10.0.0.1", "10.0.0.1:0", "[::1]", "[fe80::1]:65535",
-                            "my_host-1"})
+                            "my_host-1", "[fe80::1%25eth0]:81", "[fe80::1%eth0]", "[fe80::1%3]", "[fe80::1%br-x_1.2]"})
         EXPECT_TRUE(HoteHttpValide(bon)) << bon;
     for (const char* mauvais : {"", ":80", "h:", "h:65536", "h:8a", "h\"x", "h/x", "h x", "[::1", "[zz]", "[::1]x",
-                                "a<b", "h:1:2"})
+                                "a<b", "h:1:2", "[fe80::1%]", "[%eth0]", "[fe80::1%e~]", "[fe80::1%e%41]",
+                                "[fe80::1%e\"]", "[fe80::1%e<b]", "[fe80::1%e:b]"})
         EXPECT_FALSE(HoteHttpValide(mauvais)) << mauvais;
 }

@@ -140,7 +140,8 @@ TEST(ParametresSvcWSaisie, EditingRules)
                     {"::", premiere},
                     {"127.0.0.1", "http://127.0.0.1:8081"},
                     {"192.168.4.7", "http://192.168.4.7:8081"},
-                    {"::1", "http://[::1]:8081"}};
+                    {"::1", "http://[::1]:8081"},
+                    {"fe80::1%eth0", "http://[fe80::1%25eth0]:8081"}};
     for (const auto& a : adresses)
         EXPECT_EQ(UrlDocumentWsdl(a.ecoute, 8081), a.url) << a.ecoute;
     EXPECT_TRUE(CaractereSaisieNombre('7'));

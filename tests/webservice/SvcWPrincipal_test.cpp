@@ -20,6 +20,7 @@
 #include <linux/sockios.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <net/if.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -296,16 +298,23 @@ TEST_F(RouteHttp, WsdlHostComesFromAValidHostHeaderOrElseTheLocalAddress)
         {"Host: [::1]:81\r\n", "[::1]:81"},
         {"Host: serveur\r\n", "serveur"},
         {"Host: 10.0.0.1:8080\r\n", "10.0.0.1:8080"},
+        // A link-local address with its zone, as a URI writes it or with
+        // the bare "%" most clients send: the caller's zone, named as the
+        // caller wrote it (the server's own name for it may be another).
+        {"Host: [fe80::1%25eth0]:81\r\n", "[fe80::1%25eth0]:81"},
+        {"Host: [fe80::1%eth0]:81\r\n", "[fe80::1%eth0]:81"},
+        {"Host: [fe80::1%3]\r\n", "[fe80::1%3]"},
         // Hosts as RFC 3986 writes them that a document does not take
-        // (a link-local zone, an empty port, a "~" or an escape): answered,
-        // the WSDL naming the local address.
-        {"Host: [fe80::1%25eth0]:81\r\n", local},
+        // (an escape in a zone, an empty port, a "~" or an escape):
+        // answered, the WSDL naming the local address.
+        {"Host: [fe80::1%25e%41]:81\r\n", local},
         {"Host: h:\r\n", local},
         {"Host: a~b\r\n", local},
         {"Host: a%41\r\n", local},
         // A target in absolute form names the host, whatever the Host field.
         {"Host: h\r\n", "svc:81", "http://svc:81/wsdl"},
         {"", "[::1]:81", "http://[::1]:81/wsdl"},
+        {"", "[fe80::1%eth0]:81", "http://[fe80::1%eth0]:81/wsdl"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.entete + c.cible);
@@ -417,6 +426,22 @@ TEST_F(RouteHttp, FramingTheServerDoesNotReadIsRefusedAndClosedBeforeTheCredenti
         {"Host of an IPv6 address without brackets", "GET /wsdl HTTP/1.1\r\nHost: ::1\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
         {"Host of a bracketed text that is no address", "GET /wsdl HTTP/1.1\r\nHost: [::g]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        // A zone ("%25eth0" or "%eth0") is a name of unreserved characters
+        // and escapes after an address.
+        {"Host with an empty zone", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%]:81\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone and no address", "GET /wsdl HTTP/1.1\r\nHost: [%eth0]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a bad escape", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%eth%4]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a delimiter", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%eth0/x]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a quote", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%a\"b]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"Host with a zone with a blank", "GET /wsdl HTTP/1.1\r\nHost: [fe80::1%a b]\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an absolute form with an empty zone", "GET http://[fe80::1%]/wsdl HTTP/1.1\r\nHost: h\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
         {"Host with a bad escape", "GET /wsdl HTTP/1.1\r\nHost: a%4\r\n\r\n", "HTTP/1.1 400 Bad Request"},
         {"Host empty", "GET /wsdl HTTP/1.1\r\nHost: \r\n\r\n", "HTTP/1.1 400 Bad Request"},
@@ -3501,6 +3526,130 @@ TEST_F(RouteHttp, ListeningOnABadAddressFailsWithAClearLog)
     EXPECT_FALSE(module->ServeurActif());
     ASSERT_FALSE(journal.empty());
     EXPECT_NE(journal.back().find("300.1.1.1"), std::string::npos);
+}
+
+namespace {
+
+// A connection of this machine to `adresse` (IPv4 or IPv6) and `port`,
+// made at once by the system; -1 when refused.
+int Connecter(const std::string& adresse, std::uint16_t port)
+{
+    sockaddr_storage a{};
+    socklen_t longueur = 0;
+    if (adresse.find(':') != std::string::npos) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&a);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        ::inet_pton(AF_INET6, adresse.c_str(), &in6->sin6_addr);
+        longueur = sizeof *in6;
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&a);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        ::inet_pton(AF_INET, adresse.c_str(), &in->sin_addr);
+        longueur = sizeof *in;
+    }
+    const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), longueur) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// What the server sent on `fd` until it closed, `requete` sent first.
+std::string EchangerSur(int fd, const std::string& requete)
+{
+    EXPECT_EQ(::send(fd, requete.data(), requete.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requete.size()));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string recu;
+    EXPECT_TRUE(pumpUntil([&] {
+        char tampon[4096];
+        const ssize_t n = ::recv(fd, tampon, sizeof tampon, 0);
+        if (n > 0)
+            recu.append(tampon, static_cast<std::size_t>(n));
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }));
+    return recu;
+}
+
+} // namespace
+
+// The listening address (AdresseIp) takes the callers it names: "::" every
+// one, IPv6 and IPv4; a link-local zone is given by name or by index. The
+// journal names the address as a URL writes it, and a caller without Host
+// gets a WSDL naming the address it reached, as it reached it.
+TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhere)
+{
+    {
+        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        const bool ipv6 = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ASSERT_TRUE(ipv6) << "this machine has no IPv6 loopback address ::1 (ip -6 addr show lo): "
+                             "the rows of IPv6 addresses cannot run";
+    }
+    const unsigned indexLo = ::if_nametoindex("lo");
+    ASSERT_NE(indexLo, 0u) << "this machine has no loopback interface named lo: the rows of zones cannot run";
+    const std::string lo = std::to_string(indexLo);
+    const struct {
+        std::string adresse, ecoute; // the setting, the journal's address
+        bool ipv4, ipv6;             // a caller on 127.0.0.1, on ::1 is taken
+    } cas[] = {
+        {"127.0.0.1", "127.0.0.1", true, false},
+        {"0.0.0.0", "0.0.0.0", true, false},
+        {"::", "[::]", true, true},
+        {"::1", "[::1]", false, true},
+        {"::1%lo", "[::1%25lo]", false, true},
+        {"::1%" + lo, "[::1%25" + lo + "]", false, true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.adresse);
+        module->Parametres.AdresseIp = c.adresse;
+        journal.clear();
+        if (!module->DemarrerServeurHttp()) {
+            ADD_FAILURE() << "not listening: " << (journal.empty() ? "" : journal.back());
+            continue;
+        }
+        const std::string port = std::to_string(Port());
+        EXPECT_TRUE(std::find(journal.begin(), journal.end(), "\xE0 l'\xE9" "coute sur " + c.ecoute + ":" + port) !=
+                    journal.end())
+            << "journal: " << (journal.empty() ? "" : journal.back());
+        for (const auto& [appelant, pris, hote] : {std::tuple{"127.0.0.1", c.ipv4, "127.0.0.1:" + port},
+                                                   std::tuple{"::1", c.ipv6, "[::1]:" + port}}) {
+            SCOPED_TRACE(appelant);
+            const int fd = Connecter(appelant, Port());
+            EXPECT_EQ(fd >= 0, pris);
+            if (fd < 0)
+                continue;
+            const std::string corps = "<enc a=\"http://" + hote + "/Admin\" b=\"" + hote + "\"/>";
+            EXPECT_EQ(EchangerSur(fd, "GET /wsdl HTTP/1.0\r\n\r\n"), Reponse200("text/xml", corps, "HTTP/1.0"));
+            ::close(fd);
+        }
+        module->ArreterServeurHttp();
+    }
+
+    // A link-local address this machine does not have, its zone on lo by
+    // name or by index: the system looks for it there. An interface that
+    // does not exist is named.
+    const struct {
+        std::string adresse, ecoute, erreur;
+    } echecs[] = {
+        {"fe80::1%lo", "[fe80::1%25lo]", std::strerror(EADDRNOTAVAIL)},
+        {"fe80::1%" + lo, "[fe80::1%25" + lo + "]", std::strerror(EADDRNOTAVAIL)},
+        {"fe80::1%qz-absent0", "[fe80::1%25qz-absent0]", "no network interface named \"qz-absent0\""},
+    };
+    for (const auto& c : echecs) {
+        SCOPED_TRACE(c.adresse);
+        module->Parametres.AdresseIp = c.adresse;
+        journal.clear();
+        EXPECT_FALSE(module->DemarrerServeurHttp());
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back(), "impossible d'\xE9" "couter sur " + c.ecoute + ":0 : " + c.erreur);
+    }
 }
 
 TEST_F(RouteHttp, ClientWaitingForLeaveGetsItOnlyWhenTheBodyIsWanted)
