@@ -225,14 +225,36 @@ protected:
         return "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     }
     // One more caller in `corps` takes a place with that header and the
-    // first `debut` bytes of its body at once: within its pace for 1 s, and
-    // 1 s more for every 512 bytes (32 KiB: longer than a test takes).
-    void OccuperPlace(std::vector<std::unique_ptr<RawHttpClient>>& corps, std::size_t debut = 32 * 1024)
+    // first `debut` bytes of its body: within its pace for 2 s at most,
+    // whatever it sent (a burst is not banked); an Allure over `corps`
+    // keeps it within its pace as long as the test needs.
+    void OccuperPlace(std::vector<std::unique_ptr<RawHttpClient>>& corps, std::size_t debut = 512)
     {
         corps.push_back(std::make_unique<RawHttpClient>(Port()));
         ASSERT_TRUE(corps.back()->send(EnteteCorpsLent() + std::string(debut, 'x')));
         ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == corps.size(); }));
     }
+
+    // While the loop runs, each caller still in `corps` sends the next 512
+    // bytes of its body every 250 ms: a steady upload at four times the
+    // pace, which keeps its place however long the test takes (the body's
+    // 100000 bytes last 48 s). Declared after `corps`, it ends before them.
+    class Allure {
+    public:
+        explicit Allure(std::vector<std::unique_ptr<RawHttpClient>>& corps) : corps_(corps)
+        {
+            QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+                for (const auto& c : corps_)
+                    if (c)
+                        c->send(std::string(512, 'x'));
+            });
+            minuterie_.start(250);
+        }
+
+    private:
+        std::vector<std::unique_ptr<RawHttpClient>>& corps_;
+        QTimer minuterie_;
+    };
 
     std::string Echanger(const std::string& requete)
     {
@@ -1675,6 +1697,7 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             Demarrer();
             auto& serveur = module->ServeurHttp();
             std::vector<std::unique_ptr<RawHttpClient>> corps;
+            Allure allure(corps);
             for (int i = 0; i < 3; ++i)
                 ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
             std::vector<std::unique_ptr<RawHttpClient>> attente;
@@ -1733,6 +1756,7 @@ TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
     BorneSansDelais();
     Demarrer();
     std::vector<std::unique_ptr<RawHttpClient>> corps;
+    Allure allure(corps);
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
     auto parti = std::make_unique<RawHttpClient>(Port());
@@ -1949,6 +1973,7 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
     Demarrer();
     auto& serveur = module->ServeurHttp();
     std::vector<std::unique_ptr<RawHttpClient>> corps;
+    Allure allure(corps);
     for (int i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
     RawHttpClient entiere(Port()), partielle(Port());
