@@ -1,8 +1,11 @@
 // The windowed program against the loopback data server, with a window of
-// its own open: whatever window a click opened (a message, a confirmation,
-// an alert, the about box, a menu, the unlock dialog), a call of the web
-// service, read or write, is answered while it shows, as when none does.
-// The screens: build/test/captures/fenetre-*.png.
+// its own open. First the web service: whatever window a click opened (a
+// message, a confirmation, an alert, the about box, a menu, the unlock
+// dialog), a call, read or write, is answered while it shows, as when none
+// does. Then the end of a wait for the data server (a refused login, a
+// loss) while such a window is open: the alert says why, the identification
+// form does not cover it, and then what was open and the form take input
+// and can be closed. The screens: build/test/captures/fenetre-*.png.
 #include "messaging/BaseUtilisateurs.h"
 #include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
@@ -68,9 +71,6 @@ struct FenetreOuverte : qztest::ProgrammeLoopback {
     std::vector<QPointer<QWidget>> vues;
     std::function<void(QWidget&)> surModale;
     QTimer guetteur;
-    // The program's clock, and the last check of a step's limit it planned.
-    TDateTime maintenant = Now();
-    std::function<void()> verification;
 
     void SetUp() override
     {
@@ -123,12 +123,6 @@ struct FenetreOuverte : qztest::ProgrammeLoopback {
         return objet ? fenetre->ControleOnglets->OngletDe(objet) : nullptr;
     }
 
-    // The limits of the connection's steps wait for the test.
-    void horlogeDuTest()
-    {
-        net->Maintenant = [this] { return maintenant; };
-        net->PlanifierAttente = [this](int, std::function<void()> action) { verification = std::move(action); };
-    }
 
     // The screen as the user sees it: the main window, what shows over it.
     // `legende`, when given, is written in a band under the screen (what a
@@ -202,6 +196,12 @@ QPointer<QMenu> ouvrir(FenetreOuverte& t, Genre g)
     QPointer<QMenu> menu;
     switch (g) {
     case Genre::MessageOnglet: {
+        if (t.etat() != EnEdition) {
+            // While the connection is made the tab is not shown: what its
+            // click does.
+            t.fenetre->AfficherOnglet("UTLS", "", false, false);
+            break;
+        }
         TGraphicTab* utilisateurs = t.onglet("UTLS");
         EXPECT_TRUE(utilisateurs && utilisateurs->isVisible());
         if (utilisateurs)
@@ -229,9 +229,13 @@ QPointer<QMenu> ouvrir(FenetreOuverte& t, Genre g)
         break;
     }
     case Genre::Deverrouillage: {
-        if (t.etat() == EnEdition)
-            t.fenetre->SetVerrouille(true);
-        TGraphicTab* plannings = t.onglet(t.etat() == EnEdition ? "PLANGS" : "UTLS");
+        if (t.etat() != EnEdition) {
+            // The padlock.
+            QTest::mouseClick(t.fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
+        }
+        t.fenetre->SetVerrouille(true);
+        TGraphicTab* plannings = t.onglet("PLANGS");
         EXPECT_TRUE(plannings && plannings->isVisible());
         if (plannings)
             QTest::mouseClick(plannings, Qt::LeftButton, {}, QPoint(8, plannings->height() / 2));
@@ -366,6 +370,277 @@ INSTANTIATE_TEST_SUITE_P(Fenetres, ServiceSousFenetreRoute, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<CasService>& i) {
                              return std::string(nomGenre(i.param.genre)) +
                                     (i.param.appel == Appel::Lecture ? "Read" : "Write");
+                         });
+
+// ---- 3. The end of a wait for the data server under an open window ----
+
+// How the wait for the data server ends.
+enum class Fin {
+    Refus, // the remembered login refused (LEC's password changed meanwhile)
+    Perte, // the data server closes the connection
+};
+
+const char* nomFin(Fin f)
+{
+    switch (f) {
+    case Fin::Refus: return "Refusal";
+    case Fin::Perte: return "Loss";
+    }
+    return "?";
+}
+
+struct CasAttente {
+    Fin fin;
+    Genre genre;
+};
+
+void PrintTo(const CasAttente& c, std::ostream* os) { *os << nomFin(c.fin) << nomGenre(c.genre); }
+
+struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<CasAttente> {
+    // What the user meets, phase by phase; each phase has the row's
+    // deadline, after which the test records the fault and goes on (the
+    // windows closed by the test itself), so that a broken row fails in
+    // seconds rather than at the hang guard.
+    enum class Phase { Fenetre, Alerte, AlerteFermee, FenetreFermee, Formulaire, FormulaireFerme, Fini };
+    Phase phase = Phase::Fenetre;
+    QElapsedTimer chrono;
+    QTimer scenario;
+    QPointer<QWidget> ouverte; // the window of the row
+    QPointer<QWidget> alerte;
+    QString texteAlerte;
+    bool formulaireSurAlerte = false;
+    std::vector<std::string> fautes;
+    bool fermee_ = false;
+
+    void passer(Phase p)
+    {
+        phase = p;
+        chrono.restart();
+    }
+
+    // The end of the wait, once the row's window shows.
+    void terminerAttente(Fin f)
+    {
+        switch (f) {
+        case Fin::Refus: serveur->answerHeld(); break;
+        case Fin::Perte: serveur->closeConnections(); break;
+        }
+    }
+
+    // Closes `w` as its user does: its closing button, Escape in a menu.
+    static void fermer(QWidget& w)
+    {
+        if (auto* a = dynamic_cast<TAboutBox*>(&w))
+            a->OkButton->Click();
+        else if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(&w))
+            QTest::mouseClick(d->CancelBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        else if (auto* b = dynamic_cast<TOLCustomBoiteDeDialogue*>(&w)) {
+            for (TOLBDBouton bouton : {OLBFermer, OLBCancel, OLBNo})
+                if (b->Bouton(bouton)) {
+                    b->Bouton(bouton)->Click();
+                    break;
+                }
+        } else
+            QTest::keyClick(&w, Qt::Key_Escape);
+    }
+
+    // Whether a user's key or click can reach `w`: shown and enabled, no
+    // menu open over it, and no modal window over it (Qt gives the input to
+    // the modal window that shows last and to nothing under it).
+    static bool prendLaSaisie(QWidget& w)
+    {
+        if (!w.isVisible() || !w.isEnabled())
+            return false;
+        if (QWidget* menu = QApplication::activePopupWidget(); menu && menu != w.window())
+            return false;
+        QWidget* m = modale();
+        return !m || m == w.window();
+    }
+
+    void avancer(const CasAttente& c)
+    {
+        const bool echu = chrono.elapsed() > DelaiLigneMs;
+        switch (phase) {
+        case Phase::Fenetre:
+            if (!ouverte && c.genre != Genre::Aucune) {
+                if (echu) {
+                    fautes.push_back("the row's window did not show");
+                    passer(Phase::Fini);
+                }
+                return;
+            }
+            terminerAttente(c.fin);
+            passer(Phase::Alerte);
+            return;
+        case Phase::Alerte: {
+            QWidget* m = modale();
+            if (m && m != ouverte && !attente(m) && dynamic_cast<TOLCustomBoiteDeDialogue*>(m)) {
+                alerte = m;
+                texteAlerte = qztest::TextesDessines(*m).Textes().join(" ").simplified();
+                formulaireSurAlerte = licence->isVisible();
+                if (c.fin == Fin::Refus && c.genre == Genre::APropos)
+                    capturerEcran("refus-sur-a-propos");
+                // Its button, as the user answers it.
+                auto* d = dynamic_cast<TOLCustomBoiteDeDialogue*>(m);
+                if (d->Bouton(OLBFermer))
+                    d->Bouton(OLBFermer)->Click();
+                passer(Phase::AlerteFermee);
+            } else if (echu) {
+                fautes.push_back("no alert says why the wait ended");
+                passer(Phase::AlerteFermee);
+            }
+            return;
+        }
+        case Phase::AlerteFermee:
+            if (alerte && alerte->isVisible()) {
+                if (echu) {
+                    fautes.push_back("its button does not close the alert");
+                    alerte->close();
+                }
+                return;
+            }
+            if (ouverte && ouverte->isVisible() && prendLaSaisie(*ouverte)) {
+                fermee_ = true;
+                fermer(*ouverte);
+            }
+            passer(Phase::FenetreFermee);
+            return;
+        case Phase::FenetreFermee:
+            if (ouverte && ouverte->isVisible()) {
+                // Closed once the user can reach it.
+                if (prendLaSaisie(*ouverte) && !fermee_) {
+                    fermee_ = true;
+                    fermer(*ouverte);
+                }
+                if (echu) {
+                    fautes.push_back(prendLaSaisie(*ouverte) ? "the window that was open does not close"
+                                                              : "the window that was open takes no input");
+                    ouverte->close();
+                }
+                return;
+            }
+            passer(c.fin == Fin::Refus ? Phase::Formulaire : Phase::Fini);
+            return;
+        case Phase::Formulaire:
+            if (!prendLaSaisie(*licence)) {
+                if (echu) {
+                    fautes.push_back("the identification form did not come back (state " + std::to_string(int(etat())) +
+                                     ", shown " + std::to_string(licence->isVisible()) + ", enabled " +
+                                     std::to_string(licence->isEnabled()) + ", over it " +
+                                     (modale() ? modale()->metaObject()->className() : "nothing") + ")");
+                    passer(Phase::Fini);
+                }
+                return;
+            }
+            if (c.genre == Genre::APropos)
+                capturerEcran("refus-sur-a-propos-formulaire");
+            QTest::keyClicks(licence->EditLogin, "lec");
+            if (licence->EditLogin->text().toUpper() != "LEC")
+                fautes.push_back("the identification form's code takes no key");
+            QTest::mouseClick(licence->BtnAnnuler, Qt::LeftButton, {}, QPoint(10, 10));
+            passer(Phase::FormulaireFerme);
+            return;
+        case Phase::FormulaireFerme:
+            if (licence->isVisible()) {
+                if (echu) {
+                    fautes.push_back("Annuler does not close the identification form");
+                    licence->hide();
+                    passer(Phase::Fini);
+                }
+                return;
+            }
+            passer(Phase::Fini);
+            return;
+        case Phase::Fini:
+            return;
+        }
+    }
+};
+
+TEST_P(AttenteSousFenetreRoute, TheAlertSaysWhyAndEveryWindowTakesInputAfterIt)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasAttente& c = GetParam();
+    TSessionClient& session = application->Session();
+    ASSERT_NO_FATAL_FAILURE(connecter("lec"));
+    // The data server goes; the loss's alert closed.
+    const std::uint16_t port = serveur->port();
+    serveur->close();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue && !modale(); }))
+        << int(etat());
+    // It comes back: for a refusal with LEC's password changed; slow to
+    // log LEC in, or silent at a step.
+    loopback::Seed autre = graine;
+    if (c.fin == Fin::Refus)
+        for (loopback::SeedUser& u : autre.users)
+            if (u.code == "LEC")
+                u.password = "AUTRE";
+    serveur = std::make_unique<loopback::Server>(autre);
+    ASSERT_TRUE(serveur->listen(port));
+    // The users' tab says "connexion en cours" only while the connection is
+    // made: the wait is then at the server's host record.
+    const bool pendantLaConnexion = c.genre == Genre::MessageOnglet;
+    if (pendantLaConnexion)
+        serveur->setMuteAt(loopback::MuteStep::HostRecord);
+    else
+        serveur->setIdentificationDelay(-1);
+    // What "Se connecter" does.
+    net->EffacerBlocage();
+    session.SetEtatClient(DeconnecteDuControleur);
+    const auto identificationRetenue = [&] {
+        const std::vector<std::int32_t> connexions = serveur->connections();
+        return std::any_of(connexions.begin(), connexions.end(),
+                           [&](std::int32_t n) { return !serveur->userOf(n).empty(); });
+    };
+    ASSERT_TRUE(qztest::attendreProgramme([&] {
+        if (pendantLaConnexion)
+            return etat() == ConnecteAuServeur;
+        return etat() == EnCoursDeLogin && identificationRetenue();
+    })) << int(etat());
+    ASSERT_FALSE(licence->isVisible()) << "the remembered login is sent without the form";
+
+    // The row's window, then the end of the wait, from the window's loop.
+    surModale = [&](QWidget& m) {
+        if (!ouverte && c.genre != Genre::Aucune)
+            ouverte = &m;
+    };
+    chrono.start();
+    QObject::connect(&scenario, &QTimer::timeout, [&] { avancer(c); });
+    scenario.start(5);
+    bool ouvreurFini = false;
+    QTimer::singleShot(0, fenetre, [&] {
+        QPointer<QMenu> menu = ouvrir(*this, c.genre);
+        if (menu)
+            ouverte = menu.data();
+        ouvreurFini = true;
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return ouvreurFini && phase == Phase::Fini; })) << int(phase);
+    scenario.stop();
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    const char* cle =
+        c.fin == Fin::Refus ? "QzServeurPrincipalNouveauLoginIncorrect" : "EcrNetClientConnexionInterrompue";
+    EXPECT_TRUE(texteAlerte.contains(TexteCleQ(cle))) << texteAlerte.toStdString();
+    EXPECT_FALSE(formulaireSurAlerte) << "the identification form shows over the alert";
+}
+
+std::vector<CasAttente> casAttente()
+{
+    std::vector<CasAttente> cas;
+    for (Fin fin : {Fin::Refus, Fin::Perte})
+        for (Genre genre : {Genre::Aucune, Genre::APropos, Genre::Menu, Genre::MessageMenu, Genre::MessageOnglet,
+                            Genre::Deverrouillage})
+            // "Connexion en cours" closes itself once the connection is made,
+            // before any login can be refused.
+            if (!(fin == Fin::Refus && genre == Genre::MessageOnglet))
+                cas.push_back({fin, genre});
+    return cas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fenetres, AttenteSousFenetreRoute, ::testing::ValuesIn(casAttente()),
+                         [](const ::testing::TestParamInfo<CasAttente>& i) {
+                             return std::string(nomFin(i.param.fin)) + nomGenre(i.param.genre);
                          });
 
 } // namespace fenetre_ouverte
