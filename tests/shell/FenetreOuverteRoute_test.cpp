@@ -147,9 +147,12 @@ struct FenetreOuverte : qztest::ProgrammeLoopback {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w != fenetre && w->windowType() != Qt::ToolTip)
                     dessus.push_back(w);
-            // The form, then the windows over it, the modal ones last.
+            // The form, then the windows over it, the modal ones last and the
+            // one that has the input (shown last) over them.
             std::stable_sort(dessus.begin(), dessus.end(), [this](QWidget* a, QWidget* b) {
-                const auto rang = [this](QWidget* w) { return w == licence ? 0 : w->isModal() ? 2 : 1; };
+                const auto rang = [this](QWidget* w) {
+                    return w == licence ? 0 : w == modale() ? 3 : w->isModal() ? 2 : 1;
+                };
                 return rang(a) < rang(b);
             });
             for (QWidget* w : dessus)
