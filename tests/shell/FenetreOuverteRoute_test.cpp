@@ -123,6 +123,15 @@ struct FenetreOuverte : qztest::ProgrammeLoopback {
         return objet ? fenetre->ControleOnglets->OngletDe(objet) : nullptr;
     }
 
+    // A click on that tab, as the user makes it.
+    void cliquerOnglet(const char* nom) const
+    {
+        TGraphicTab* tab = onglet(nom);
+        EXPECT_TRUE(tab && tab->isVisible()) << nom;
+        if (tab)
+            QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(8, tab->height() / 2));
+    }
+
 
     // The screen as the user sees it: the main window, what shows over it.
     // `legende`, when given, is written in a band under the screen (what a
@@ -205,10 +214,7 @@ QPointer<QMenu> ouvrir(FenetreOuverte& t, Genre g)
             t.fenetre->AfficherOnglet("UTLS", "", false, false);
             break;
         }
-        TGraphicTab* utilisateurs = t.onglet("UTLS");
-        EXPECT_TRUE(utilisateurs && utilisateurs->isVisible());
-        if (utilisateurs)
-            QTest::mouseClick(utilisateurs, Qt::LeftButton, {}, QPoint(8, utilisateurs->height() / 2));
+        t.cliquerOnglet("UTLS");
         break;
     }
     case Genre::MessageMenu:
@@ -238,10 +244,7 @@ QPointer<QMenu> ouvrir(FenetreOuverte& t, Genre g)
             break;
         }
         t.fenetre->SetVerrouille(true);
-        TGraphicTab* plannings = t.onglet("PLANGS");
-        EXPECT_TRUE(plannings && plannings->isVisible());
-        if (plannings)
-            QTest::mouseClick(plannings, Qt::LeftButton, {}, QPoint(8, plannings->height() / 2));
+        t.cliquerOnglet("PLANGS");
         break;
     }
     case Genre::Aucune:
