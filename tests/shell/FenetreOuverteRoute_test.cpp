@@ -3,12 +3,13 @@
 // message, a confirmation, an alert, the about box, a menu, the unlock
 // dialog), a call, read or write, is answered while it shows, as when none
 // does. Then the end of a wait for the data server (a refused login, a
-// loss) while such a window is open: the alert says why, the identification
+// silent server, a loss) while such a window is open: the alert says why, the identification
 // form does not cover it, and then what was open and the form take input
 // and can be closed. The screens: build/test/captures/fenetre-*.png.
 #include "messaging/BaseUtilisateurs.h"
 #include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "runtime/Journal.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/NetClient.h"
 #include "shell/SessionClient.h"
@@ -383,6 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Fenetres, ServiceSousFenetreRoute, ::testing::ValuesIn(
 // How the wait for the data server ends.
 enum class Fin {
     Refus, // the remembered login refused (LEC's password changed meanwhile)
+    Muet,  // the data server says nothing until the step's limit
     Perte, // the data server closes the connection
 };
 
@@ -390,6 +392,7 @@ const char* nomFin(Fin f)
 {
     switch (f) {
     case Fin::Refus: return "Refusal";
+    case Fin::Muet: return "MuteServer";
     case Fin::Perte: return "Loss";
     }
     return "?";
@@ -417,6 +420,19 @@ struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
     bool formulaireSurAlerte = false;
     std::vector<std::string> fautes;
     bool fermee_ = false;
+    // The waits for the server's host record and for the identification
+    // that began, as the log says.
+    int fichesPlanifiees = 0, identificationsPlanifiees = 0;
+
+    void TearDown() override
+    {
+        DefinirSortieJournal({});
+        FenetreOuverte::TearDown();
+    }
+
+    // The program's clock, and the last check of a step's limit it planned.
+    TDateTime maintenant = Now();
+    std::function<void()> verification;
 
     void passer(Phase p)
     {
@@ -429,6 +445,15 @@ struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
     {
         switch (f) {
         case Fin::Refus: serveur->answerHeld(); break;
+        case Fin::Muet:
+            // The step's minute passes, as its check runs: from an event of
+            // its own (the alert it shows has a loop of its own).
+            maintenant += 60000.0 / 86400000.0;
+            QTimer::singleShot(0, fenetre, [this] {
+                if (verification)
+                    verification();
+            });
+            break;
         case Fin::Perte: serveur->closeConnections(); break;
         }
     }
@@ -587,10 +612,18 @@ TEST_P(AttenteSousFenetreRoute, TheAlertSaysWhyAndEveryWindowTakesInputAfterIt)
     // The users' tab says "connexion en cours" only while the connection is
     // made: the wait is then at the server's host record.
     const bool pendantLaConnexion = c.genre == Genre::MessageOnglet;
-    if (pendantLaConnexion)
-        serveur->setMuteAt(loopback::MuteStep::HostRecord);
+    if (c.fin == Fin::Muet || pendantLaConnexion)
+        serveur->setMuteAt(pendantLaConnexion ? loopback::MuteStep::HostRecord : loopback::MuteStep::Identification);
     else
         serveur->setIdentificationDelay(-1);
+    DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) {
+        const std::string attente = "En attente du serveur de donn\xE9" "es : ";
+        fichesPlanifiees += ligne.starts_with(attente + "fiche du serveur");
+        identificationsPlanifiees += ligne.starts_with(attente + "identification");
+    });
+    // The limits of the connection's steps wait for the test.
+    net->Maintenant = [this] { return maintenant; };
+    net->PlanifierAttente = [this](int, std::function<void()> action) { verification = std::move(action); };
     // What "Se connecter" does.
     net->EffacerBlocage();
     session.SetEtatClient(DeconnecteDuControleur);
@@ -601,7 +634,10 @@ TEST_P(AttenteSousFenetreRoute, TheAlertSaysWhyAndEveryWindowTakesInputAfterIt)
     };
     ASSERT_TRUE(qztest::attendreProgramme([&] {
         if (pendantLaConnexion)
-            return etat() == ConnecteAuServeur;
+            return etat() == ConnecteAuServeur && fichesPlanifiees > 0;
+        // Silent at a step: its limit is the last one planned.
+        if (c.fin == Fin::Muet)
+            return etat() == EnCoursDeLogin && identificationsPlanifiees > 0;
         return etat() == EnCoursDeLogin && identificationRetenue();
     })) << int(etat());
     ASSERT_FALSE(licence->isVisible()) << "the remembered login is sent without the form";
@@ -625,8 +661,9 @@ TEST_P(AttenteSousFenetreRoute, TheAlertSaysWhyAndEveryWindowTakesInputAfterIt)
     scenario.stop();
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
-    const char* cle =
-        c.fin == Fin::Refus ? "QzServeurPrincipalNouveauLoginIncorrect" : "EcrNetClientConnexionInterrompue";
+    const char* cle = c.fin == Fin::Refus  ? "QzServeurPrincipalNouveauLoginIncorrect"
+                      : c.fin == Fin::Muet ? "EcrNetClientServeurSansReponseTitre"
+                                           : "EcrNetClientConnexionInterrompue";
     EXPECT_TRUE(texteAlerte.contains(TexteCleQ(cle))) << texteAlerte.toStdString();
     EXPECT_FALSE(formulaireSurAlerte) << "the identification form shows over the alert";
 }
@@ -634,7 +671,7 @@ TEST_P(AttenteSousFenetreRoute, TheAlertSaysWhyAndEveryWindowTakesInputAfterIt)
 std::vector<CasAttente> casAttente()
 {
     std::vector<CasAttente> cas;
-    for (Fin fin : {Fin::Refus, Fin::Perte})
+    for (Fin fin : {Fin::Refus, Fin::Muet, Fin::Perte})
         for (Genre genre : {Genre::Aucune, Genre::APropos, Genre::Menu, Genre::MessageMenu, Genre::MessageOnglet,
                             Genre::Deverrouillage})
             // "Connexion en cours" closes itself once the connection is made,
