@@ -41,8 +41,17 @@ void TPiloteEtatClient::apresProfilsServeurs()
 
 void TPiloteEtatClient::TraiterInactivite(bool& done)
 {
-    if (TOLCustomMessage::MessageOuvert())
+    // While a message is open the steps of the states wait for it to close:
+    // run from the message's own loop, a step would run inside the code that
+    // showed it (a step's, a handler's) and open the next state's windows
+    // over it. Serving the web service's calls is no step: they are served
+    // under a message as under any other window (one at a time, and held
+    // while the base is read again, by the web service itself).
+    if (TOLCustomMessage::MessageOuvert()) {
+        if (session_.EtatClient() == EnEdition)
+            serviceWeb_.TraiterRequetesDifferees(done);
         return;
+    }
     const bool change = session_.GetEtatClientChange();
     const TypeEtatClient etat = session_.EtatClient();
     if (!change && etat != BaseChargee && etat != EnEdition)

@@ -4,6 +4,8 @@
 // call, every other state once per change. The road of the service:
 // 2 → 20 → 21 → 22 → 23 → 25 → 26 → 27 → 28 → 29 → 30. State 23 waits for
 // the end of the server-profile list before it goes on to the login.
+// While a message dialog is open no step is taken; the web service's calls
+// are still served in state 30.
 //
 // It reaches the data client and the web service through the two small
 // interfaces below, so that it runs against fakes in tests. The windowed

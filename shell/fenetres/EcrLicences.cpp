@@ -11,6 +11,7 @@
 #include "ui/style/OLStyle.h"
 #include "ui/style/OLbsSkinData.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,6 +135,10 @@ void TEcranLicence::closeEvent(QCloseEvent* e)
 
 bool TEcranLicence::eventFilter(QObject* objet, QEvent* e)
 {
+    if (objet == fenetreAttendue_ && e->type() == QEvent::Hide) {
+        apresFenetreAttendue();
+        return TOLSkinFormArrondie::eventFilter(objet, e);
+    }
     if (e->type() == QEvent::FocusOut && (objet == EditLogin || objet == EditMotDePasse)) {
         auto* champ = static_cast<QLineEdit*>(objet);
         champ->setText(champ->text().toUpper());
@@ -181,14 +186,68 @@ void TEcranLicence::BtnValiderClick()
     session_.SetEtatClient(LoginSaisi);
 }
 
+namespace {
+
+// The window of the program over the others that takes the keyboard and the
+// mouse: an open menu, else a modal window.
+QWidget* fenetreAuDessus(const QWidget* sauf)
+{
+    QWidget* w = QApplication::activePopupWidget();
+    if (!w)
+        w = QApplication::activeModalWidget();
+    return w && w != sauf && w->isVisible() ? w : nullptr;
+}
+
+} // namespace
+
+void TEcranLicence::setVisible(bool visible)
+{
+    if (!visible)
+        montrerEnAttente_ = false;
+    TOLSkinFormArrondie::setVisible(visible);
+}
+
 void TEcranLicence::Montrer()
 {
+    if (QWidget* dessus = fenetreAuDessus(this)) {
+        // Looked at again once that window has gone (the one under it, if
+        // any, is waited for then).
+        montrerEnAttente_ = true;
+        if (fenetreAttendue_ != dessus) {
+            oublierFenetreAttendue();
+            fenetreAttendue_ = dessus;
+            dessus->installEventFilter(this);
+            finFenetreAttendue_ = connect(dessus, &QObject::destroyed, this, [this] { apresFenetreAttendue(); });
+        }
+        return;
+    }
+    montrerEnAttente_ = false;
     show();
     raise();
     // Shown again after a reconnection, the form is not made active by the
     // showing alone: the window keeping the keyboard would be another.
     activateWindow();
     EditLogin->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TEcranLicence::oublierFenetreAttendue()
+{
+    disconnect(finFenetreAttendue_);
+    if (fenetreAttendue_)
+        fenetreAttendue_->removeEventFilter(this);
+    fenetreAttendue_ = nullptr;
+}
+
+void TEcranLicence::apresFenetreAttendue()
+{
+    oublierFenetreAttendue();
+    // Once the window's hiding is over (the program's modal state with it).
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (montrerEnAttente_ && !fenetreAttendue_)
+                Montrer();
+        },
+        Qt::QueuedConnection);
 }
 
 void TEcranLicence::ReprendreApresRefus()

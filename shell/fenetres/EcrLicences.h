@@ -10,6 +10,8 @@
 
 #include "ui/dialogues/OLSkinFormArrondie.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,7 +36,12 @@ public:
     void BtnValiderClick();
     void BtnAnnulerClick();
     // Shows the form in front, active, the keyboard in the code field
-    // (also when it was shown already).
+    // (also when it was shown already). While another window of the
+    // program is modal or a menu is open (an alert saying why the login is
+    // asked again, the about box, a message), the form waits for it to
+    // close: shown then, it would disable the main window those windows
+    // belong to, be blocked by them and cover what they say. Hiding the
+    // form gives the wait up.
     void Montrer();
     // After the data server refused the login: the form is enabled again,
     // the code kept, the refused password gone and the keyboard in the
@@ -59,6 +66,8 @@ public:
     TOLbsSkinButton* BtnValider;
     TOLbsSkinButton* BtnAnnuler;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -66,9 +75,17 @@ protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
 
 private:
+    // The window the form waited for has gone: the form is shown, or waits
+    // for the next one.
+    void apresFenetreAttendue();
+    void oublierFenetreAttendue();
+
     TSessionClient& session_;
     TFicheNetClient* netClient_;
     bool fermeture_ = false;
+    bool montrerEnAttente_ = false;
+    QPointer<QWidget> fenetreAttendue_; // the window the form waits for
+    QMetaObject::Connection finFenetreAttendue_;
 };
 
 // The planning label: the server profile's name, or "???" when no loaded

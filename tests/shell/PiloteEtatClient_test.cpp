@@ -208,7 +208,7 @@ TEST(PiloteEtatClient, EtapesParticulieres)
         b.connexion.finProfils();
         EXPECT_EQ(b.session.EtatClient(), SuspendreRechercheControleur);
     }
-    {   // A message dialog open: the handler does nothing.
+    {   // A message dialog open: no step is taken.
         Banc b;
         b.session.SetEtatClient(DeconnecteDuControleur);
         {
@@ -218,6 +218,25 @@ TEST(PiloteEtatClient, EtapesParticulieres)
         EXPECT_EQ(b.session.EtatClient(), DeconnecteDuControleur);
         b.inactivite();
         EXPECT_EQ(b.session.EtatClient(), EnCoursDeConnexionAuServeur);
+    }
+    {   // Editing, a message open: the web service's calls are served, the
+        // step of a change waits for the message to close.
+        Banc b;
+        b.session.SetEtatClient(BaseChargee);
+        {
+            TOLCustomMessage::Ouvert ouvert;
+            b.inactivite();
+            EXPECT_EQ(b.session.EtatClient(), BaseChargee);
+            EXPECT_TRUE(b.serviceWeb.appels.empty());
+        }
+        b.inactivite();
+        EXPECT_EQ(b.session.EtatClient(), EnEdition);
+        b.serviceWeb.appels.clear();
+        {
+            TOLCustomMessage::Ouvert ouvert;
+            b.inactivite();
+        }
+        EXPECT_EQ(b.serviceWeb.appels, (std::vector<std::string>{"Differees"}));
     }
 }
 

@@ -14,16 +14,18 @@
 
 namespace soapbrut {
 
-// A SOAP call as raw HTTP (encoded form, ABC's credentials); `parametres`
-// are the call's elements.
-inline std::string postSoap(const std::string& port, const std::string& operation, const std::string& parametres = {})
+// A SOAP call as raw HTTP (encoded form, ABC's credentials unless
+// `autorisation` gives another Authorization value); `parametres` are the
+// call's elements.
+inline std::string postSoap(const std::string& port, const std::string& operation, const std::string& parametres = {},
+                            const std::string& autorisation = "Basic QUJDOlNFQ1JFVA==")
 {
     const std::string ns = (port == "PortAdmin" ? "urn:QzSvcWAdmin-" : "urn:QzSvcWDonnees-") + port;
     const std::string corps = "<E:Envelope xmlns:E=\"http://schemas.xmlsoap.org/soap/envelope/\"><E:Body><" +
                               operation + " xmlns=\"" + ns + "\">" + parametres + "</" + operation +
                               "></E:Body></E:Envelope>";
-    return "POST /" + port + " HTTP/1.1\r\nHost: h\r\nAuthorization: Basic QUJDOlNFQ1JFVA==\r\n"
-           "Content-Type: text/xml\r\nSOAPAction: \"" + ns + "#" + operation + "\"\r\n"
+    return "POST /" + port + " HTTP/1.1\r\nHost: h\r\nAuthorization: " + autorisation +
+           "\r\nContent-Type: text/xml\r\nSOAPAction: \"" + ns + "#" + operation + "\"\r\n"
            "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
 }
 
