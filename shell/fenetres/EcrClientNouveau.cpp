@@ -1418,6 +1418,9 @@ void TEcranClientNouveau::cmdActiverDesactiverClick()
     module->SetDemanderLogin(true);
     if (!VerifierLogin(false))
         return;
+    // The service stays as the operator leaves it when this planning's
+    // base is read again.
+    session_.PlanningServiceArrete = arreter ? session_.NumeroPlanningCourant : 0;
     if (arreter) {
         if (liens_.ServiceWeb)
             liens_.ServiceWeb->ArreterServeurHttp();
