@@ -1294,15 +1294,18 @@ bool TEcranClientNouveau::VerifierDroits(bool administrateur, bool memoriserCode
     dialogue.SetOLSkinData(skin1_);
     bool autorise;
     if (administrateur)
-        autorise = dialogue.ConfirmerUtilisateur(0, 2, memoriserCode);
+        autorise = dialogue.ConfirmerUtilisateur(0, 2, false);
     else
-        autorise = dialogue.SaisirLogin(TexteCle("NetUserConfirmationMotDePasse"), "", "", false, memoriserCode, true) != 0;
+        autorise = dialogue.SaisirLogin(TexteCle("NetUserConfirmationMotDePasse"), "", "", false, false, true) != 0;
     // Asked in a state that ended meanwhile: nothing is unlocked nor shown
-    // for it (see etatDuClic).
+    // for it, nor is the code typed kept (see etatDuClic).
     if (!memeEtat(clic))
         return false;
-    if (autorise && base.Utilisateurs.Courant())
+    if (autorise && base.Utilisateurs.Courant()) {
+        if (memoriserCode)
+            TPasswordDlgSkinee::MemoriserCode(base.Utilisateurs.Courant()->Code);
         SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
+    }
     return autorise;
 }
 
@@ -1395,10 +1398,12 @@ bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode)
         const std::uint64_t clic = etatDuClic();
         TPasswordDlgSkinee dialogue(this);
         dialogue.SetOLSkinData(skin1_);
-        autorise = dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, true, false) != 0;
-        // Asked in a state that ended meanwhile: the command is dropped.
+        autorise = dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, false, false) != 0;
+        // Asked in a state that ended meanwhile: the command is dropped,
+        // and the code typed is not kept.
         autorise = autorise && memeEtat(clic);
         if (autorise && base.Utilisateurs.Courant()) {
+            TPasswordDlgSkinee::MemoriserCode(base.Utilisateurs.Courant()->Code);
             SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
             ReafficherOngletCourant();
         }

@@ -154,12 +154,8 @@ std::int32_t TPasswordDlgSkinee::SaisirLogin(const std::string& caption, const s
             if (sansVerificationProfil || planning == 0 ||
                 base.EstAffecteAuProfil(static_cast<std::uint32_t>(planning))) {
                 const TypeUtilisateur* u = base.Utilisateurs.Courant();
-                if (memoriserCode) {
-                    CodeParDefaut() = u->Code.substr(0, 3);
-                    DefinirCodeUtilisateurCourant(CodeParDefaut());
-                    if (session)
-                        session->CodeUtilisateurCourant = CodeParDefaut();
-                }
+                if (memoriserCode)
+                    MemoriserCode(u->Code);
                 return static_cast<std::int32_t>(u->Numero);
             }
             erreur = 8;
@@ -167,6 +163,14 @@ std::int32_t TPasswordDlgSkinee::SaisirLogin(const std::string& caption, const s
         messageNetUser(erreur == 8 ? "NetUserUtilisateurAffecteAAucunProfilsUtilisdation" : "NetUserLoginIncorrect");
     }
     return 0;
+}
+
+void TPasswordDlgSkinee::MemoriserCode(const std::string& code)
+{
+    CodeParDefaut() = code.substr(0, 3);
+    DefinirCodeUtilisateurCourant(CodeParDefaut());
+    if (TSessionClient* session = SessionCourante())
+        session->CodeUtilisateurCourant = CodeParDefaut();
 }
 
 bool TPasswordDlgSkinee::ConfirmerUtilisateur(std::int32_t planning, std::uint8_t genre, bool memoriserCode)

@@ -42,6 +42,11 @@ public:
 
     // The default code of the code field ("SPR" at start).
     static std::string& CodeParDefaut();
+    // What memoriserCode does with the code of a user identified: the
+    // default code, the program's current user code and the session's.
+    // A caller that may drop the answer passes memoriserCode false and
+    // calls this once it keeps it.
+    static void MemoriserCode(const std::string& code);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,9 +1,11 @@
 // The windowed program against the loopback data server: a command whose
 // handler asks first (the unlock dialog, a confirmation) and a change of
 // state that comes while it asks (the data server lost or started again,
-// the web service stopped or started, the inactivity lock). The command
-// acts only in the state it was clicked in; otherwise nothing is done and
-// the window says the state that came. Then the unlock dialog of the
+// the web service stopped or started, the inactivity lock, the base read
+// again, a data server that stops answering). The command acts only in the
+// state it was clicked in; otherwise nothing is done, a password given
+// unlocks nothing and its code is not kept, and the window says the state
+// that came. Then the unlock dialog of the
 // padlock over a loss, the code it proposes, and what the title says
 // behind the messages of a refused identification or of a loss. The
 // screens: build/test/captures/etat-du-clic-*.png.
@@ -152,14 +154,21 @@ struct EtatDuClic : qztest::ProgrammeLoopback {
 
 // The commands that ask before they act.
 enum class Commande {
-    BoutonServiceWeb,   // "DÃ©sactiver/Activer le service web", the title button
+    BoutonServiceWeb,   // "Désactiver/Activer le service web", the title button
     MenuServiceWeb,     // the same, from the menu
     BoutonPlanning,     // "Fermer le planning", the title button
     MenuPlanning,       // the same, from the menu
     ChoixPlanning,      // a planning chosen in "Plannings en service"
+    Selecteur,          // "Ouvrir un planning": the planning picker
+    Onglet,             // the users' tab, its administrator's password
+    Cadenas,            // the padlock over the plannings: the password, another user's code typed
+    Quitter,            // closing the window while publishing
 };
-// What comes while the command asks.
-enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou };
+// What comes while the command asks: the data server lost or started
+// again, the web service stopped or started, the inactivity lock, the base
+// read again (another client's exclusive mode ended), a data server that
+// stops answering while it sends the base again (its limit passed: a loss).
+enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou, Rechargement, Muet };
 
 struct Cas {
     const char* nom;
@@ -173,6 +182,8 @@ const Cas Cas_[] = {
     {"ServiceWebButtonLoss", Commande::BoutonServiceWeb, Changement::Perte},
     {"ServiceWebButtonRestart", Commande::BoutonServiceWeb, Changement::Reprise},
     {"ServiceWebButtonServiceStopped", Commande::BoutonServiceWeb, Changement::ServiceArrete},
+    {"ServiceWebButtonReload", Commande::BoutonServiceWeb, Changement::Rechargement},
+    {"ServiceWebButtonMuteServer", Commande::BoutonServiceWeb, Changement::Muet},
     {"ServiceWebMenuLoss", Commande::MenuServiceWeb, Changement::Perte},
     {"ServiceWebMenuServiceStopped", Commande::MenuServiceWeb, Changement::ServiceArrete},
     {"ClosePlanningButtonLoss", Commande::BoutonPlanning, Changement::Perte},
@@ -181,9 +192,27 @@ const Cas Cas_[] = {
     {"ChoosePlanningLoss", Commande::ChoixPlanning, Changement::Perte},
     {"ChoosePlanningServiceStarted", Commande::ChoixPlanning, Changement::ServiceDemarre},
     {"ChoosePlanningLock", Commande::ChoixPlanning, Changement::Verrou},
+    {"ChoosePlanningReload", Commande::ChoixPlanning, Changement::Rechargement},
+    {"PickerLoss", Commande::Selecteur, Changement::Perte},
+    {"PickerLock", Commande::Selecteur, Changement::Verrou},
+    {"PickerReload", Commande::Selecteur, Changement::Rechargement},
+    {"PickerMuteServer", Commande::Selecteur, Changement::Muet},
+    {"UsersTabServiceStopped", Commande::Onglet, Changement::ServiceArrete},
+    {"UsersTabLoss", Commande::Onglet, Changement::Perte},
+    {"UsersTabReload", Commande::Onglet, Changement::Rechargement},
+    {"PadlockServiceStopped", Commande::Cadenas, Changement::ServiceArrete},
+    {"PadlockLoss", Commande::Cadenas, Changement::Perte},
+    {"QuitServiceStopped", Commande::Quitter, Changement::ServiceArrete},
+    {"QuitLoss", Commande::Quitter, Changement::Perte},
 };
 
-struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {};
+struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {
+    // The program's clock and the last check of a limit it planned, when
+    // the test moves them (they outlive the test's body: the program goes
+    // in TearDown).
+    TDateTime maintenant = Now();
+    std::function<void()> verification;
+};
 
 TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
 {
@@ -191,34 +220,44 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         return;
     const Cas& c = GetParam();
     TSessionClient& session = application->Session();
+    TFicheNetClient* net = application->NetClient();
     ASSERT_NO_FATAL_FAILURE(connecter("spr"));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
-    const bool choix = c.commande == Commande::ChoixPlanning;
     // A planning is chosen only with the web service stopped; its question
-    // is a confirmation. The other commands ask for the password behind the
-    // lock.
-    if (choix) {
+    // is a confirmation. The picker is offered once no planning is open:
+    // the planning is taken away here without closing the connection, so
+    // that a change can come while the picker shows (the test's picker, a
+    // loop of its own without a window, which the lock closes no more than
+    // it would a nested loop). The other commands ask for the password
+    // behind the lock.
+    if (c.commande == Commande::ChoixPlanning || c.commande == Commande::Selecteur) {
         serviceWeb->ArreterServeurHttp();
         ASSERT_FALSE(actif());
     } else {
+        if (c.commande == Commande::Cadenas) {
+            ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+            ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+        }
         fenetre->SetVerrouille(true);
         ASSERT_TRUE(fenetre->Verrouille());
     }
     const std::uint16_t port = serveur->port();
     const std::int32_t planning = session.NumeroPlanningCourant;
     ASSERT_NE(planning, 0);
+    // A data server that stops answering: its limit passes when the test
+    // says.
+    if (c.changement == Changement::Muet) {
+        net->Maintenant = [&] { return maintenant; };
+        net->PlanifierAttente = [&](int, std::function<void()> action) { verification = std::move(action); };
+    }
 
     // What the command's question sees come, then the answer: Valider, Yes.
-    bool question = false, change = false, relance = false;
+    bool question = false, change = false, relance = false, expire = false;
+    std::size_t reponse = 0;
+    unsigned connexion = 0;
     std::function<bool()> changementVu;
-    surModale = [&](QWidget& m) {
-        if (question) {
-            // What the command did in the new state (none now).
-            capturerEcran(std::string("message-") + c.nom);
-            m.close();
-            return;
-        }
-        question = true;
+    // The change begins: what sees it come.
+    const auto changer = [&] {
         switch (c.changement) {
         case Changement::Perte:
             perdreLeServeur();
@@ -253,13 +292,65 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             fenetre->Controleur->TraiterDelaiEcoule();
             changementVu = [&] { return fenetre->Verrouille(); };
             break;
+        case Changement::Rechargement:
+        case Changement::Muet: {
+            // Another client's exclusive mode ends: the base is read again
+            // (once no window is open: a question open is closed).
+            if (c.changement == Changement::Muet)
+                serveur->setMuteAt(loopback::MuteStep::BaseStream);
+            const auto lue = std::count_if(journal.begin(), journal.end(),
+                                           [](const std::string& l) { return l.starts_with("Base charg\xE9" "e : "); });
+            serveur->announceValidatedRelease();
+            changementVu = [&, lue] {
+                if (c.changement == Changement::Muet) {
+                    // The base awaited: its limit passes.
+                    if (!expire && verification && net->EtapeAttendue().starts_with("flux")) {
+                        expire = true;
+                        maintenant += 1;
+                        auto v = verification;
+                        v();
+                    }
+                    return expire && !actif() && etat() <= DeconnecteDuControleur;
+                }
+                return etat() == EnEdition &&
+                       std::count_if(journal.begin(), journal.end(), [](const std::string& l) {
+                           return l.starts_with("Base charg\xE9" "e : ");
+                       }) > lue;
+            };
+            break;
         }
+        }
+    };
+    // The change seen: the answer the person gives.
+    const auto repondre = [&](QWidget* m) {
+        change = true;
+        reponse = textes.size();
+        connexion = net->NumeroConnexion();
+        if (!m)
+            return;
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && c.commande == Commande::Cadenas) {
+            d->EditLogin->setText("LEC");
+            d->EditMotDePasse->setText("LECTURE");
+        }
+        valider(*m);
+    };
+    surModale = [&](QWidget& m) {
+        if (question) {
+            // What the command did in the new state (none now).
+            if (change)
+                capturerEcran(std::string("message-") + c.nom);
+            m.close();
+            return;
+        }
+        question = true;
+        changer();
         QPointer<QWidget> q = &m;
         if (changementVu()) {
             // Seen at once (the lock closes the other windows itself).
-            change = true;
             if (q && q->isVisible())
-                valider(*q);
+                repondre(q);
+            else
+                repondre(nullptr);
             return;
         }
         // Answered once the change is seen, from the question's own loop.
@@ -269,12 +360,22 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             if (!changementVu())
                 return;
             attente->stop();
-            change = true;
-            if (q && q->isVisible())
-                valider(*q);
+            repondre(q && q->isVisible() ? q.data() : nullptr);
         });
         attente->start();
     };
+    // The test's picker: the change comes while it shows; then this
+    // planning is chosen.
+    fenetre->SelectionnerPlanning = [&]() -> std::int32_t {
+        question = true;
+        changer();
+        if (!qztest::attendreProgramme([&] { return changementVu(); }))
+            return 0;
+        repondre(nullptr);
+        return planning;
+    };
+    if (c.commande == Commande::Selecteur)
+        session.NumeroPlanningCourant = 0;
 
     bool fini = false;
     QTimer::singleShot(0, fenetre, [&] {
@@ -286,6 +387,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
             break;
         case Commande::BoutonPlanning:
+        case Commande::Selecteur:
             fenetre->BtnOuvrirPlanning->OnClick(fenetre->BtnOuvrirPlanning);
             break;
         case Commande::MenuPlanning:
@@ -294,22 +396,46 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         case Commande::ChoixPlanning:
             fenetre->ChoisirPlanning(planning);
             break;
+        case Commande::Onglet: {
+            TObjetAffichage* utilisateurs = fenetre->ControleOnglets->Collection()->ObjetParNom("UTLS");
+            QPointer<TGraphicTab> onglet = utilisateurs ? fenetre->ControleOnglets->OngletDe(utilisateurs) : nullptr;
+            if (onglet)
+                QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, onglet->height() / 2));
+            else
+                ADD_FAILURE() << "no users' tab";
+            break;
+        }
+        case Commande::Cadenas:
+            QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
+        case Commande::Quitter:
+            fenetre->close();
+            break;
         }
         fini = true;
     });
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; })) << int(etat()) << " " << journal.back();
     EXPECT_TRUE(question) << "the command asked nothing";
+    // A change that closes the question (the lock, the base read again
+    // once no window is open) comes in full after it.
+    if (!change && changementVu && qztest::attendreProgramme(changementVu))
+        repondre(nullptr);
     EXPECT_TRUE(change);
     // Nothing was done: no message follows the answer (the start refused,
     // a failed connection), the web service is as the change left it, the
-    // connection too.
+    // connection too, the window still there.
     QCoreApplication::processEvents();
     ASSERT_TRUE(qztest::attendreProgramme([] { return !modaleOuverte(); }));
-    for (std::size_t i = 1; i < textes.size(); ++i)
+    for (std::size_t i = reponse; i < textes.size(); ++i)
         ADD_FAILURE() << "after the answer: " << textes[i].toStdString();
+    EXPECT_EQ(net->NumeroConnexion(), connexion) << "a connection was opened or closed after the answer";
+    EXPECT_FALSE(platform::MessageLoop::quitRequested()) << "the program quits";
+    EXPECT_TRUE(fenetre->isVisible());
     switch (c.changement) {
     case Changement::Perte:
+    case Changement::Muet:
         EXPECT_FALSE(actif());
+        EXPECT_LE(etat(), DeconnecteDuControleur);
         EXPECT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue; }))
             << int(etat());
         break;
@@ -324,9 +450,22 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         break;
     case Changement::ServiceDemarre:
     case Changement::Verrou:
+    case Changement::Rechargement:
         EXPECT_EQ(etat(), EnEdition);
-        EXPECT_EQ(session.NumeroPlanningCourant, planning);
+        // None chosen in the picker.
+        EXPECT_EQ(session.NumeroPlanningCourant, c.commande == Commande::Selecteur ? 0 : planning);
         break;
+    }
+    if (c.commande == Commande::BoutonServiceWeb && c.changement == Changement::Rechargement) {
+        EXPECT_TRUE(actif()) << "the web service was stopped by a click across the base read again";
+    }
+    // Behind the lock, a password given across a change unlocks nothing,
+    // and the code typed is not taken as the session's.
+    if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter) {
+        EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
+        EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
+        EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
+        EXPECT_FALSE(fenetre->LabelTitre->text().contains("LEC")) << fenetre->LabelTitre->text().toStdString();
     }
     for (const std::string& ligne : journal)
         EXPECT_EQ(ligne.find("n'a pas le droit d'activer"), std::string::npos) << ligne;
