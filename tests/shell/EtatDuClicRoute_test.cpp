@@ -20,6 +20,8 @@
 #include "shell/fenetres/NetUserSkinee.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/SoapBrut.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextesDessines.h"
 #include "tools/loopback/Seed.h"
@@ -649,5 +651,118 @@ TEST_F(EtatDuClicFenetre, BehindAMessageTheTitleSaysTheLossAtOnce)
     EXPECT_FALSE(bouton);
     EXPECT_FALSE(menu);
 }
+
+// ---- Valider under a call that waits for the data server ----
+
+// The roads to "Désactiver le service web" behind the lock.
+struct ArretSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<Commande> {};
+
+// A subject's creation waits for the data server (its answer held) while
+// the unlock dialog asks, another call waits for its turn behind it; then
+// Valider. The click acts at once, though the dialog's loop is held under
+// the wait: the service stops, the title says it waits for the call in
+// flight, the call waiting for its turn is closed and a new call finds no
+// service, as at any stop. The data server's answer then goes to the call
+// in flight, and the title says the service stopped.
+TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    constexpr std::uint32_t CreationMatiere = 0x800E0100;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(port, 0);
+    fenetre->SetVerrouille(true);
+    ASSERT_TRUE(fenetre->Verrouille());
+
+    qztest::RawHttpClient ecriture(port), enFile(port);
+    ASSERT_TRUE(ecriture.connected() && enFile.connected());
+    // The calls with the credentials of the user logged in (SPR, no
+    // password).
+    const auto parSpr = [](std::string requete) {
+        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
+        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
+    };
+    const QString attente = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
+    bool clic = false, actifApres = true, dialogueApres = true, nouvelAppelConnecte = true, enFileFermee = false;
+    QString titreApres;
+    QPointer<TPasswordDlgSkinee> dialogue;
+    // Valider once the creation waits for the data server, from the wait's
+    // own loop (which runs no timer: the click is posted when the data
+    // server holds the answer).
+    const auto valider = [&] {
+        clic = true;
+        if (!dialogue) {
+            ADD_FAILURE() << "no unlock dialog under the creation";
+            return;
+        }
+        EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        QTest::mouseClick(dialogue->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        // What the click did, before anything else runs.
+        actifApres = actif();
+        titreApres = fenetre->LabelTitre->text();
+        dialogueApres = dialogue && dialogue->isVisible();
+        nouvelAppelConnecte = qztest::RawHttpClient(port).connected();
+        capturerEcran("arret-sous-un-appel");
+        // The call waiting for its turn, closed by the stop (waited for
+        // only once the stop came), the call in flight still unanswered.
+        enFileFermee = !actifApres && enFile.waitClosed();
+        EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
+        // The data server answers (the wait above ends only then).
+        serveur->answerHeld();
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, valider, Qt::QueuedConnection);
+        return -1;
+    });
+    surModale = [&](QWidget& m) {
+        if (dialogue || !dynamic_cast<TPasswordDlgSkinee*>(&m)) {
+            m.close();
+            return;
+        }
+        dialogue = static_cast<TPasswordDlgSkinee*>(&m);
+        EXPECT_TRUE(ecriture.send(
+            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
+        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+    };
+    bool fini = false;
+    QTimer::singleShot(0, fenetre, [&] {
+        if (GetParam() == Commande::BoutonServiceWeb)
+            fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
+        else
+            (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
+        fini = true;
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clic; })) << "the creation never waited for the data server";
+    EXPECT_FALSE(actifApres) << "the web service still runs after Valider";
+    EXPECT_TRUE(titreApres.contains(TexteCleQ("EcrHttpPrincipalServiceArrete")) && titreApres.contains(attente))
+        << titreApres.toStdString();
+    EXPECT_FALSE(dialogueApres);
+    EXPECT_FALSE(nouvelAppelConnecte) << "a new call reached a service stopped";
+    EXPECT_TRUE(enFileFermee) << enFile.received();
+    EXPECT_EQ(enFile.received(), "");
+    // The call in flight has its answer.
+    ASSERT_TRUE(ecriture.waitAnswer()) << ecriture.received();
+    EXPECT_TRUE(ecriture.received().starts_with("HTTP/1.1 200 OK")) << ecriture.received();
+    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(ecriture.received())), "") << ecriture.received();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return !fenetre->LabelTitre->text().contains(attente); }))
+        << fenetre->LabelTitre->text().toStdString();
+    EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("EcrHttpPrincipalServiceArrete")));
+    EXPECT_FALSE(actif());
+    EXPECT_EQ(application->Session().PlanningServiceArrete, application->Session().NumeroPlanningCourant);
+    EXPECT_FALSE(fenetre->Verrouille());
+    EXPECT_EQ(textes.size(), 1u) << "a message after Valider: " << textes.back().toStdString();
+    serveur->setAnswerDelay({});
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, ArretSousUnAppelRoute,
+                         ::testing::Values(Commande::BoutonServiceWeb, Commande::MenuServiceWeb),
+                         [](const ::testing::TestParamInfo<Commande>& i) {
+                             return std::string(i.param == Commande::BoutonServiceWeb ? "Button" : "Menu");
+                         });
 
 } // namespace etat_du_clic
