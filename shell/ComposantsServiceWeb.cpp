@@ -83,6 +83,12 @@ void TModuleServiceWeb::ArreterServeurHttp()
     module_->ArreterServeurHttp();
 }
 
+void TModuleServiceWeb::ResterArrete()
+{
+    Journaliser(NiveauJournal::Information,
+                "Base recharg\xE9" "e : le service web reste arr\xEAt\xE9, comme l'utilisateur l'a laiss\xE9.");
+}
+
 void TModuleServiceWeb::InterrompreServeurHttp(TRaisonInterruption raison)
 {
     if (module_->ServeurActif())

@@ -33,6 +33,8 @@ public:
     // the base is not published.
     void DemarrerServeurHttp() override;
     void ArreterServeurHttp() override;
+    // Says so in the log.
+    void ResterArrete() override;
     void InterrompreServeurHttp(TRaisonInterruption raison) override;
     // What became of a request of the call being processed to the data
     // server (the data client reports each one).

@@ -120,7 +120,10 @@ void TPiloteEtatClient::TraiterInactivite(bool& done)
         identification(false, false);
         attente(false);
         session_.SetEtatClient(EnEdition);
-        serviceWeb_.DemarrerServeurHttp();
+        if (session_.PlanningServiceArrete != 0 && session_.PlanningServiceArrete == session_.NumeroPlanningCourant)
+            serviceWeb_.ResterArrete();
+        else
+            serviceWeb_.DemarrerServeurHttp();
         break;
     case EnEdition:
         serviceWeb_.TraiterRequetesDifferees(done);

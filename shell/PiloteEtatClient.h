@@ -3,9 +3,11 @@
 // usually sets the next one; states 29 and 30 run their step at every idle
 // call, every other state once per change. The road of the service:
 // 2 → 20 → 21 → 22 → 23 → 25 → 26 → 27 → 28 → 29 → 30. State 23 waits for
-// the end of the server-profile list before it goes on to the login.
-// While a message dialog is open no step is taken; the web service's calls
-// are still served in state 30.
+// the end of the server-profile list before it goes on to the login. State
+// 29 publishes the base, unless the operator stopped the web service on
+// that planning: a base read again leaves the service as the operator left
+// it. While a message dialog is open no step is taken; the web service's
+// calls are still served in state 30.
 //
 // It reaches the data client and the web service through the two small
 // interfaces below, so that it runs against fakes in tests. The windowed
@@ -57,6 +59,10 @@ public:
     virtual bool GetDemanderLogin() = 0;
     virtual void DemarrerServeurHttp() = 0;
     virtual void ArreterServeurHttp() = 0;
+    // The base was read while the operator had stopped the web service on
+    // this planning (TSessionClient::PlanningServiceArrete): it stays
+    // stopped.
+    virtual void ResterArrete() {}
     // The connection to the data server was lost, or the base went out of
     // step with the server's, while calls may wait for it: stops like
     // ArreterServeurHttp, the call being processed and those queued behind

@@ -63,6 +63,12 @@ public:
     std::int32_t NumeroPlanningCourant = 0;
     std::string CodeUtilisateurCourant;   // at most 3 characters
     bool BaseRecue = false;
+    // The planning whose web service the operator stopped (0: none): its
+    // base read again (another client's exclusive mode ended, a
+    // reconnection, the planning opened again) leaves the service stopped.
+    // The operator's start forgets it; another planning's base is
+    // published as ever.
+    std::int32_t PlanningServiceArrete = 0;
 
     // The HTTP Authorization value the web service expects; empty when
     // nobody is logged in. Its changes go to SurIdentifiantsHttp.

@@ -946,9 +946,7 @@ void TEcranClientNouveau::ActualiserEcran()
             actualiserOnglets();
     }
     // 7. and 8. The state's text.
-    TexteEtat = texteEtat();
-    LabelTitre->setText(
-        VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
+    afficherTexteEtat();
     // 9. The login is being sent: no inactivity lock.
     if (etat == LoginSaisi)
         definirDelai(0);
@@ -966,7 +964,17 @@ std::string TEcranClientNouveau::texteEtat() const
         return TexteCle("EcrClientNouveauIdentificationEnCours");
     if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif())
         return TexteCle("EcrSvcWPrincipalBasePubliee") + " " + session_.CodeUtilisateurCourant;
+    // Stopped under a call: its caller is answered once its processing ends.
+    if (liens_.ModuleSvcW && liens_.ModuleSvcW->RequeteEnTraitement())
+        return TexteCle("EcrHttpPrincipalServiceArrete") + " - " + TexteCle("EcrHttpPrincipalAttenteAppelEnCours");
     return TexteCle("EcrHttpPrincipalServiceArrete");
+}
+
+void TEcranClientNouveau::afficherTexteEtat()
+{
+    TexteEtat = texteEtat();
+    LabelTitre->setText(
+        VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
 }
 
 void TEcranClientNouveau::AjusterOnglets()
@@ -1294,15 +1302,18 @@ bool TEcranClientNouveau::VerifierDroits(bool administrateur, bool memoriserCode
     dialogue.SetOLSkinData(skin1_);
     bool autorise;
     if (administrateur)
-        autorise = dialogue.ConfirmerUtilisateur(0, 2, memoriserCode);
+        autorise = dialogue.ConfirmerUtilisateur(0, 2, false);
     else
-        autorise = dialogue.SaisirLogin(TexteCle("NetUserConfirmationMotDePasse"), "", "", false, memoriserCode, true) != 0;
+        autorise = dialogue.SaisirLogin(TexteCle("NetUserConfirmationMotDePasse"), "", "", false, false, true) != 0;
     // Asked in a state that ended meanwhile: nothing is unlocked nor shown
-    // for it (see etatDuClic).
+    // for it, nor is the code typed kept (see etatDuClic).
     if (!memeEtat(clic))
         return false;
-    if (autorise && base.Utilisateurs.Courant())
+    if (autorise && base.Utilisateurs.Courant()) {
+        if (memoriserCode)
+            TPasswordDlgSkinee::MemoriserCode(base.Utilisateurs.Courant()->Code);
         SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
+    }
     return autorise;
 }
 
@@ -1376,11 +1387,14 @@ void TEcranClientNouveau::BoutonVerrouClick()
 
 // ---- Web service ------------------------------------------------------------------
 
-bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode)
+bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode, const std::function<void()>& commande)
 {
     TFicheSvcWPrincipal* module = liens_.ModuleSvcW;
-    if (!module || !module->GetDemanderLogin())
+    if (!module || !module->GetDemanderLogin()) {
+        if (commande)
+            commande();
         return true;
+    }
     bool autorise = false;
     TBaseUtilisateurs& base = BaseUtilisateurs();
     if (!session_.UtilisateurConnecte().empty()) {
@@ -1395,15 +1409,31 @@ bool TEcranClientNouveau::VerifierLogin(bool verrouillerCode)
         const std::uint64_t clic = etatDuClic();
         TPasswordDlgSkinee dialogue(this);
         dialogue.SetOLSkinData(skin1_);
-        autorise = dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, true, false) != 0;
-        // Asked in a state that ended meanwhile: the command is dropped.
-        autorise = autorise && memeEtat(clic);
-        if (autorise && base.Utilisateurs.Courant()) {
+        // Kept from the click (the dialog may close long before exec
+        // returns), else once the dialog has answered.
+        bool garde = false;
+        const auto garder = [&] {
+            // Asked in a state that ended meanwhile: the command is
+            // dropped, and the code typed is not kept.
+            if (garde || !memeEtat(clic) || !base.Utilisateurs.Courant())
+                return;
+            garde = true;
+            TPasswordDlgSkinee::MemoriserCode(base.Utilisateurs.Courant()->Code);
             SetUtilisateurConnecte(base.Utilisateurs.Courant()->Code);
             ReafficherOngletCourant();
-        }
+            module->SetDemanderLogin(false);
+            if (commande)
+                commande();
+        };
+        dialogue.AuValider = garder;
+        if (dialogue.SaisirLogin("", session_.CodeUtilisateurCourant, "", verrouillerCode, false, false) != 0)
+            garder();
+        module->SetDemanderLogin(false);
+        return garde;
     }
     module->SetDemanderLogin(false);
+    if (autorise && commande)
+        commande();
     return autorise;
 }
 
@@ -1416,19 +1446,25 @@ void TEcranClientNouveau::cmdActiverDesactiverClick()
     // refuses it once that state has ended).
     const bool arreter = module->ServeurActif();
     module->SetDemanderLogin(true);
-    if (!VerifierLogin(false))
-        return;
-    if (arreter) {
-        if (liens_.ServiceWeb)
-            liens_.ServiceWeb->ArreterServeurHttp();
-        else
-            module->ArreterServeurHttp();
-        module->NomPlanning.clear();
-    } else if (liens_.ServiceWeb) {
-        liens_.ServiceWeb->DemarrerServeurHttp();
-    } else {
-        module->DemarrerServeurHttp();
-    }
+    // Acts from the unlock dialog's click: a call in flight may hold the
+    // dialog's loop until the data server answers it, the stop does not
+    // wait for it (the call is answered once its processing ends).
+    VerifierLogin(false, [this, module, arreter] {
+        // The service stays as the operator leaves it when this planning's
+        // base is read again.
+        session_.PlanningServiceArrete = arreter ? session_.NumeroPlanningCourant : 0;
+        if (arreter) {
+            if (liens_.ServiceWeb)
+                liens_.ServiceWeb->ArreterServeurHttp();
+            else
+                module->ArreterServeurHttp();
+            module->NomPlanning.clear();
+        } else if (liens_.ServiceWeb) {
+            liens_.ServiceWeb->DemarrerServeurHttp();
+        } else {
+            module->DemarrerServeurHttp();
+        }
+    });
 }
 
 void TEcranClientNouveau::serveurDemarreOuArrete()
@@ -1440,9 +1476,13 @@ void TEcranClientNouveau::serveurDemarreOuArrete()
     BtnMettreEnServiceBase->SetCaption(commande);
     Activerleserveur1->setText(commande);
     // The web service stopped by a loss: the title keeps saying the loss.
-    TexteEtat = texteEtat();
-    LabelTitre->setText(
-        VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
+    afficherTexteEtat();
+    // Stopped under a call: the title says so until the call is answered.
+    if (!actif && liens_.ModuleSvcW && liens_.ModuleSvcW->RequeteEnTraitement())
+        liens_.ModuleSvcW->ApresTraitementEnCours([fenetre = QPointer<TEcranClientNouveau>(this)] {
+            if (fenetre)
+                fenetre->afficherTexteEtat();
+        });
 }
 
 void TEcranClientNouveau::ActualiserMenusServiceNT()

@@ -98,8 +98,11 @@ public:
 
     // ---- Web service ----
     // The login check that guards the web-service commands (asks only when
-    // the caller set DemanderLogin just before).
-    bool VerifierLogin(bool verrouillerCode);
+    // the caller set DemanderLogin just before). `commande`, what the login
+    // allows, runs once the login is kept: from the unlock dialog's Valider
+    // click itself, which may come under a nested wait (see
+    // TPasswordDlgSkinee::AuValider).
+    bool VerifierLogin(bool verrouillerCode, const std::function<void()>& commande = {});
     void cmdActiverDesactiverClick();
     void ActualiserMenusServiceNT();
     // The service unit of the planning: shown, with its state (the
@@ -234,6 +237,8 @@ private:
     // The state's text of the title, as the client state and the web
     // service say it now.
     std::string texteEtat() const;
+    // The title band says texteEtat.
+    void afficherTexteEtat();
     // A click whose handler asks first (the unlock dialog, a confirmation)
     // runs a loop of its own, in which the state it was made in may end:
     // the data server lost or started again, the login refused, the base

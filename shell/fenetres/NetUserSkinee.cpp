@@ -111,7 +111,26 @@ void TPasswordDlgSkinee::OKBtnClick()
 {
     enMajuscules(EditLogin);
     enMajuscules(EditMotDePasse);
+    erreurIdentification_ = 0;
+    numeroIdentifie_ = EditLogin->text().isEmpty() ? 0 : identifier(erreurIdentification_);
+    if (numeroIdentifie_ != 0 && AuValider)
+        AuValider();
     done(mrOk);
+}
+
+std::int32_t TPasswordDlgSkinee::identifier(int& erreur)
+{
+    const std::string code = DepuisQString(EditLogin->text());
+    TypeResultatReponseLogin resultat = LoginInconnu;
+    if (!VerifierMotDePasseUtilisateur(code, DepuisQString(EditMotDePasse->text()), resultat) ||
+        !ChercherUtilisateurParCode(code))
+        return 0;
+    TBaseUtilisateurs& base = BaseUtilisateurs();
+    if (!sansVerificationProfil_ && planning_ != 0 && !base.EstAffecteAuProfil(static_cast<std::uint32_t>(planning_))) {
+        erreur = 8;
+        return 0;
+    }
+    return static_cast<std::int32_t>(base.Utilisateurs.Courant()->Numero);
 }
 
 std::int32_t TPasswordDlgSkinee::SaisirLogin(const std::string& caption, const std::string& loginParDefaut,
@@ -138,35 +157,35 @@ std::int32_t TPasswordDlgSkinee::SaisirLogin(const std::string& caption, const s
     EditLogin->setText(VersQString(propose.empty() ? CodeParDefaut() : propose));
     EditLogin->setEnabled(!verrouillerCode);
 
-    const std::int32_t planning = session ? session->NumeroPlanningCourant : 0;
+    planning_ = session ? session->NumeroPlanningCourant : 0;
+    sansVerificationProfil_ = sansVerificationProfil;
     int essais = 0;
     while (essais < 3) {
+        numeroIdentifie_ = 0;
+        erreurIdentification_ = 0;
         if (exec() != mrOk)
             return 0;
-        const std::string code = DepuisQString(EditLogin->text());
-        if (code.empty())
+        if (EditLogin->text().isEmpty())
             continue;
         ++essais;
-        TypeResultatReponseLogin resultat = LoginInconnu;
-        int erreur = 0;
-        if (VerifierMotDePasseUtilisateur(code, DepuisQString(EditMotDePasse->text()), resultat) &&
-            ChercherUtilisateurParCode(code)) {
-            if (sansVerificationProfil || planning == 0 ||
-                base.EstAffecteAuProfil(static_cast<std::uint32_t>(planning))) {
-                const TypeUtilisateur* u = base.Utilisateurs.Courant();
-                if (memoriserCode) {
-                    CodeParDefaut() = u->Code.substr(0, 3);
-                    DefinirCodeUtilisateurCourant(CodeParDefaut());
-                    if (session)
-                        session->CodeUtilisateurCourant = CodeParDefaut();
-                }
-                return static_cast<std::int32_t>(u->Numero);
-            }
-            erreur = 8;
+        // Checked by the click (see AuValider).
+        if (numeroIdentifie_ != 0 && ChercherUtilisateurParNumero(static_cast<std::uint32_t>(numeroIdentifie_))) {
+            if (memoriserCode)
+                MemoriserCode(base.Utilisateurs.Courant()->Code);
+            return numeroIdentifie_;
         }
-        messageNetUser(erreur == 8 ? "NetUserUtilisateurAffecteAAucunProfilsUtilisdation" : "NetUserLoginIncorrect");
+        messageNetUser(erreurIdentification_ == 8 ? "NetUserUtilisateurAffecteAAucunProfilsUtilisdation"
+                                                  : "NetUserLoginIncorrect");
     }
     return 0;
+}
+
+void TPasswordDlgSkinee::MemoriserCode(const std::string& code)
+{
+    CodeParDefaut() = code.substr(0, 3);
+    DefinirCodeUtilisateurCourant(CodeParDefaut());
+    if (TSessionClient* session = SessionCourante())
+        session->CodeUtilisateurCourant = CodeParDefaut();
 }
 
 bool TPasswordDlgSkinee::ConfirmerUtilisateur(std::int32_t planning, std::uint8_t genre, bool memoriserCode)

@@ -11,6 +11,7 @@
 #include "ui/dialogues/OLSkinFormArrondie.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -32,6 +33,12 @@ public:
     bool ConfirmerUtilisateur(std::int32_t planning, std::uint8_t genre, bool memoriserCode);
 
     bool CodeVerrouille = false;
+    // Called by the Valider click of SaisirLogin once the person is
+    // identified (the user current in the base), before the dialog closes.
+    // The dialog may be open under a nested wait (a call of the web
+    // service that waits for the data server): exec returns only once that
+    // wait is over, and a command that acts here shows its effect at once.
+    std::function<void()> AuValider;
 
     QLabel* Label2;
     QLineEdit* EditLogin;
@@ -42,6 +49,11 @@ public:
 
     // The default code of the code field ("SPR" at start).
     static std::string& CodeParDefaut();
+    // What memoriserCode does with the code of a user identified: the
+    // default code, the program's current user code and the session's.
+    // A caller that may drop the answer passes memoriserCode false and
+    // calls this once it keeps it.
+    static void MemoriserCode(const std::string& code);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -49,4 +61,14 @@ protected:
 
 private:
     void OKBtnClick();
+    // The check of the code and password typed: the user's number, 0 with
+    // `erreur` (8: assigned to no profile of the planning).
+    std::int32_t identifier(int& erreur);
+
+    // What SaisirLogin asks of the check (the planning of the session).
+    std::int32_t planning_ = 0;
+    bool sansVerificationProfil_ = false;
+    // The check made by the last Valider click.
+    std::int32_t numeroIdentifie_ = 0;
+    int erreurIdentification_ = 0;
 };

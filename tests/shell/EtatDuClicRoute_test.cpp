@@ -1,9 +1,11 @@
 // The windowed program against the loopback data server: a command whose
 // handler asks first (the unlock dialog, a confirmation) and a change of
 // state that comes while it asks (the data server lost or started again,
-// the web service stopped or started, the inactivity lock). The command
-// acts only in the state it was clicked in; otherwise nothing is done and
-// the window says the state that came. Then the unlock dialog of the
+// the web service stopped or started, the inactivity lock, the base read
+// again, a data server that stops answering). The command acts only in the
+// state it was clicked in; otherwise nothing is done, a password given
+// unlocks nothing and its code is not kept, and the window says the state
+// that came. Then the unlock dialog of the
 // padlock over a loss, the code it proposes, and what the title says
 // behind the messages of a refused identification or of a loss. The
 // screens: build/test/captures/etat-du-clic-*.png.
@@ -18,6 +20,8 @@
 #include "shell/fenetres/NetUserSkinee.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/SoapBrut.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextesDessines.h"
 #include "tools/loopback/Seed.h"
@@ -152,14 +156,21 @@ struct EtatDuClic : qztest::ProgrammeLoopback {
 
 // The commands that ask before they act.
 enum class Commande {
-    BoutonServiceWeb,   // "DÃ©sactiver/Activer le service web", the title button
+    BoutonServiceWeb,   // "Désactiver/Activer le service web", the title button
     MenuServiceWeb,     // the same, from the menu
     BoutonPlanning,     // "Fermer le planning", the title button
     MenuPlanning,       // the same, from the menu
     ChoixPlanning,      // a planning chosen in "Plannings en service"
+    Selecteur,          // "Ouvrir un planning": the planning picker
+    Onglet,             // the users' tab, its administrator's password
+    Cadenas,            // the padlock over the plannings: the password, another user's code typed
+    Quitter,            // closing the window while publishing
 };
-// What comes while the command asks.
-enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou };
+// What comes while the command asks: the data server lost or started
+// again, the web service stopped or started, the inactivity lock, the base
+// read again (another client's exclusive mode ended), a data server that
+// stops answering while it sends the base again (its limit passed: a loss).
+enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou, Rechargement, Muet };
 
 struct Cas {
     const char* nom;
@@ -173,6 +184,8 @@ const Cas Cas_[] = {
     {"ServiceWebButtonLoss", Commande::BoutonServiceWeb, Changement::Perte},
     {"ServiceWebButtonRestart", Commande::BoutonServiceWeb, Changement::Reprise},
     {"ServiceWebButtonServiceStopped", Commande::BoutonServiceWeb, Changement::ServiceArrete},
+    {"ServiceWebButtonReload", Commande::BoutonServiceWeb, Changement::Rechargement},
+    {"ServiceWebButtonMuteServer", Commande::BoutonServiceWeb, Changement::Muet},
     {"ServiceWebMenuLoss", Commande::MenuServiceWeb, Changement::Perte},
     {"ServiceWebMenuServiceStopped", Commande::MenuServiceWeb, Changement::ServiceArrete},
     {"ClosePlanningButtonLoss", Commande::BoutonPlanning, Changement::Perte},
@@ -181,9 +194,27 @@ const Cas Cas_[] = {
     {"ChoosePlanningLoss", Commande::ChoixPlanning, Changement::Perte},
     {"ChoosePlanningServiceStarted", Commande::ChoixPlanning, Changement::ServiceDemarre},
     {"ChoosePlanningLock", Commande::ChoixPlanning, Changement::Verrou},
+    {"ChoosePlanningReload", Commande::ChoixPlanning, Changement::Rechargement},
+    {"PickerLoss", Commande::Selecteur, Changement::Perte},
+    {"PickerLock", Commande::Selecteur, Changement::Verrou},
+    {"PickerReload", Commande::Selecteur, Changement::Rechargement},
+    {"PickerMuteServer", Commande::Selecteur, Changement::Muet},
+    {"UsersTabServiceStopped", Commande::Onglet, Changement::ServiceArrete},
+    {"UsersTabLoss", Commande::Onglet, Changement::Perte},
+    {"UsersTabReload", Commande::Onglet, Changement::Rechargement},
+    {"PadlockServiceStopped", Commande::Cadenas, Changement::ServiceArrete},
+    {"PadlockLoss", Commande::Cadenas, Changement::Perte},
+    {"QuitServiceStopped", Commande::Quitter, Changement::ServiceArrete},
+    {"QuitLoss", Commande::Quitter, Changement::Perte},
 };
 
-struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {};
+struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {
+    // The program's clock and the last check of a limit it planned, when
+    // the test moves them (they outlive the test's body: the program goes
+    // in TearDown).
+    TDateTime maintenant = Now();
+    std::function<void()> verification;
+};
 
 TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
 {
@@ -191,34 +222,44 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         return;
     const Cas& c = GetParam();
     TSessionClient& session = application->Session();
+    TFicheNetClient* net = application->NetClient();
     ASSERT_NO_FATAL_FAILURE(connecter("spr"));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
-    const bool choix = c.commande == Commande::ChoixPlanning;
     // A planning is chosen only with the web service stopped; its question
-    // is a confirmation. The other commands ask for the password behind the
-    // lock.
-    if (choix) {
+    // is a confirmation. The picker is offered once no planning is open:
+    // the planning is taken away here without closing the connection, so
+    // that a change can come while the picker shows (the test's picker, a
+    // loop of its own without a window, which the lock closes no more than
+    // it would a nested loop). The other commands ask for the password
+    // behind the lock.
+    if (c.commande == Commande::ChoixPlanning || c.commande == Commande::Selecteur) {
         serviceWeb->ArreterServeurHttp();
         ASSERT_FALSE(actif());
     } else {
+        if (c.commande == Commande::Cadenas) {
+            ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
+            ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+        }
         fenetre->SetVerrouille(true);
         ASSERT_TRUE(fenetre->Verrouille());
     }
     const std::uint16_t port = serveur->port();
     const std::int32_t planning = session.NumeroPlanningCourant;
     ASSERT_NE(planning, 0);
+    // A data server that stops answering: its limit passes when the test
+    // says.
+    if (c.changement == Changement::Muet) {
+        net->Maintenant = [&] { return maintenant; };
+        net->PlanifierAttente = [&](int, std::function<void()> action) { verification = std::move(action); };
+    }
 
     // What the command's question sees come, then the answer: Valider, Yes.
-    bool question = false, change = false, relance = false;
+    bool question = false, change = false, relance = false, expire = false;
+    std::size_t reponse = 0;
+    unsigned connexion = 0;
     std::function<bool()> changementVu;
-    surModale = [&](QWidget& m) {
-        if (question) {
-            // What the command did in the new state (none now).
-            capturerEcran(std::string("message-") + c.nom);
-            m.close();
-            return;
-        }
-        question = true;
+    // The change begins: what sees it come.
+    const auto changer = [&] {
         switch (c.changement) {
         case Changement::Perte:
             perdreLeServeur();
@@ -253,13 +294,65 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             fenetre->Controleur->TraiterDelaiEcoule();
             changementVu = [&] { return fenetre->Verrouille(); };
             break;
+        case Changement::Rechargement:
+        case Changement::Muet: {
+            // Another client's exclusive mode ends: the base is read again
+            // (once no window is open: a question open is closed).
+            if (c.changement == Changement::Muet)
+                serveur->setMuteAt(loopback::MuteStep::BaseStream);
+            const auto lue = std::count_if(journal.begin(), journal.end(),
+                                           [](const std::string& l) { return l.starts_with("Base charg\xE9" "e : "); });
+            serveur->announceValidatedRelease();
+            changementVu = [&, lue] {
+                if (c.changement == Changement::Muet) {
+                    // The base awaited: its limit passes.
+                    if (!expire && verification && net->EtapeAttendue().starts_with("flux")) {
+                        expire = true;
+                        maintenant += 1;
+                        auto v = verification;
+                        v();
+                    }
+                    return expire && !actif() && etat() <= DeconnecteDuControleur;
+                }
+                return etat() == EnEdition &&
+                       std::count_if(journal.begin(), journal.end(), [](const std::string& l) {
+                           return l.starts_with("Base charg\xE9" "e : ");
+                       }) > lue;
+            };
+            break;
         }
+        }
+    };
+    // The change seen: the answer the person gives.
+    const auto repondre = [&](QWidget* m) {
+        change = true;
+        reponse = textes.size();
+        connexion = net->NumeroConnexion();
+        if (!m)
+            return;
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && c.commande == Commande::Cadenas) {
+            d->EditLogin->setText("LEC");
+            d->EditMotDePasse->setText("LECTURE");
+        }
+        valider(*m);
+    };
+    surModale = [&](QWidget& m) {
+        if (question) {
+            // What the command did in the new state (none now).
+            if (change)
+                capturerEcran(std::string("message-") + c.nom);
+            m.close();
+            return;
+        }
+        question = true;
+        changer();
         QPointer<QWidget> q = &m;
         if (changementVu()) {
             // Seen at once (the lock closes the other windows itself).
-            change = true;
             if (q && q->isVisible())
-                valider(*q);
+                repondre(q);
+            else
+                repondre(nullptr);
             return;
         }
         // Answered once the change is seen, from the question's own loop.
@@ -269,12 +362,22 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             if (!changementVu())
                 return;
             attente->stop();
-            change = true;
-            if (q && q->isVisible())
-                valider(*q);
+            repondre(q && q->isVisible() ? q.data() : nullptr);
         });
         attente->start();
     };
+    // The test's picker: the change comes while it shows; then this
+    // planning is chosen.
+    fenetre->SelectionnerPlanning = [&]() -> std::int32_t {
+        question = true;
+        changer();
+        if (!qztest::attendreProgramme([&] { return changementVu(); }))
+            return 0;
+        repondre(nullptr);
+        return planning;
+    };
+    if (c.commande == Commande::Selecteur)
+        session.NumeroPlanningCourant = 0;
 
     bool fini = false;
     QTimer::singleShot(0, fenetre, [&] {
@@ -286,6 +389,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
             break;
         case Commande::BoutonPlanning:
+        case Commande::Selecteur:
             fenetre->BtnOuvrirPlanning->OnClick(fenetre->BtnOuvrirPlanning);
             break;
         case Commande::MenuPlanning:
@@ -294,22 +398,46 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         case Commande::ChoixPlanning:
             fenetre->ChoisirPlanning(planning);
             break;
+        case Commande::Onglet: {
+            TObjetAffichage* utilisateurs = fenetre->ControleOnglets->Collection()->ObjetParNom("UTLS");
+            QPointer<TGraphicTab> onglet = utilisateurs ? fenetre->ControleOnglets->OngletDe(utilisateurs) : nullptr;
+            if (onglet)
+                QTest::mouseClick(onglet, Qt::LeftButton, {}, QPoint(8, onglet->height() / 2));
+            else
+                ADD_FAILURE() << "no users' tab";
+            break;
+        }
+        case Commande::Cadenas:
+            QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
+        case Commande::Quitter:
+            fenetre->close();
+            break;
         }
         fini = true;
     });
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; })) << int(etat()) << " " << journal.back();
     EXPECT_TRUE(question) << "the command asked nothing";
+    // A change that closes the question (the lock, the base read again
+    // once no window is open) comes in full after it.
+    if (!change && changementVu && qztest::attendreProgramme(changementVu))
+        repondre(nullptr);
     EXPECT_TRUE(change);
     // Nothing was done: no message follows the answer (the start refused,
     // a failed connection), the web service is as the change left it, the
-    // connection too.
+    // connection too, the window still there.
     QCoreApplication::processEvents();
     ASSERT_TRUE(qztest::attendreProgramme([] { return !modaleOuverte(); }));
-    for (std::size_t i = 1; i < textes.size(); ++i)
+    for (std::size_t i = reponse; i < textes.size(); ++i)
         ADD_FAILURE() << "after the answer: " << textes[i].toStdString();
+    EXPECT_EQ(net->NumeroConnexion(), connexion) << "a connection was opened or closed after the answer";
+    EXPECT_FALSE(platform::MessageLoop::quitRequested()) << "the program quits";
+    EXPECT_TRUE(fenetre->isVisible());
     switch (c.changement) {
     case Changement::Perte:
+    case Changement::Muet:
         EXPECT_FALSE(actif());
+        EXPECT_LE(etat(), DeconnecteDuControleur);
         EXPECT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue; }))
             << int(etat());
         break;
@@ -324,9 +452,22 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         break;
     case Changement::ServiceDemarre:
     case Changement::Verrou:
+    case Changement::Rechargement:
         EXPECT_EQ(etat(), EnEdition);
-        EXPECT_EQ(session.NumeroPlanningCourant, planning);
+        // None chosen in the picker.
+        EXPECT_EQ(session.NumeroPlanningCourant, c.commande == Commande::Selecteur ? 0 : planning);
         break;
+    }
+    if (c.commande == Commande::BoutonServiceWeb && c.changement == Changement::Rechargement) {
+        EXPECT_TRUE(actif()) << "the web service was stopped by a click across the base read again";
+    }
+    // Behind the lock, a password given across a change unlocks nothing,
+    // and the code typed is not taken as the session's.
+    if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter) {
+        EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
+        EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
+        EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
+        EXPECT_FALSE(fenetre->LabelTitre->text().contains("LEC")) << fenetre->LabelTitre->text().toStdString();
     }
     for (const std::string& ligne : journal)
         EXPECT_EQ(ligne.find("n'a pas le droit d'activer"), std::string::npos) << ligne;
@@ -510,5 +651,118 @@ TEST_F(EtatDuClicFenetre, BehindAMessageTheTitleSaysTheLossAtOnce)
     EXPECT_FALSE(bouton);
     EXPECT_FALSE(menu);
 }
+
+// ---- Valider under a call that waits for the data server ----
+
+// The roads to "Désactiver le service web" behind the lock.
+struct ArretSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<Commande> {};
+
+// A subject's creation waits for the data server (its answer held) while
+// the unlock dialog asks, another call waits for its turn behind it; then
+// Valider. The click acts at once, though the dialog's loop is held under
+// the wait: the service stops, the title says it waits for the call in
+// flight, the call waiting for its turn is closed and a new call finds no
+// service, as at any stop. The data server's answer then goes to the call
+// in flight, and the title says the service stopped.
+TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    constexpr std::uint32_t CreationMatiere = 0x800E0100;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(port, 0);
+    fenetre->SetVerrouille(true);
+    ASSERT_TRUE(fenetre->Verrouille());
+
+    qztest::RawHttpClient ecriture(port), enFile(port);
+    ASSERT_TRUE(ecriture.connected() && enFile.connected());
+    // The calls with the credentials of the user logged in (SPR, no
+    // password).
+    const auto parSpr = [](std::string requete) {
+        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
+        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
+    };
+    const QString attente = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
+    bool clic = false, actifApres = true, dialogueApres = true, nouvelAppelConnecte = true, enFileFermee = false;
+    QString titreApres;
+    QPointer<TPasswordDlgSkinee> dialogue;
+    // Valider once the creation waits for the data server, from the wait's
+    // own loop (which runs no timer: the click is posted when the data
+    // server holds the answer).
+    const auto valider = [&] {
+        clic = true;
+        if (!dialogue) {
+            ADD_FAILURE() << "no unlock dialog under the creation";
+            return;
+        }
+        EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        QTest::mouseClick(dialogue->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        // What the click did, before anything else runs.
+        actifApres = actif();
+        titreApres = fenetre->LabelTitre->text();
+        dialogueApres = dialogue && dialogue->isVisible();
+        nouvelAppelConnecte = qztest::RawHttpClient(port).connected();
+        capturerEcran("arret-sous-un-appel");
+        // The call waiting for its turn, closed by the stop (waited for
+        // only once the stop came), the call in flight still unanswered.
+        enFileFermee = !actifApres && enFile.waitClosed();
+        EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
+        // The data server answers (the wait above ends only then).
+        serveur->answerHeld();
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, valider, Qt::QueuedConnection);
+        return -1;
+    });
+    surModale = [&](QWidget& m) {
+        if (dialogue || !dynamic_cast<TPasswordDlgSkinee*>(&m)) {
+            m.close();
+            return;
+        }
+        dialogue = static_cast<TPasswordDlgSkinee*>(&m);
+        EXPECT_TRUE(ecriture.send(
+            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
+        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+    };
+    bool fini = false;
+    QTimer::singleShot(0, fenetre, [&] {
+        if (GetParam() == Commande::BoutonServiceWeb)
+            fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
+        else
+            (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
+        fini = true;
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clic; })) << "the creation never waited for the data server";
+    EXPECT_FALSE(actifApres) << "the web service still runs after Valider";
+    EXPECT_TRUE(titreApres.contains(TexteCleQ("EcrHttpPrincipalServiceArrete")) && titreApres.contains(attente))
+        << titreApres.toStdString();
+    EXPECT_FALSE(dialogueApres);
+    EXPECT_FALSE(nouvelAppelConnecte) << "a new call reached a service stopped";
+    EXPECT_TRUE(enFileFermee) << enFile.received();
+    EXPECT_EQ(enFile.received(), "");
+    // The call in flight has its answer.
+    ASSERT_TRUE(ecriture.waitAnswer()) << ecriture.received();
+    EXPECT_TRUE(ecriture.received().starts_with("HTTP/1.1 200 OK")) << ecriture.received();
+    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(ecriture.received())), "") << ecriture.received();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return !fenetre->LabelTitre->text().contains(attente); }))
+        << fenetre->LabelTitre->text().toStdString();
+    EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("EcrHttpPrincipalServiceArrete")));
+    EXPECT_FALSE(actif());
+    EXPECT_EQ(application->Session().PlanningServiceArrete, application->Session().NumeroPlanningCourant);
+    EXPECT_FALSE(fenetre->Verrouille());
+    EXPECT_EQ(textes.size(), 1u) << "a message after Valider: " << textes.back().toStdString();
+    serveur->setAnswerDelay({});
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, ArretSousUnAppelRoute,
+                         ::testing::Values(Commande::BoutonServiceWeb, Commande::MenuServiceWeb),
+                         [](const ::testing::TestParamInfo<Commande>& i) {
+                             return std::string(i.param == Commande::BoutonServiceWeb ? "Button" : "Menu");
+                         });
 
 } // namespace etat_du_clic

@@ -43,6 +43,7 @@ struct ServiceWebFactice : IServiceWebPilote {
     bool GetDemanderLogin() override { return demanderLogin; }
     void DemarrerServeurHttp() override { appels.push_back("Demarrer"); }
     void ArreterServeurHttp() override { appels.push_back("Arreter"); }
+    void ResterArrete() override { appels.push_back("ResterArrete"); }
     void TraiterRequetesDifferees(bool&) override { appels.push_back("Differees"); }
 };
 
@@ -237,6 +238,29 @@ TEST(PiloteEtatClient, EtapesParticulieres)
             b.inactivite();
         }
         EXPECT_EQ(b.serviceWeb.appels, (std::vector<std::string>{"Differees"}));
+    }
+}
+
+// The base read (29): the web service starts, unless the operator stopped
+// it on this very planning.
+TEST(PiloteEtatClient, LaBaseChargeeLaisseLeServiceCommeLOperateurLaLaisse)
+{
+    const struct {
+        std::int32_t arrete; // the planning whose service the operator stopped
+        const char* attendu;
+    } cas[] = {{0, "Demarrer"}, {3, "ResterArrete"}, {5, "Demarrer"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.arrete);
+        Banc b;
+        b.session.NumeroPlanningCourant = 3;
+        b.session.PlanningServiceArrete = c.arrete;
+        b.session.SetEtatClient(BaseChargee);
+        b.inactivite();
+        EXPECT_EQ(b.session.EtatClient(), EnEdition);
+        ASSERT_FALSE(b.serviceWeb.appels.empty());
+        EXPECT_EQ(b.serviceWeb.appels.front(), c.attendu);
+        EXPECT_EQ(std::count(b.serviceWeb.appels.begin(), b.serviceWeb.appels.end(), "Demarrer"),
+                  std::string(c.attendu) == "Demarrer" ? 1 : 0);
     }
 }
 

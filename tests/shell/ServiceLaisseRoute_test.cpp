@@ -1,0 +1,214 @@
+// The windowed program against the loopback data server: the web service
+// as the operator left it (stopped by "Désactiver le service web", or
+// running) and each road that reads the planning's base again (another
+// client's exclusive mode ended with its changes kept, a reconnection after
+// a loss; the same planning chosen again while published). Stopped stays
+// stopped, the log and the title say so; running keeps running. The screens:
+// build/test/captures/service-laisse-*.png.
+#include "platform/MessageLoop.h"
+#include "runtime/Journal.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/NetClient.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/TexteQt.h"
+#include "tests/shell/ProgrammeLoopback.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
+#include "ui/service/InterfaceFenetree.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace service_laisse {
+
+// The roads that read the base again.
+enum class Route { FinModeExclusif, Reconnexion, MemePlanning };
+
+struct Cas {
+    const char* nom;
+    Route route;
+    bool arrete; // the operator stopped the web service before
+};
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
+const Cas Cas_[] = {
+    {"ExclusiveModeEndedStopped", Route::FinModeExclusif, true},
+    {"ExclusiveModeEndedRunning", Route::FinModeExclusif, false},
+    {"ReconnectionStopped", Route::Reconnexion, true},
+    {"ReconnectionRunning", Route::Reconnexion, false},
+    {"SamePlanningOpenedAgainRunning", Route::MemePlanning, false},
+};
+
+struct ServiceLaisseRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Cas> {
+    TEcranClientNouveau* fenetre = nullptr;
+    TModuleServiceWeb* serviceWeb = nullptr;
+    std::vector<std::string> journal;
+    // The messages seen: a question is answered Yes, any other closed.
+    std::vector<QPointer<QWidget>> vues;
+    QTimer guetteur;
+
+    void SetUp() override
+    {
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
+        ASSERT_TRUE(serviceWeb);
+        DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
+        InstallerInterfaceFenetree();
+        QObject::connect(&guetteur, &QTimer::timeout, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            auto* b = dynamic_cast<TOLCustomBoiteDeDialogue*>(m);
+            if (!b || !b->isVisible() || std::find(vues.begin(), vues.end(), m) != vues.end())
+                return;
+            vues.emplace_back(m);
+            if (b->Bouton(OLBYes))
+                b->Bouton(OLBYes)->Click();
+            else
+                b->close();
+        });
+        guetteur.start(5);
+    }
+
+    void TearDown() override
+    {
+        guetteur.stop();
+        DefinirSortieJournal({});
+        InstallerInterfaceUtilisateur(nullptr);
+        qztest::ProgrammeLoopback::TearDown();
+    }
+
+    bool actif() const { return serviceWeb->Module().ServeurActif(); }
+    TypeEtatClient etat() { return application->Session().EtatClient(); }
+    // The log lines from the n-th on that hold `texte`.
+    int lignes(const std::string& texte, std::size_t depuis = 0) const
+    {
+        int n = 0;
+        for (std::size_t i = depuis; i < journal.size(); ++i)
+            n += journal[i].find(texte) != std::string::npos;
+        return n;
+    }
+    // The last lines of the log, for a failure's message.
+    std::string dernieresLignes() const
+    {
+        std::string t;
+        for (std::size_t i = journal.size() > 8 ? journal.size() - 8 : 0; i < journal.size(); ++i)
+            t += "\n  " + journal[i];
+        return t;
+    }
+};
+
+TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsReadAgain)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const Cas& c = GetParam();
+    TSessionClient& session = application->Session();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::int32_t planning = session.NumeroPlanningCourant;
+    ASSERT_NE(planning, 0);
+    if (c.arrete) {
+        // "Désactiver le service web" (SPR's password is empty: the login
+        // asked is passed without a dialog once SPR is logged in).
+        ASSERT_NO_FATAL_FAILURE(
+            qztest::sousLaBouclePrincipale([&] { fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase); }));
+        ASSERT_FALSE(actif());
+    }
+    const std::string publie = "Service web publi";
+    const std::string reprise = "le service web reprend les appels";
+    const std::string laisse = "le service web reste arr\xEAt\xE9";
+    const std::string chargee = "Base charg\xE9" "e : ";
+    const std::size_t debut = journal.size();
+    const int charges = lignes(chargee);
+
+    // The base read again once more and the step of its state done (the
+    // service started or left stopped): the session editing again.
+    const auto relue = [&] { return lignes(chargee) > charges && etat() == EnEdition; };
+    // On a new connection the form asks for the login when the service's
+    // planning name went with its stop; then the base is read.
+    const auto connecteeEtRelue = [&] {
+        TEcranLicence* licence = application->EcranLicence();
+        ASSERT_TRUE(qztest::attendreProgramme(
+            [&] { return relue() || (licence->isVisible() && licence->EditLogin->isEnabled()); }))
+            << int(etat()) << dernieresLignes();
+        if (!relue()) {
+            ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+        }
+        ASSERT_TRUE(qztest::attendreProgramme(relue)) << int(etat());
+    };
+    switch (c.route) {
+    case Route::FinModeExclusif:
+        serveur->announceValidatedRelease();
+        ASSERT_TRUE(qztest::attendreProgramme(relue)) << int(etat());
+        EXPECT_EQ(lignes("Fin du mode exclusif : la base est recharg\xE9" "e.", debut), 1);
+        break;
+    case Route::Reconnexion: {
+        const std::uint16_t port = serveur->port();
+        serveur->close();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue; })) << int(etat());
+        serveur = std::make_unique<loopback::Server>(graine);
+        ASSERT_TRUE(serveur->listen(port)) << port;
+        // What "Se connecter" does.
+        application->NetClient()->EffacerBlocage();
+        session.SetEtatClient(DeconnecteDuControleur);
+        ASSERT_NO_FATAL_FAILURE(connecteeEtRelue());
+        break;
+    }
+    case Route::MemePlanning:
+        // "Plannings en service", the planning published: it is said to be
+        // so and stays. (Stopped, the planning is opened again through its
+        // server profile, whose address the loopback's profile does not
+        // give: not walked here.)
+        ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale([&] { fenetre->ChoisirPlanning(planning); }));
+        EXPECT_EQ(vues.size(), 1u);
+        break;
+    }
+    ASSERT_EQ(session.NumeroPlanningCourant, planning);
+    const QString titre = fenetre->LabelTitre->text();
+    {
+        const auto dossier = qztest::binaryDir() / "captures";
+        std::filesystem::create_directories(dossier);
+        fenetre->grab().save(QString::fromStdString((dossier / (std::string("service-laisse-") + c.nom + ".png")).string()));
+    }
+    if (c.arrete) {
+        EXPECT_FALSE(actif()) << "the web service started again";
+        EXPECT_EQ(serviceWeb->Module().PortEcoute(), 0);
+        EXPECT_EQ(lignes(publie, debut), 0);
+        EXPECT_EQ(lignes(reprise, debut), 0);
+        EXPECT_EQ(lignes(laisse, debut), 1);
+        EXPECT_TRUE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
+        EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalActiver"));
+    } else {
+        EXPECT_TRUE(actif());
+        EXPECT_NE(serviceWeb->Module().PortEcoute(), 0);
+        EXPECT_EQ(lignes(laisse, debut), 0);
+        if (c.route == Route::FinModeExclusif) {
+            EXPECT_EQ(lignes(reprise, debut), 1);
+        }
+        if (c.route == Route::Reconnexion) {
+            EXPECT_EQ(lignes(publie, debut), 1);
+        }
+        EXPECT_TRUE(titre.contains(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR")) << titre.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ServiceLaisseRoute, ::testing::ValuesIn(Cas_),
+                         [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+
+} // namespace service_laisse
