@@ -243,10 +243,12 @@ protected:
     public:
         explicit Allure(std::vector<std::unique_ptr<RawHttpClient>>& corps) : corps_(corps)
         {
+            // What the socket does not take at once is left: a tick never
+            // waits, nor pumps the loop from within the timer.
             QObject::connect(&minuterie_, &QTimer::timeout, [this] {
                 for (const auto& c : corps_)
                     if (c)
-                        c->send(std::string(512, 'x'));
+                        c->send(std::string(512, 'x'), 0);
             });
             minuterie_.start(250);
         }
