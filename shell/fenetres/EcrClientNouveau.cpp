@@ -1544,13 +1544,12 @@ void TEcranClientNouveau::BtnOuvrirPlanningClick()
     if (session_.NumeroPlanningCourant != 0) {
         if (liens_.ModuleSvcW) {
             liens_.ModuleSvcW->SetDemanderLogin(true);
-            if (!VerifierLogin(true))
+            // The web service stops from the unlock dialog's click; under a
+            // call in flight the planning closes once that call is done.
+            bool differe = false;
+            if (!VerifierLogin(true, [this, &differe] { differe = arreterAvantFin([this] { FermerPlanning(); }); }) ||
+                differe)
                 return;
-            if (liens_.ModuleSvcW->ServeurActif()) {
-                if (liens_.ServiceWeb)
-                    liens_.ServiceWeb->ArreterServeurHttp();
-                liens_.ModuleSvcW->NomPlanning.clear();
-            }
         }
         FermerPlanning();
         return;
@@ -1644,19 +1643,62 @@ bool TEcranClientNouveau::FermerPlanning()
 void TEcranClientNouveau::closeEvent(QCloseEvent* e)
 {
     // While the web service runs, only a checked user closes the window.
+    // Under a call in flight the web service stops from the unlock
+    // dialog's click, and the program quits once that call is done.
     if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif()) {
         liens_.ModuleSvcW->SetDemanderLogin(true);
-        if (!VerifierLogin(true)) {
+        bool differe = false;
+        const bool autorise = VerifierLogin(true, [this, &differe] {
+            if (liens_.ModuleSvcW->RequeteEnTraitement())
+                differe = arreterAvantFin([this] {
+                    if (quitter())
+                        hide();
+                });
+        });
+        if (!autorise || differe) {
             e->ignore();
             return;
         }
     }
-    // An open entry is cancelled and the program goes on.
-    const bool entree = TSaisieEnPlace::Terminer(true) | TerminerSaisie(true);
-    if (entree) {
+    if (!quitter()) {
         e->ignore();
         return;
     }
     e->accept();
+}
+
+bool TEcranClientNouveau::quitter()
+{
+    // An open entry is cancelled and the program goes on.
+    const bool entree = TSaisieEnPlace::Terminer(true) | TerminerSaisie(true);
+    if (entree)
+        return false;
     platform::MessageLoop::quit();
+    return true;
+}
+
+bool TEcranClientNouveau::arreterAvantFin(std::function<void()> fin)
+{
+    TFicheSvcWPrincipal* module = liens_.ModuleSvcW;
+    if (module->ServeurActif()) {
+        if (liens_.ServiceWeb)
+            liens_.ServiceWeb->ArreterServeurHttp();
+        else
+            module->ArreterServeurHttp();
+        module->NomPlanning.clear();
+    }
+    if (!module->RequeteEnTraitement())
+        return false;
+    // The call's processing may be below this click, waiting for the data
+    // server: the base and the windows stay until it has unwound, and what
+    // comes in between (a loss, the base read again, a lock) drops the end.
+    const std::uint64_t clic = etatDuClic();
+    module->ApresTraitementEnCours([fenetre = QPointer<TEcranClientNouveau>(this), clic, fin = std::move(fin)] {
+        if (fenetre)
+            QTimer::singleShot(0, fenetre.data(), [fenetre, clic, fin] {
+                if (fenetre && fenetre->memeEtat(clic))
+                    fin();
+            });
+    });
+    return true;
 }

@@ -227,6 +227,17 @@ private:
     void libererFrame();
     void actualiserOnglets();
     void serveurDemarreOuArrete();
+    // A command that ends the publication (the planning closed, the
+    // program quit), once its login is kept: the web service stops at once
+    // (its call in flight is answered once its processing ends, as at any
+    // stop). With no call in flight, false: the caller ends at once.
+    // Otherwise `fin` runs once that call has been answered and its
+    // processing has unwound, if the window is still in the state of the
+    // stop (etatDuClic); true.
+    bool arreterAvantFin(std::function<void()> fin);
+    // The program's end once the window may close: an open entry is
+    // cancelled and the program goes on (false); otherwise it quits.
+    bool quitter();
     void verrouiller();
     void deverrouiller();
     void definirDelai(std::uint32_t secondes);

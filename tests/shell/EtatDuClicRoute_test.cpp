@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -764,5 +765,193 @@ INSTANTIATE_TEST_SUITE_P(EtatDuClic, ArretSousUnAppelRoute,
                          [](const ::testing::TestParamInfo<Commande>& i) {
                              return std::string(i.param == Commande::BoutonServiceWeb ? "Button" : "Menu");
                          });
+
+// ---- Closing the planning or quitting under a call that waits ----
+
+// The commands that end the publication: the planning closed, the program
+// quit (the window's close button, the menu).
+enum class Fermeture { BoutonPlanning, MenuPlanning, Fenetre, MenuQuitter };
+
+struct CasFermeture {
+    const char* nom;
+    Fermeture fermeture;
+    // Behind the lock the unlock dialog asks first and Valider comes under
+    // the wait; unlocked, the click itself does.
+    bool verrouillee;
+    // The inactivity lock comes after the click, while the call still
+    // waits: the end clicked for is dropped (the stop stays).
+    bool verrouApres = false;
+};
+
+void PrintTo(const CasFermeture& c, std::ostream* os) { *os << c.nom; }
+
+const CasFermeture CasFermeture_[] = {
+    {"ClosePlanningButton", Fermeture::BoutonPlanning, true},
+    {"ClosePlanningMenu", Fermeture::MenuPlanning, true},
+    {"QuitCloseButton", Fermeture::Fenetre, true},
+    {"QuitMenu", Fermeture::MenuQuitter, true},
+    {"ClosePlanningButtonUnlocked", Fermeture::BoutonPlanning, false},
+    {"QuitMenuUnlocked", Fermeture::MenuQuitter, false},
+    {"ClosePlanningButtonThenLock", Fermeture::BoutonPlanning, true, true},
+    {"QuitMenuThenLock", Fermeture::MenuQuitter, true, true},
+};
+
+struct FermetureSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<CasFermeture> {};
+
+// A subject's creation waits for the data server (its answer held), another
+// call waits for its turn behind it; then Valider (or the click itself).
+// The click acts at once as a stop does: the service stops, the title says
+// it waits for the call in flight, the call waiting for its turn is closed,
+// a new call finds no service; the planning stays open and the program
+// runs while the call waits. The data server's answer goes to the call in
+// flight; only then does the planning close or the program quit, unless
+// the window was locked meanwhile.
+TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCallInFlight)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasFermeture& c = GetParam();
+    const bool planning = c.fermeture == Fermeture::BoutonPlanning || c.fermeture == Fermeture::MenuPlanning;
+    constexpr std::uint32_t CreationMatiere = 0x800E0100;
+    TSessionClient& session = application->Session();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(port, 0);
+    const std::int32_t numero = session.NumeroPlanningCourant;
+    ASSERT_NE(numero, 0);
+    if (c.verrouillee)
+        fenetre->SetVerrouille(true);
+    ASSERT_EQ(fenetre->Verrouille(), c.verrouillee);
+
+    qztest::RawHttpClient ecriture(port), enFile(port);
+    ASSERT_TRUE(ecriture.connected() && enFile.connected());
+    const auto parSpr = [](std::string requete) {
+        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
+        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
+    };
+    const auto envoyer = [&] {
+        EXPECT_TRUE(ecriture.send(
+            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
+        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+    };
+    const auto commander = [&] {
+        switch (c.fermeture) {
+        case Fermeture::BoutonPlanning:
+            fenetre->BtnOuvrirPlanning->OnClick(fenetre->BtnOuvrirPlanning);
+            break;
+        case Fermeture::MenuPlanning:
+            (*TMenuUtilitaires::OnClick(fenetre->CmdOuvrirPlanning))();
+            break;
+        case Fermeture::Fenetre:
+            fenetre->close();
+            break;
+        case Fermeture::MenuQuitter:
+            (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
+            break;
+        }
+    };
+    const QString attente = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
+    bool clic = false, fini = false, actifApres = true, dialogueApres = true, nouvelAppelConnecte = true,
+         enFileFermee = false, ouvertApres = false, finiApres = true;
+    QString titreApres;
+    QPointer<TPasswordDlgSkinee> dialogue;
+    // Once the creation waits for the data server, from the wait itself.
+    const auto sousLAttente = [&] {
+        clic = true;
+        EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        if (!c.verrouillee) {
+            commander();
+            fini = true;
+        } else if (dialogue) {
+            QTest::mouseClick(dialogue->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        } else {
+            ADD_FAILURE() << "no unlock dialog under the creation";
+        }
+        // What the click did, before anything else runs.
+        actifApres = actif();
+        titreApres = fenetre->LabelTitre->text();
+        dialogueApres = dialogue && dialogue->isVisible();
+        ouvertApres = session.NumeroPlanningCourant == numero && etat() == EnEdition;
+        finiApres = platform::MessageLoop::quitRequested() || !fenetre->isVisible();
+        nouvelAppelConnecte = qztest::RawHttpClient(port).connected();
+        capturerEcran(std::string("fermeture-sous-un-appel-") + c.nom);
+        enFileFermee = !actifApres && enFile.waitClosed();
+        EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
+        if (c.verrouApres) {
+            fenetre->Controleur->TraiterDelaiEcoule();
+            EXPECT_TRUE(fenetre->Verrouille());
+        }
+        serveur->answerHeld();
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        return -1;
+    });
+    if (c.verrouillee) {
+        surModale = [&](QWidget& m) {
+            if (dialogue || !dynamic_cast<TPasswordDlgSkinee*>(&m)) {
+                m.close();
+                return;
+            }
+            dialogue = static_cast<TPasswordDlgSkinee*>(&m);
+            envoyer();
+        };
+        QTimer::singleShot(0, fenetre, [&] {
+            commander();
+            fini = true;
+        });
+    } else {
+        envoyer();
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clic; })) << "the creation never waited for the data server";
+    EXPECT_FALSE(actifApres) << "the web service still runs after the click";
+    EXPECT_TRUE(titreApres.contains(TexteCleQ("EcrHttpPrincipalServiceArrete")) && titreApres.contains(attente))
+        << titreApres.toStdString();
+    EXPECT_FALSE(dialogueApres);
+    EXPECT_TRUE(ouvertApres) << "the planning closed under the call in flight";
+    EXPECT_FALSE(finiApres) << "the program quit under the call in flight";
+    EXPECT_FALSE(nouvelAppelConnecte) << "a new call reached a service stopped";
+    EXPECT_TRUE(enFileFermee) << enFile.received();
+    EXPECT_EQ(enFile.received(), "");
+    // The call in flight has its answer.
+    ASSERT_TRUE(ecriture.waitAnswer()) << ecriture.received();
+    EXPECT_TRUE(ecriture.received().starts_with("HTTP/1.1 200 OK")) << ecriture.received();
+    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(ecriture.received())), "") << ecriture.received();
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    // Then the command ends what it was clicked for, in the state it was
+    // clicked in only. What the end of the call set going has run once a
+    // later turn of the loop has.
+    if (c.verrouApres) {
+        // (Kept by the timer: a quit ends the wait at once.)
+        const auto tour = std::make_shared<bool>(false);
+        QTimer::singleShot(0, fenetre, [tour] { *tour = true; });
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return *tour; }));
+        EXPECT_EQ(session.NumeroPlanningCourant, numero) << "the planning closed after the lock";
+        EXPECT_EQ(etat(), EnEdition);
+        EXPECT_FALSE(platform::MessageLoop::quitRequested()) << "the program quit after the lock";
+        EXPECT_TRUE(fenetre->isVisible());
+        EXPECT_TRUE(fenetre->Verrouille());
+    } else if (planning) {
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return session.NumeroPlanningCourant == 0; }))
+            << "the planning stays open";
+        EXPECT_FALSE(platform::MessageLoop::quitRequested());
+        EXPECT_TRUE(fenetre->isVisible());
+    } else {
+        qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); });
+        EXPECT_TRUE(platform::MessageLoop::quitRequested()) << "the program does not quit";
+        EXPECT_FALSE(fenetre->isVisible());
+    }
+    EXPECT_FALSE(actif());
+    // No message but the unlock dialog.
+    for (std::size_t i = c.verrouillee ? 1 : 0; i < textes.size(); ++i)
+        ADD_FAILURE() << "after the click: " << textes[i].toStdString();
+    serveur->setAnswerDelay({});
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, FermetureSousUnAppelRoute, ::testing::ValuesIn(CasFermeture_),
+                         [](const ::testing::TestParamInfo<CasFermeture>& i) { return std::string(i.param.nom); });
 
 } // namespace etat_du_clic
