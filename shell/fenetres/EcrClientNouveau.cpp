@@ -1642,23 +1642,31 @@ bool TEcranClientNouveau::FermerPlanning()
 
 void TEcranClientNouveau::closeEvent(QCloseEvent* e)
 {
-    // While the web service runs, only a checked user closes the window.
-    // Under a call in flight the web service stops from the unlock
-    // dialog's click, and the program quits once that call is done.
+    // Under a call in flight (the service may have stopped under it) the
+    // web service stops at once and the program quits once that call is
+    // done.
+    bool differe = false;
+    const auto differer = [this, &differe] {
+        if (liens_.ModuleSvcW->RequeteEnTraitement())
+            differe = arreterAvantFin([this] {
+                if (quitter())
+                    hide();
+            });
+    };
+    // While the web service runs, only a checked user closes the window
+    // (the stop acts from the unlock dialog's click).
     if (liens_.ModuleSvcW && liens_.ModuleSvcW->ServeurActif()) {
         liens_.ModuleSvcW->SetDemanderLogin(true);
-        bool differe = false;
-        const bool autorise = VerifierLogin(true, [this, &differe] {
-            if (liens_.ModuleSvcW->RequeteEnTraitement())
-                differe = arreterAvantFin([this] {
-                    if (quitter())
-                        hide();
-                });
-        });
-        if (!autorise || differe) {
+        if (!VerifierLogin(true, differer)) {
             e->ignore();
             return;
         }
+    } else if (liens_.ModuleSvcW) {
+        differer();
+    }
+    if (differe) {
+        e->ignore();
+        return;
     }
     if (!quitter()) {
         e->ignore();

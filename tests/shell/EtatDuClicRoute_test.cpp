@@ -781,6 +781,9 @@ struct CasFermeture {
     // The inactivity lock comes after the click, while the call still
     // waits: the end clicked for is dropped (the stop stays).
     bool verrouApres = false;
+    // "Désactiver le service web" clicked under the wait first: the
+    // service already stopped, the call still waits.
+    bool arreteAvant = false;
 };
 
 void PrintTo(const CasFermeture& c, std::ostream* os) { *os << c.nom; }
@@ -794,6 +797,8 @@ const CasFermeture CasFermeture_[] = {
     {"QuitMenuUnlocked", Fermeture::MenuQuitter, false},
     {"ClosePlanningButtonThenLock", Fermeture::BoutonPlanning, true, true},
     {"QuitMenuThenLock", Fermeture::MenuQuitter, true, true},
+    {"ClosePlanningButtonStoppedUnlocked", Fermeture::BoutonPlanning, false, false, true},
+    {"QuitMenuStoppedUnlocked", Fermeture::MenuQuitter, false, false, true},
 };
 
 struct FermetureSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<CasFermeture> {};
@@ -860,6 +865,10 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
     const auto sousLAttente = [&] {
         clic = true;
         EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        if (c.arreteAvant) {
+            fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
+            EXPECT_FALSE(actif());
+        }
         if (!c.verrouillee) {
             commander();
             fini = true;
