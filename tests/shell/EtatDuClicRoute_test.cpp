@@ -963,4 +963,171 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
 INSTANTIATE_TEST_SUITE_P(EtatDuClic, FermetureSousUnAppelRoute, ::testing::ValuesIn(CasFermeture_),
                          [](const ::testing::TestParamInfo<CasFermeture>& i) { return std::string(i.param.nom); });
 
+// "Activer le service web" while the call that "Désactiver" stopped under
+// still waits for the data server: clicked in the window that the stop's
+// Valider unlocked (no dialog), or once the padlock locked it again (the
+// unlock dialog's Valider).
+struct CasReprise {
+    const char* nom;
+    Commande commande;
+    bool verrouille;
+};
+void PrintTo(const CasReprise& c, std::ostream* os) { *os << c.nom; }
+
+struct RepriseSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<CasReprise> {};
+
+// The stop is staged as in ArretSousUnAppelRoute; then, the data server
+// still holding the creation's answer, the web service is started again.
+// The click shows its effect at once: the service listens again and the
+// title says the base is published. A new call is answered once the call
+// in flight is; the call in flight gets its one answer; nothing is left
+// waiting for a click.
+TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCallIsAnsweredOnce)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasReprise& c = GetParam();
+    constexpr std::uint32_t CreationMatiere = 0x800E0100;
+    TSessionClient& session = application->Session();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(port, 0);
+    // The service's port set, as an installed service has it: started
+    // again, it listens there while the call in flight still holds a
+    // connection of that port.
+    serviceWeb->Module().Parametres.PortIp = port;
+    fenetre->SetVerrouille(true);
+    ASSERT_TRUE(fenetre->Verrouille());
+
+    qztest::RawHttpClient ecriture(port);
+    ASSERT_TRUE(ecriture.connected());
+    std::unique_ptr<qztest::RawHttpClient> nouvel;
+    // SPR's credentials (no password).
+    const std::string spr = "Basic U1BSOg==";
+    const auto activer = [&] {
+        if (c.commande == Commande::BoutonServiceWeb)
+            fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
+        else
+            (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
+    };
+    bool clic = false, arrete = false, enVol = false, actifApres = false, nouvelEnvoye = false;
+    int dialogues = 0;
+    QString titreApres, legendeApres;
+    std::uint16_t portApres = 0;
+    // Under the creation's wait (its loop runs no timer: posted when the
+    // data server holds the answer): Valider stops the service, then it is
+    // started again and a new call comes; then the data server answers.
+    const auto sousLAttente = [&] {
+        clic = true;
+        auto* d = vues.empty() ? nullptr : dynamic_cast<TPasswordDlgSkinee*>(vues.front().data());
+        if (!d) {
+            ADD_FAILURE() << "no unlock dialog under the creation";
+            serveur->answerHeld();
+            return;
+        }
+        EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        arrete = !actif();
+        if (c.verrouille) {
+            QTest::mouseClick(fenetre->BoutonVerrou, Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(fenetre->Verrouille());
+        }
+        activer();
+        // What the click did, before anything else runs.
+        enVol = serviceWeb->Module().RequeteEnTraitement();
+        actifApres = actif();
+        portApres = serviceWeb->Module().PortEcoute();
+        titreApres = fenetre->LabelTitre->text();
+        legendeApres = fenetre->BtnMettreEnServiceBase->Caption();
+        capturerEcran(std::string("reprise-sous-un-appel-") + c.nom);
+        if (portApres != 0) {
+            nouvel = std::make_unique<qztest::RawHttpClient>(portApres);
+            nouvelEnvoye = nouvel->connected() && nouvel->send(soapbrut::postSoap("PortAdmin", "Version", {}, spr));
+        }
+        EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
+        serveur->answerHeld();
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        return -1;
+    });
+    surModale = [&](QWidget& m) {
+        if (!dynamic_cast<TPasswordDlgSkinee*>(&m)) {
+            m.close();
+            return;
+        }
+        if (++dialogues == 1) {
+            // The stop's dialog: the creation is sent while it asks.
+            std::string creation =
+                soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>");
+            const std::string abc = "Basic QUJDOlNFQ1JFVA==";
+            creation.replace(creation.find(abc), abc.size(), spr);
+            EXPECT_TRUE(ecriture.send(creation));
+            return;
+        }
+        // The start's dialog, behind the padlock: Valider.
+        valider(m);
+    };
+    bool fini = false;
+    QTimer::singleShot(0, fenetre, [&] {
+        activer();
+        fini = true;
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clic; })) << "the creation never waited for the data server";
+    EXPECT_TRUE(arrete) << "Valider did not stop the web service";
+    EXPECT_EQ(dialogues, c.verrouille ? 2 : 1);
+    ASSERT_TRUE(enVol) << "the call ended before the click";
+    EXPECT_TRUE(actifApres) << "the web service does not listen again after the click";
+    EXPECT_EQ(portApres, port);
+    EXPECT_TRUE(titreApres.contains(TexteCleQ("EcrSvcWPrincipalBasePubliee"))) << titreApres.toStdString();
+    EXPECT_EQ(legendeApres, TexteCleQ("EcrSvcWPrincipalDesactiver"));
+    EXPECT_TRUE(nouvelEnvoye) << "a new call found no service";
+    // The call in flight has its one answer.
+    ASSERT_TRUE(ecriture.waitAnswer()) << ecriture.received();
+    EXPECT_TRUE(ecriture.received().starts_with("HTTP/1.1 200 OK")) << ecriture.received();
+    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(ecriture.received())), "") << ecriture.received();
+    ASSERT_TRUE(ecriture.waitClosed()) << ecriture.received();
+    EXPECT_EQ(ecriture.received().size(), ecriture.completeAnswer()) << "more than one answer: " << ecriture.received();
+    // The new call is answered (served from the program's idle pass:
+    // waited for in its loop).
+    const auto reponse = [](qztest::RawHttpClient& client) {
+        return qztest::attendreProgramme([&] {
+            client.drain();
+            return client.completeAnswer() > 0 || client.ended();
+        }) && client.completeAnswer() > 0;
+    };
+    if (nouvel) {
+        ASSERT_TRUE(reponse(*nouvel)) << nouvel->received();
+        EXPECT_TRUE(nouvel->received().starts_with("HTTP/1.1 200 OK")) << nouvel->received();
+        EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(nouvel->received())), "") << nouvel->received();
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    EXPECT_TRUE(actif());
+    EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("EcrSvcWPrincipalBasePubliee")))
+        << fenetre->LabelTitre->text().toStdString();
+    EXPECT_EQ(session.PlanningServiceArrete, 0);
+    EXPECT_FALSE(modaleOuverte());
+    for (std::size_t i = static_cast<std::size_t>(dialogues); i < textes.size(); ++i)
+        ADD_FAILURE() << "a message after Valider: " << textes[i].toStdString();
+    // The next call is answered by the service as it runs.
+    qztest::RawHttpClient apres(serviceWeb->Module().PortEcoute());
+    ASSERT_TRUE(apres.send(soapbrut::postSoap("PortAdmin", "Version", {}, spr)));
+    ASSERT_TRUE(reponse(apres)) << apres.received();
+    EXPECT_TRUE(apres.received().starts_with("HTTP/1.1 200 OK")) << apres.received();
+    serveur->setAnswerDelay({});
+}
+
+const CasReprise CasReprise_[] = {
+    {"Button", Commande::BoutonServiceWeb, false},
+    {"Menu", Commande::MenuServiceWeb, false},
+    {"ButtonLockedAgain", Commande::BoutonServiceWeb, true},
+    {"MenuLockedAgain", Commande::MenuServiceWeb, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, RepriseSousUnAppelRoute, ::testing::ValuesIn(CasReprise_),
+                         [](const ::testing::TestParamInfo<CasReprise>& i) { return std::string(i.param.nom); });
+
 } // namespace etat_du_clic

@@ -2,17 +2,22 @@
 // as the operator left it (stopped by "Désactiver le service web", or
 // running) and each road that reads the planning's base again (another
 // client's exclusive mode ended with its changes kept, a reconnection after
-// a loss; the same planning chosen again while published). Stopped stays
-// stopped, the log and the title say so; running keeps running. The screens:
+// a loss, the same planning chosen again in "Plannings en service"). Stopped
+// stays stopped, the log and the title say so, and a call finds no service;
+// running keeps running and answers. The screens:
 // build/test/captures/service-laisse-*.png.
+#include "messaging/BaseUtilisateurs.h"
 #include "platform/MessageLoop.h"
 #include "runtime/Journal.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/NetClient.h"
 #include "shell/fenetres/EcrClientNouveau.h"
 #include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/EcrListeProfilsServeur.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/SoapBrut.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 #include "ui/controles/OLbsSkinCtrls.h"
@@ -50,6 +55,7 @@ const Cas Cas_[] = {
     {"ExclusiveModeEndedRunning", Route::FinModeExclusif, false},
     {"ReconnectionStopped", Route::Reconnexion, true},
     {"ReconnectionRunning", Route::Reconnexion, false},
+    {"SamePlanningOpenedAgainStopped", Route::MemePlanning, true},
     {"SamePlanningOpenedAgainRunning", Route::MemePlanning, false},
 };
 
@@ -123,6 +129,11 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
     const std::int32_t planning = session.NumeroPlanningCourant;
     ASSERT_NE(planning, 0);
+    const std::uint16_t portHttp = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(portHttp, 0);
+    // The service's port set, as an installed service has it: started
+    // again, it would listen there.
+    serviceWeb->Module().Parametres.PortIp = portHttp;
     if (c.arrete) {
         // "Désactiver le service web" (SPR's password is empty: the login
         // asked is passed without a dialog once SPR is logged in).
@@ -171,12 +182,36 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
         break;
     }
     case Route::MemePlanning:
-        // "Plannings en service", the planning published: it is said to be
-        // so and stays. (Stopped, the planning is opened again through its
-        // server profile, whose address the loopback's profile does not
-        // give: not walked here.)
-        ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale([&] { fenetre->ChoisirPlanning(planning); }));
+        if (!c.arrete) {
+            // "Plannings en service", the planning published: it is said to
+            // be so and stays.
+            ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale([&] { fenetre->ChoisirPlanning(planning); }));
+            EXPECT_EQ(vues.size(), 1u);
+            break;
+        }
+        // The service stopped, the planning is opened again: the question
+        // that the open planning closes (Yes), then the data server of the
+        // planning's server profile is connected to and logged in to. The
+        // profile names the address and port of the data server that
+        // serves the planning, as a real server's profiles do (the
+        // loopback's seed names none: the test's server listens on a port
+        // of its choice).
+        ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale([&] {
+            TBaseUtilisateurs& base = BaseUtilisateurs();
+            const std::size_t position = base.ProfilsServeurs.PositionCourante();
+            ASSERT_TRUE(base.TrouverProfilServeurParNumero(static_cast<std::uint32_t>(planning)));
+            TypeProfilServeur& profil = *base.ProfilsServeurs.Courant();
+            ASSERT_TRUE(ProfilEnService(profil)) << "the data server does not say its planning is in service";
+            profil.DefinirPort(std::to_string(serveur->port()));
+            profil.Octets[360] = 127;
+            profil.Octets[361] = profil.Octets[362] = 0;
+            profil.Octets[363] = 1;
+            base.ProfilsServeurs.DefinirCourant(position);
+            fenetre->ChoisirPlanning(planning);
+        }));
+        // The question only (no failure of the connection).
         EXPECT_EQ(vues.size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(connecteeEtRelue());
         break;
     }
     ASSERT_EQ(session.NumeroPlanningCourant, planning);
@@ -194,6 +229,8 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
         EXPECT_EQ(lignes(laisse, debut), 1);
         EXPECT_TRUE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
         EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalActiver"));
+        // A call finds no service where it was.
+        EXPECT_FALSE(qztest::RawHttpClient(portHttp).connected()) << "a call reached the web service stopped";
     } else {
         EXPECT_TRUE(actif());
         EXPECT_NE(serviceWeb->Module().PortEcoute(), 0);
@@ -205,6 +242,16 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
             EXPECT_EQ(lignes(publie, debut), 1);
         }
         EXPECT_TRUE(titre.contains(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR")) << titre.toStdString();
+        // A call is answered (SPR's credentials, no password).
+        qztest::RawHttpClient version(serviceWeb->Module().PortEcoute());
+        ASSERT_TRUE(version.send(soapbrut::postSoap("PortAdmin", "Version", {}, "Basic U1BSOg==")));
+        // Served from the program's idle pass: waited for in its loop.
+        ASSERT_TRUE(qztest::attendreProgramme([&] {
+            version.drain();
+            return version.completeAnswer() > 0 || version.ended();
+        })) << version.received();
+        EXPECT_TRUE(version.received().starts_with("HTTP/1.1 200 OK")) << version.received();
+        EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(version.received())), "") << version.received();
     }
 }
 
