@@ -5,6 +5,7 @@
 #include "ui/dialogues/OLMessagesAvecDelai.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,45 @@ TEST(OLMessagesAvecDelai, FermetureApresDixSecondes)
     EXPECT_EQ(d.BoutonClique(), OLBAucun);
     d.AvecDelai()->SetDelai(0);
     EXPECT_EQ(d.AvecDelai()->Delai(), 0);
+}
+
+// A tick that comes before the deadline (a coarse timer fires up to 5 %
+// early) brings the next one to the deadline, not a whole delay later: the
+// message closes about ten seconds after the call, not twenty.
+TEST(OLMessagesAvecDelai, TickEnAvanceRapprocheLeSuivant)
+{
+    qztest::applicationWidgets();
+    HorlogeUI::Fausse horloge;
+    TOLInformationNCheckBoxAvecDelai d(nullptr);
+    d.AvecDelai()->SetDelai(10000);
+    auto* delai = static_cast<TOLCustomDelai*>(d.AvecDelai());
+    QTimer* minuterie = nullptr;
+    for (QTimer* t : d.findChildren<QTimer*>())
+        if (t->isActive() && t->interval() == 10000)
+            minuterie = t;
+    ASSERT_TRUE(minuterie);
+    int resteApresTickPrecoce = -1;
+    bool ouvertApres = false;
+    qztest::Repondeur r([&](QWidget*) {
+        horloge.Avancer(9600);
+        delai->Tick();
+        resteApresTickPrecoce = minuterie->remainingTime();
+        ouvertApres = d.isVisible();
+        horloge.Avancer(400);
+        delai->Tick();
+    });
+    d.Afficher(true);
+    EXPECT_TRUE(ouvertApres);
+    // The 400 ms that remain, give or take a coarse timer's 5 %; far from
+    // the 10 s of a whole delay.
+    EXPECT_GE(resteApresTickPrecoce, 0);
+    EXPECT_LE(resteApresTickPrecoce, 1000);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), 1);
+    // The delay stays the one set, and so does the pace of the ticks after
+    // the deadline.
+    EXPECT_EQ(d.AvecDelai()->Delai(), 10000);
+    EXPECT_EQ(minuterie->interval(), 10000);
 }
 
 // The routine's countdown starts at the call.

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TOLbsSkinData*& skinDataMessages()
@@ -36,7 +38,7 @@ int afficherEtLiberer(TOLCustomBoiteDeDialogue* dialogue, bool Immediat)
 
 TOLCustomDelai::~TOLCustomDelai() = default;
 
-int TOLCustomDelai::Delai() { return timer_ ? timer_->interval() : 0; }
+int TOLCustomDelai::Delai() { return timer_ ? delai_ : 0; }
 
 void TOLCustomDelai::SetDelai(int ms)
 {
@@ -52,6 +54,7 @@ void TOLCustomDelai::SetDelai(int ms)
         QObject::connect(timer_, &QTimer::timeout, dialogue_, [this] { Tick(); });
     }
     timer_->stop();
+    delai_ = ms;
     timer_->setInterval(ms);
     echeance_ = HorlogeUI::Maintenant() + ms;
     timer_->start();
@@ -59,8 +62,20 @@ void TOLCustomDelai::SetDelai(int ms)
 
 void TOLCustomDelai::Tick()
 {
-    if (HorlogeUI::Maintenant() >= echeance_)
-        FermerParDelai();
+    const std::int64_t reste = echeance_ - HorlogeUI::Maintenant();
+    if (reste > 0) {
+        // A timer may fire a little before its interval (a coarse one by up
+        // to 5 %): the next tick comes when the delay is over, not a whole
+        // delay later.
+        if (timer_)
+            timer_->start(static_cast<int>(std::min<std::int64_t>(reste, delai_)));
+        return;
+    }
+    // The ticks after the deadline (a dialog still waiting to be shown)
+    // come at the delay's pace again.
+    if (timer_ && timer_->interval() != delai_)
+        timer_->start(delai_);
+    FermerParDelai();
 }
 
 void TOLCustomDelai::FermerParDelai()

@@ -39,6 +39,7 @@ public:
 private:
     QDialog* dialogue_;
     QTimer* timer_ = nullptr;
+    int delai_ = 0;
     std::int64_t echeance_ = 0;
 };
 
