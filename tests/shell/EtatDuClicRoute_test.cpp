@@ -407,7 +407,18 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             d->EditLogin->setText("LEC");
             d->EditMotDePasse->setText("LECTURE");
         }
+        QPointer<QWidget> q = m;
         valider(*m);
+        // A question that takes no answer (a window shown over it that
+        // disables it or takes the input) is a frozen window: the fault is
+        // recorded and the question closed, so that the row goes on.
+        if (c.changement == Changement::Refus && q && q->isVisible()) {
+            ADD_FAILURE() << "the question takes no answer (enabled " << q->isEnabled() << ", over it "
+                          << (modaleOuverte() && modaleOuverte() != q ? modaleOuverte()->metaObject()->className()
+                                                                      : "nothing")
+                          << ", identification form shown " << application->EcranLicence()->isVisible() << ")";
+            q->close();
+        }
     };
     surModale = [&](QWidget& m) {
         if (question) {
@@ -517,8 +528,8 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
             << int(etat());
         break;
     case Changement::Refus: {
-        // The identification form asks for other credentials, takes them,
-        // and closes.
+        // The identification form asks for other credentials and takes
+        // them (it is closed below).
         EXPECT_TRUE(alerteVue()) << "no alert says why the login was refused";
         // The refusal came between the click and its answer: the question
         // was answered, the form waiting for it to close.
@@ -535,9 +546,6 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         QTest::keyClicks(licence->EditLogin, "lec");
         EXPECT_EQ(licence->EditLogin->text().toUpper().toStdString(), "LEC") << "the form's code takes no key";
         capturerEcran(std::string("formulaire-") + c.nom);
-        QTest::mouseClick(licence->BtnAnnuler, Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_TRUE(qztest::attendreProgramme([&] { return !licence->isVisible(); }, DelaiLigneMs))
-            << "Annuler does not close the identification form";
         break;
     }
     case Changement::Reprise:
@@ -561,8 +569,10 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         EXPECT_TRUE(actif()) << "the web service was stopped by a click across the base read again";
     }
     // Behind the lock, a password given across a change unlocks nothing,
-    // and the code typed is not taken as the session's.
-    if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter) {
+    // and the code typed is not taken as the session's (after a refused
+    // login, whatever the question was).
+    if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter ||
+        (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
         EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
         EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
         EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
@@ -571,6 +581,13 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     for (const std::string& ligne : journal)
         EXPECT_EQ(ligne.find("n'a pas le droit d'activer"), std::string::npos) << ligne;
     capturerEcran(c.nom);
+    // The identification form after a refusal closes.
+    if (c.changement == Changement::Refus) {
+        TEcranLicence* licence = application->EcranLicence();
+        QTest::mouseClick(licence->BtnAnnuler, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return !licence->isVisible(); }, DelaiLigneMs))
+            << "Annuler does not close the identification form";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EtatDuClicRoute, ::testing::ValuesIn(Cas_),
