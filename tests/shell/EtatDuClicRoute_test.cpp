@@ -2,10 +2,10 @@
 // handler asks first (the unlock dialog, a confirmation) and a change of
 // state that comes while it asks (the data server lost or started again,
 // the web service stopped or started, the inactivity lock, the base read
-// again, a data server that stops answering). The command acts only in the
-// state it was clicked in; otherwise nothing is done, a password given
-// unlocks nothing and its code is not kept, and the window says the state
-// that came. Then the unlock dialog of the
+// again, a data server that stops answering, the remembered login refused).
+// The command acts only in the state it was clicked in; otherwise nothing
+// is done, a password given unlocks nothing and its code is not kept, and
+// the window says the state that came. Then the unlock dialog of the
 // padlock over a loss, the code it proposes, and what the title says
 // behind the messages of a refused identification or of a loss. The
 // screens: build/test/captures/etat-du-clic-*.png.
@@ -41,6 +41,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -67,6 +68,10 @@ QWidget* modaleOuverte()
 }
 
 QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").simplified(); }
+
+// How long a row waits for what a change brings before it records the
+// fault and goes on (the hang guard is for the test's own waits).
+constexpr int DelaiLigneMs = 20000;
 
 struct EtatDuClic : qztest::ProgrammeLoopback {
     TEcranClientNouveau* fenetre = nullptr;
@@ -170,8 +175,9 @@ enum class Commande {
 // What comes while the command asks: the data server lost or started
 // again, the web service stopped or started, the inactivity lock, the base
 // read again (another client's exclusive mode ended), a data server that
-// stops answering while it sends the base again (its limit passed: a loss).
-enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou, Rechargement, Muet };
+// stops answering while it sends the base again (its limit passed: a loss),
+// the remembered login refused (its alert, then the identification form).
+enum class Changement { Perte, Reprise, ServiceArrete, ServiceDemarre, Verrou, Rechargement, Muet, Refus };
 
 struct Cas {
     const char* nom;
@@ -207,6 +213,14 @@ const Cas Cas_[] = {
     {"PadlockLoss", Commande::Cadenas, Changement::Perte},
     {"QuitServiceStopped", Commande::Quitter, Changement::ServiceArrete},
     {"QuitLoss", Commande::Quitter, Changement::Perte},
+    // Clicked while the remembered login waits for its answer (neither
+    // the picker, offered with no planning open, nor Quitter, which asks
+    // only while the web service runs, asks then).
+    {"ServiceWebButtonRefusedLogin", Commande::BoutonServiceWeb, Changement::Refus},
+    {"ClosePlanningButtonRefusedLogin", Commande::BoutonPlanning, Changement::Refus},
+    {"ChoosePlanningRefusedLogin", Commande::ChoixPlanning, Changement::Refus},
+    {"UsersTabRefusedLogin", Commande::Onglet, Changement::Refus},
+    {"PadlockRefusedLogin", Commande::Cadenas, Changement::Refus},
 };
 
 struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {
@@ -245,6 +259,36 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         ASSERT_TRUE(fenetre->Verrouille());
     }
     const std::uint16_t port = serveur->port();
+    // A refused login: the data server lost, then back with SPR's password
+    // changed and slow to log in; "Se connecter" sends the remembered
+    // login, and the click comes while its answer is awaited (the window
+    // takes clicks then, and the refusal comes before the question is
+    // answered).
+    if (c.changement == Changement::Refus) {
+        perdreLeServeur();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue && !modaleOuverte(); }))
+            << int(etat());
+        loopback::Seed autre = graine;
+        for (loopback::SeedUser& u : autre.users)
+            if (u.code == "SPR")
+                u.password = "AUTRE";
+        serveur = std::make_unique<loopback::Server>(autre);
+        ASSERT_TRUE(serveur->listen(port));
+        serveur->setIdentificationDelay(-1);
+        net->EffacerBlocage();
+        session.SetEtatClient(DeconnecteDuControleur);
+        ASSERT_TRUE(qztest::attendreProgramme([&] {
+            const std::vector<std::int32_t> connexions = serveur->connections();
+            return etat() == EnCoursDeLogin && std::any_of(connexions.begin(), connexions.end(), [&](std::int32_t n) {
+                       return !serveur->userOf(n).empty();
+                   });
+        })) << int(etat());
+        ASSERT_FALSE(application->EcranLicence()->isVisible()) << "the remembered login is sent without the form";
+        // The tabs of the new connection placed (a click on a tab waits
+        // for none).
+        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+        ASSERT_TRUE(fenetre->Verrouille() || c.commande == Commande::ChoixPlanning);
+    }
     const std::int32_t planning = session.NumeroPlanningCourant;
     ASSERT_NE(planning, 0);
     // A data server that stops answering: its limit passes when the test
@@ -259,6 +303,24 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     std::size_t reponse = 0;
     unsigned connexion = 0;
     std::function<bool()> changementVu;
+    // The refusal journalled, and its alert shown (or the row's deadline
+    // passed since the refusal: the fault is recorded below).
+    const QString accesImpossible = TexteCleQ("EcrNetClientAccesBaseImpossible");
+    const auto alerteVue = [&] {
+        return std::any_of(textes.begin(), textes.end(), [&](const QString& t) { return t.contains(accesImpossible); });
+    };
+    QElapsedTimer depuisRefus;
+    const auto refusVu = [&] {
+        if (!std::any_of(journal.begin(), journal.end(),
+                         [](const std::string& l) { return l.starts_with("Connexion refus\xE9" "e par le serveur"); }))
+            return false;
+        if (!depuisRefus.isValid())
+            depuisRefus.start();
+        return alerteVue() || depuisRefus.elapsed() > DelaiLigneMs;
+    };
+    // Where the answer was given: in the command's question still open,
+    // the identification form not yet shown.
+    bool dansLaQuestion = false, formulaireALaReponse = false;
     // The change begins: what sees it come.
     const auto changer = [&] {
         switch (c.changement) {
@@ -282,6 +344,15 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
                 }
                 return etat() >= EnCoursDeSaisieDuLogin && session.NumeroPlanningCourant != 0;
             };
+            break;
+        case Changement::Refus:
+            // The data server's answer: the login refused. Its alert shows
+            // over the question; the question is answered once the alert is
+            // closed, as a person does. The identification form comes only
+            // once the question has closed (no window opens over a modal
+            // one): an answer that waited for the form would wait for ever.
+            serveur->answerHeld();
+            changementVu = [&] { return etat() == EnCoursDeSaisieDuLogin && refusVu(); };
             break;
         case Changement::ServiceArrete:
             serviceWeb->ArreterServeurHttp();
@@ -329,19 +400,34 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         change = true;
         reponse = textes.size();
         connexion = net->NumeroConnexion();
+        dansLaQuestion = m != nullptr;
+        formulaireALaReponse = application->EcranLicence()->isVisible();
         if (!m)
             return;
         if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && c.commande == Commande::Cadenas) {
             d->EditLogin->setText("LEC");
             d->EditMotDePasse->setText("LECTURE");
         }
+        QPointer<QWidget> q = m;
         valider(*m);
+        // A question that takes no answer (a window shown over it that
+        // disables it or takes the input) is a frozen window: the fault is
+        // recorded and the question closed, so that the row goes on.
+        if (c.changement == Changement::Refus && q && q->isVisible()) {
+            ADD_FAILURE() << "the question takes no answer (enabled " << q->isEnabled() << ", over it "
+                          << (modaleOuverte() && modaleOuverte() != q ? modaleOuverte()->metaObject()->className()
+                                                                      : "nothing")
+                          << ", identification form shown " << application->EcranLicence()->isVisible() << ")";
+            q->close();
+        }
     };
     surModale = [&](QWidget& m) {
         if (question) {
             // What the command did in the new state (none now).
             if (change)
                 capturerEcran(std::string("message-") + c.nom);
+            else if (c.changement == Changement::Refus && texte(m).contains(accesImpossible))
+                capturerEcran(std::string("alerte-") + c.nom);
             m.close();
             return;
         }
@@ -442,6 +528,27 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         EXPECT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue; }))
             << int(etat());
         break;
+    case Changement::Refus: {
+        // The identification form asks for other credentials and takes
+        // them (it is closed below).
+        EXPECT_TRUE(alerteVue()) << "no alert says why the login was refused";
+        // The refusal came between the click and its answer: the question
+        // was answered, the form waiting for it to close.
+        EXPECT_TRUE(dansLaQuestion) << "the question closed before its answer";
+        EXPECT_FALSE(formulaireALaReponse) << "the identification form showed over the question";
+        EXPECT_FALSE(actif());
+        EXPECT_EQ(etat(), EnCoursDeSaisieDuLogin);
+        TEcranLicence* licence = application->EcranLicence();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->isEnabled(); },
+                                              DelaiLigneMs))
+            << "no identification form after the refusal (state " << int(etat()) << ")";
+        EXPECT_FALSE(modaleOuverte()) << "a window over the identification form";
+        licence->EditLogin->clear();
+        QTest::keyClicks(licence->EditLogin, "lec");
+        EXPECT_EQ(licence->EditLogin->text().toUpper().toStdString(), "LEC") << "the form's code takes no key";
+        capturerEcran(std::string("formulaire-") + c.nom);
+        break;
+    }
     case Changement::Reprise:
         // The new connection stays.
         EXPECT_GE(etat(), EnCoursDeSaisieDuLogin);
@@ -463,8 +570,10 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         EXPECT_TRUE(actif()) << "the web service was stopped by a click across the base read again";
     }
     // Behind the lock, a password given across a change unlocks nothing,
-    // and the code typed is not taken as the session's.
-    if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter) {
+    // and the code typed is not taken as the session's (after a refused
+    // login, whatever the question was).
+    if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter ||
+        (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
         EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
         EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
         EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
@@ -473,6 +582,13 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     for (const std::string& ligne : journal)
         EXPECT_EQ(ligne.find("n'a pas le droit d'activer"), std::string::npos) << ligne;
     capturerEcran(c.nom);
+    // The identification form after a refusal closes.
+    if (c.changement == Changement::Refus) {
+        TEcranLicence* licence = application->EcranLicence();
+        QTest::mouseClick(licence->BtnAnnuler, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return !licence->isVisible(); }, DelaiLigneMs))
+            << "Annuler does not close the identification form";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EtatDuClicRoute, ::testing::ValuesIn(Cas_),
