@@ -5,6 +5,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "runtime/Journal.h"
 #include "platform/Systemd.h"
 #include "runtime/ApplicationOstral.h"
 #include "runtime/ServiceControlManager.h"
@@ -1459,6 +1460,13 @@ void TEcranClientNouveau::cmdActiverDesactiverClick()
             else
                 module->ArreterServeurHttp();
             module->NomPlanning.clear();
+        } else if (session_.EtatClient() != EnEdition) {
+            // No base loaded yet (the login or the base still on their
+            // way): nothing is published from a base that is not there, nor
+            // checked against a user not yet logged in. The service starts
+            // once the base is read, as it does after any reading.
+            Journaliser(NiveauJournal::Information,
+                        "Activation du service web demand\xE9" "e : il sera publi\xE9 une fois la base charg\xE9" "e.");
         } else if (liens_.ServiceWeb) {
             liens_.ServiceWeb->DemarrerServeurHttp();
         } else {
