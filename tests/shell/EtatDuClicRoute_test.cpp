@@ -1246,4 +1246,268 @@ const CasReprise CasReprise_[] = {
 INSTANTIATE_TEST_SUITE_P(EtatDuClic, RepriseSousUnAppelRoute, ::testing::ValuesIn(CasReprise_),
                          [](const ::testing::TestParamInfo<CasReprise>& i) { return std::string(i.param.nom); });
 
+// ---- Under the login after a loss ----
+
+// The data server lost, then back; the login sent again and its answer not
+// yet come (the identification under way, state 26): "Activer le service
+// web" or "Fermer le planning" clicked then, Valider given in the unlock
+// dialog before the answer. The web service was running before the loss
+// (the remembered login goes by itself) or stopped by the operator (the
+// identification form asks for the login: SPR typed). The login is then
+// accepted (the base read) or refused (SPR's password changed on the
+// server); the calls processed at once or at the idle pass.
+struct CasSousLeLogin {
+    const char* nom;
+    Commande commande;
+    bool accepte;
+    bool arreteAvant;
+    bool differe;
+};
+void PrintTo(const CasSousLeLogin& c, std::ostream* os) { *os << c.nom; }
+
+const CasSousLeLogin CasSousLeLogin_[] = {
+    {"ActivateButtonAcceptedStoppedDeferred", Commande::BoutonServiceWeb, true, true, true},
+    {"ActivateButtonAcceptedStoppedAtOnce", Commande::BoutonServiceWeb, true, true, false},
+    {"ActivateMenuAcceptedRunningDeferred", Commande::MenuServiceWeb, true, false, true},
+    {"ActivateButtonAcceptedRunningAtOnce", Commande::BoutonServiceWeb, true, false, false},
+    {"ActivateButtonRefusedStoppedDeferred", Commande::BoutonServiceWeb, false, true, true},
+    {"ActivateMenuRefusedRunningAtOnce", Commande::MenuServiceWeb, false, false, false},
+    {"ClosePlanningButtonAcceptedRunning", Commande::BoutonPlanning, true, false, true},
+    {"ClosePlanningMenuAcceptedStopped", Commande::MenuPlanning, true, true, false},
+    {"ClosePlanningButtonRefusedRunning", Commande::BoutonPlanning, false, false, true},
+};
+
+struct SousLeLoginRoute : EtatDuClic, ::testing::WithParamInterface<CasSousLeLogin> {};
+
+// "Activer" with no base loaded publishes nothing then (no call is
+// answered, nothing says the user lacks the right): the operator's wish is
+// kept, and the service starts once, when the base has been read; after a
+// refusal nothing listens. "Fermer le planning" closes the connection: the
+// login's answer has nothing to come back to.
+TEST_P(SousLeLoginRoute, ACommandGivenWhileTheLoginIsPendingActsOnlyOnALoadedBase)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasSousLeLogin& c = GetParam();
+    const bool activer = c.commande == Commande::BoutonServiceWeb || c.commande == Commande::MenuServiceWeb;
+    TSessionClient& session = application->Session();
+    TFicheNetClient* net = application->NetClient();
+    TFicheSvcWPrincipal& module = serviceWeb->Module();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::int32_t planning = session.NumeroPlanningCourant;
+    ASSERT_NE(planning, 0);
+    const std::uint16_t portHttp = module.PortEcoute();
+    ASSERT_NE(portHttp, 0);
+    // The service's port set, as an installed service has it: started
+    // again, it listens there.
+    module.Parametres.PortIp = portHttp;
+    module.Parametres.DiffererTraitementSoap = c.differe;
+    if (c.arreteAvant) {
+        // "Désactiver le service web" (SPR logged in: no dialog).
+        ASSERT_NO_FATAL_FAILURE(qztest::sousLaBouclePrincipale(
+            [&] { fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase); }));
+        ASSERT_FALSE(actif());
+        ASSERT_EQ(session.PlanningServiceArrete, planning);
+    }
+
+    // The loss; the data server back (SPR's password changed when the
+    // login is to be refused), the answer of the identification held.
+    const std::uint16_t port = serveur->port();
+    perdreLeServeur();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue && !modaleOuverte(); }))
+        << int(etat());
+    ASSERT_FALSE(actif());
+    loopback::Seed servie = graine;
+    if (!c.accepte)
+        for (loopback::SeedUser& u : servie.users)
+            if (u.code == "SPR")
+                u.password = "AUTRE";
+    // A subject that only the base served from now on has: a read that
+    // finds it was answered from the base read after the login.
+    {
+        loopback::Seed matiere;
+        std::string erreur;
+        ASSERT_TRUE(loopback::parseSeed("subject code=TENUE label=Tenue\n", matiere, erreur)) << erreur;
+        servie.records.insert(servie.records.end(), matiere.records.begin(), matiere.records.end());
+    }
+    serveur = std::make_unique<loopback::Server>(servie);
+    ASSERT_TRUE(serveur->listen(port));
+    serveur->setIdentificationDelay(-1);
+    net->EffacerBlocage();
+    const std::size_t debut = journal.size();
+    const auto lignes = [&](const std::string& t) {
+        return std::count_if(journal.begin() + static_cast<std::ptrdiff_t>(debut), journal.end(),
+                             [&](const std::string& l) { return l.find(t) != std::string::npos; });
+    };
+    const auto journalDepuis = [&] {
+        std::string t;
+        for (std::size_t i = debut; i < journal.size(); ++i)
+            t += "\n  " + journal[i];
+        return t;
+    };
+    session.SetEtatClient(DeconnecteDuControleur);
+    const auto loginEnAttente = [&] {
+        const std::vector<std::int32_t> connexions = serveur->connections();
+        return etat() == EnCoursDeLogin && std::any_of(connexions.begin(), connexions.end(), [&](std::int32_t n) {
+                   return !serveur->userOf(n).empty();
+               });
+    };
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(qztest::attendreProgramme(
+        [&] { return loginEnAttente() || (licence->isVisible() && licence->EditLogin->isEnabled()); }))
+        << int(etat()) << journalDepuis();
+    // The web service's stop took the planning's name: the form asks.
+    ASSERT_EQ(!loginEnAttente(), c.arreteAvant) << int(etat());
+    if (c.arreteAvant) {
+        licence->EditLogin->clear();
+        licence->EditMotDePasse->clear();
+        QTest::keyClicks(licence->EditLogin, "spr");
+        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+        ASSERT_TRUE(qztest::attendreProgramme(loginEnAttente)) << int(etat()) << journalDepuis();
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    ASSERT_EQ(session.NumeroPlanningCourant, planning);
+    ASSERT_TRUE(fenetre->Verrouille());
+    // Nothing runs under the login: the command offered is "Activer".
+    ASSERT_FALSE(actif());
+    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalActiver"));
+
+    // Every message, as it shows (a failed start's alert shows from the
+    // unlock dialog's click, which stays the application's modal window).
+    const auto messagesVus = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && dynamic_cast<TOLCustomBoiteDeDialogue*>(w) &&
+                !dynamic_cast<TPasswordDlgSkinee*>(w) && std::find(vues.begin(), vues.end(), w) == vues.end()) {
+                vues.emplace_back(w);
+                textes.push_back(texte(*w));
+                w->close();
+            }
+    };
+    QTimer balayage;
+    QObject::connect(&balayage, &QTimer::timeout, messagesVus);
+    balayage.start(5);
+    // The command, Valider in its unlock dialog (the users the program
+    // knows are those of before the loss: SPR without password).
+    bool dialogue = false, fini = false;
+    surModale = [&](QWidget& m) {
+        if (dialogue || !dynamic_cast<TPasswordDlgSkinee*>(&m)) {
+            m.close();
+            return;
+        }
+        dialogue = true;
+        valider(m);
+    };
+    QTimer::singleShot(0, fenetre, [&] {
+        switch (c.commande) {
+        case Commande::BoutonServiceWeb:
+            fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
+            break;
+        case Commande::MenuServiceWeb:
+            (*TMenuUtilitaires::OnClick(fenetre->Activerleserveur1))();
+            break;
+        case Commande::BoutonPlanning:
+            fenetre->BtnOuvrirPlanning->OnClick(fenetre->BtnOuvrirPlanning);
+            break;
+        case Commande::MenuPlanning:
+            (*TMenuUtilitaires::OnClick(fenetre->CmdOuvrirPlanning))();
+            break;
+        default:
+            ADD_FAILURE() << "not a command of this table";
+        }
+        fini = true;
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fini; }));
+    ASSERT_TRUE(dialogue) << "no unlock dialog";
+    QCoreApplication::processEvents();
+    messagesVus();
+    const std::size_t messagesDeLaCommande = textes.size();
+    for (std::size_t i = 1; i < textes.size(); ++i)
+        ADD_FAILURE() << "after Valider: " << textes[i].toStdString();
+    EXPECT_EQ(lignes("Service web impossible"), 0) << journalDepuis();
+    EXPECT_EQ(lignes("HTTP : "), 0) << journalDepuis();
+    // Nothing listens under the login (nobody logged in, no base).
+    EXPECT_FALSE(actif());
+    EXPECT_EQ(module.PortEcoute(), 0);
+    EXPECT_FALSE(qztest::RawHttpClient(portHttp).connected()) << "a call reached a web service with no base";
+    if (activer) {
+        EXPECT_EQ(etat(), EnCoursDeLogin);
+        EXPECT_EQ(session.NumeroPlanningCourant, planning);
+        EXPECT_EQ(session.PlanningServiceArrete, 0) << "the operator's start is not kept";
+        EXPECT_EQ(lignes("il sera publi\xE9 une fois la base charg\xE9" "e"), 1) << journalDepuis();
+        EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("EcrClientNouveauIdentificationEnCours")))
+            << fenetre->LabelTitre->text().toStdString();
+    } else {
+        // The planning closed, its connection with it.
+        EXPECT_EQ(session.NumeroPlanningCourant, 0);
+        EXPECT_LE(etat(), DeconnecteDuControleur);
+        EXPECT_FALSE(net->CommunicationActive());
+    }
+    capturerEcran(std::string("sous-le-login-") + c.nom);
+
+    // The data server's answer.
+    serveur->answerHeld();
+    if (!activer) {
+        // Nothing comes back to the planning closed.
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue || etat() == EnEdition; }))
+            << int(etat());
+        const auto tour = std::make_shared<bool>(false);
+        QTimer::singleShot(50, fenetre, [tour] { *tour = true; });
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return *tour; }));
+        EXPECT_EQ(etat(), RechercheControleurSuspendue);
+        EXPECT_EQ(session.NumeroPlanningCourant, 0);
+        EXPECT_EQ(lignes("Connect\xE9 en tant que"), 0) << journalDepuis();
+        EXPECT_EQ(lignes("Base charg\xE9" "e"), 0) << journalDepuis();
+        EXPECT_FALSE(licence->isVisible());
+        EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("QzServeurPrincipalNouveauRechercherSuspendue")))
+            << fenetre->LabelTitre->text().toStdString();
+    } else if (c.accepte) {
+        // Published once the base is read: one start, a new one.
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == EnEdition; })) << int(etat()) << journalDepuis();
+        EXPECT_TRUE(actif()) << journalDepuis();
+        EXPECT_EQ(lignes("Base charg\xE9" "e : "), 1) << journalDepuis();
+        EXPECT_EQ(lignes("Service web publi\xE9"), 1) << journalDepuis();
+        EXPECT_EQ(lignes("le service web reprend les appels"), 0) << journalDepuis();
+        EXPECT_EQ(lignes("le service web reste arr\xEAt\xE9"), 0) << journalDepuis();
+        EXPECT_EQ(module.PortEcoute(), portHttp);
+        EXPECT_TRUE(fenetre->LabelTitre->text().contains(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR"))
+            << fenetre->LabelTitre->text().toStdString();
+        EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
+        // A read is answered from the base loaded.
+        qztest::RawHttpClient nombre(portHttp);
+        ASSERT_TRUE(nombre.send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, "Basic U1BSOg==")));
+        ASSERT_TRUE(qztest::attendreProgramme([&] {
+            nombre.drain();
+            return nombre.completeAnswer() > 0 || nombre.ended();
+        })) << nombre.received();
+        EXPECT_TRUE(nombre.received().starts_with("HTTP/1.1 200 OK")) << nombre.received();
+        EXPECT_EQ(soapbrut::valeurRetour(soapbrut::corps(nombre.received())), "1") << nombre.received();
+    } else {
+        // Refused: nobody logged in, nothing listens.
+        ASSERT_TRUE(qztest::attendreProgramme([&] {
+            return etat() == EnCoursDeSaisieDuLogin && lignes("Connexion refus\xE9" "e par le serveur") > 0;
+        })) << int(etat()) << journalDepuis();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && !modaleOuverte(); }));
+        EXPECT_FALSE(actif());
+        EXPECT_EQ(module.PortEcoute(), 0);
+        EXPECT_FALSE(qztest::RawHttpClient(portHttp).connected()) << "a call reached a web service after the refusal";
+        EXPECT_EQ(lignes("Service web publi\xE9"), 0) << journalDepuis();
+        EXPECT_FALSE(fenetre->LabelTitre->text().contains(TexteCleQ("EcrSvcWPrincipalBasePubliee")))
+            << fenetre->LabelTitre->text().toStdString();
+        EXPECT_TRUE(session.UtilisateurConnecte().empty());
+    }
+    // Nothing but the refusal's alert after the answer.
+    messagesVus();
+    const QString accesImpossible = TexteCleQ("EcrNetClientAccesBaseImpossible");
+    for (std::size_t i = messagesDeLaCommande; i < textes.size(); ++i)
+        if (c.accepte || !activer || !textes[i].contains(accesImpossible))
+            ADD_FAILURE() << "after the answer: " << textes[i].toStdString();
+    EXPECT_EQ(lignes("Service web impossible"), 0) << journalDepuis();
+    EXPECT_TRUE(fenetre->isVisible());
+    capturerEcran(std::string("sous-le-login-apres-") + c.nom);
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, SousLeLoginRoute, ::testing::ValuesIn(CasSousLeLogin_),
+                         [](const ::testing::TestParamInfo<CasSousLeLogin>& i) { return std::string(i.param.nom); });
+
 } // namespace etat_du_clic
