@@ -1448,9 +1448,12 @@ TEST_P(SousLeLoginRoute, ACommandGivenWhileTheLoginIsPendingActsOnlyOnALoadedBas
     // The data server's answer.
     serveur->answerHeld();
     if (!activer) {
-        // Nothing comes back to the planning closed.
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue || etat() == EnEdition; }))
-            << int(etat());
+        // Nothing comes back to the planning closed (the wait also ends
+        // where a connection left open would lead: the base read, or the
+        // refusal's identification form).
+        ASSERT_TRUE(qztest::attendreProgramme([&] {
+            return etat() == RechercheControleurSuspendue || etat() == EnEdition || etat() == EnCoursDeSaisieDuLogin;
+        })) << int(etat());
         const auto tour = std::make_shared<bool>(false);
         QTimer::singleShot(50, fenetre, [tour] { *tour = true; });
         ASSERT_TRUE(qztest::attendreProgramme([&] { return *tour; }));
