@@ -7,8 +7,11 @@
 // is done, a password given unlocks nothing and its code is not kept, and
 // the window says the state that came. Then the unlock dialog of the
 // padlock over a loss, the code it proposes, and what the title says
-// behind the messages of a refused identification or of a loss. The
-// screens: build/test/captures/etat-du-clic-*.png.
+// behind the messages of a refused identification or of a loss. Then the
+// commands given under a call that waits for the data server (the service
+// stopped, started again, the planning closed, the program quit) and
+// under a login still waiting for its answer (the service started, the
+// planning closed). The screens: build/test/captures/etat-du-clic-*.png.
 #include "messaging/BaseUtilisateurs.h"
 #include "platform/MessageLoop.h"
 #include "runtime/Journal.h"
