@@ -1,0 +1,151 @@
+// Clients that keep their pace from a thread of their own, as remote
+// clients do: whatever the test's event loop does (held by the machine, or
+// by the server it runs), each stream's bytes go out on time. A server
+// tested on the test's own loop sees them waiting in its sockets when its
+// loop comes back, exactly as it would see a remote client's.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace qztest {
+
+class SteadySender {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // How a stream sends: `bytesPerSecond` of its text, in pieces every
+    // `every` (each piece what the rate has come to since the stream
+    // began: a thread held late catches up, the rate stays the same),
+    // until `total` bytes went out.
+    struct Pace {
+        std::uint64_t bytesPerSecond = 2048;
+        std::chrono::milliseconds every{250};
+        std::uint64_t total = std::numeric_limits<std::uint64_t>::max();
+    };
+
+    SteadySender() : thread_([this] { run(); }) {}
+    // Stops the thread; the sockets stay open (their owners close them).
+    ~SteadySender()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    SteadySender(const SteadySender&) = delete;
+    SteadySender& operator=(const SteadySender&) = delete;
+
+    // Sends on the connected socket `fd` from now: its first piece one
+    // `every` later. `text`: what is sent, repeated as needed ('x' when
+    // empty). The socket should be non-blocking: what it does not take at
+    // once is sent with the next piece, the thread never waits on it.
+    void add(int fd, const Pace& pace, std::string text = {})
+    {
+        {
+            std::lock_guard lock(mutex_);
+            streams_.push_back(Stream{fd, pace, text.empty() ? std::string(1, 'x') : std::move(text), Clock::now()});
+        }
+        wake_.notify_all();
+    }
+    // No more bytes to `fd`: once this returns, the thread never touches it
+    // again, and its owner may close it.
+    void remove(int fd)
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(streams_, [fd](const Stream& s) { return s.fd == fd; });
+    }
+    // Bytes the socket took so far (0 for a socket not added).
+    std::uint64_t sent(int fd) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const Stream& s : streams_)
+            if (s.fd == fd)
+                return s.sent;
+        return 0;
+    }
+    // The stream sent all it was to send, or its connection ended (the
+    // peer closed or reset it).
+    bool done(int fd) const
+    {
+        std::lock_guard lock(mutex_);
+        for (const Stream& s : streams_)
+            if (s.fd == fd)
+                return s.ended || s.sent >= s.pace.total;
+        return true;
+    }
+
+private:
+    struct Stream {
+        int fd;
+        Pace pace;
+        std::string text;
+        Clock::time_point since;
+        std::uint64_t sent = 0;
+        bool ended = false;
+    };
+
+    // The bytes a stream owes at `now`, and when its next piece is due.
+    static std::uint64_t owed(const Stream& s, Clock::time_point now, Clock::time_point& next)
+    {
+        const auto every = std::chrono::duration_cast<Clock::duration>(s.pace.every);
+        const auto pieces = every.count() > 0 ? (now - s.since) / every : 0;
+        next = s.since + every * (pieces + 1);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(every * pieces).count();
+        return std::min<std::uint64_t>(s.pace.total,
+                                       s.pace.bytesPerSecond * static_cast<std::uint64_t>(ms) / 1000);
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            const auto now = Clock::now();
+            auto next = now + std::chrono::seconds(1);
+            for (Stream& s : streams_) {
+                Clock::time_point due;
+                const std::uint64_t goal = owed(s, now, due);
+                if (s.ended || s.sent >= s.pace.total)
+                    continue;
+                next = std::min(next, due);
+                while (s.sent < goal) {
+                    const std::size_t at = static_cast<std::size_t>(s.sent % s.text.size());
+                    const std::size_t n = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(goal - s.sent, s.text.size() - at));
+                    const ssize_t put = ::send(s.fd, s.text.data() + at, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (put > 0) {
+                        s.sent += static_cast<std::uint64_t>(put);
+                        continue;
+                    }
+                    if (put < 0 && errno == EINTR)
+                        continue;
+                    if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                        s.ended = true;
+                    break; // full: the rest with the next piece
+                }
+            }
+            wake_.wait_until(lock, next);
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Stream> streams_;
+    bool stop_ = false;
+    std::thread thread_; // last: started once the rest is ready
+};
+
+} // namespace qztest
