@@ -3,6 +3,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "tests/support/ClientHttpBrut.h"
+#include "tests/support/EnvoiRegulier.h"
 #include "tests/support/TestSupport.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/PortsSvcW.h"
@@ -219,44 +220,38 @@ protected:
         module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
         module->Parametres.DelaiLectureMs = 600000;
     }
-    // The header of a call whose body of 100000 bytes comes slowly.
+    // The header of a call whose body of 1000000 bytes comes slowly.
     std::string EnteteCorpsLent() const
     {
-        return "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
+        return "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 1000000\r\n\r\n";
     }
+    // Each caller it is given sends the next 512 bytes of its body every
+    // 250 ms, from a thread of its own as a remote client does, whatever
+    // this loop does meanwhile: a steady upload at four times the pace,
+    // which keeps its place however long the test takes (the body's 1000000
+    // bytes last 8 minutes). Declared after the callers, it ends before
+    // them; a caller closed before it ends is let go first.
+    class Allure {
+    public:
+        void suivre(const RawHttpClient& k) { envoi_.add(k.fd(), {2048, std::chrono::milliseconds(250)}); }
+        void lacher(const RawHttpClient& k) { envoi_.remove(k.fd()); }
+
+    private:
+        qztest::SteadySender envoi_;
+    };
     // One more caller in `corps` takes a place with that header and the
     // first `debut` bytes of its body: within its pace for 2 s at most,
-    // whatever it sent (a burst is not banked); an Allure over `corps`
-    // keeps it within its pace as long as the test needs.
-    void OccuperPlace(std::vector<std::unique_ptr<RawHttpClient>>& corps, std::size_t debut = 512)
+    // whatever it sent (a burst is not banked); with an Allure, within it
+    // as long as the test needs.
+    void OccuperPlace(std::vector<std::unique_ptr<RawHttpClient>>& corps, std::size_t debut = 512,
+                      Allure* allure = nullptr)
     {
         corps.push_back(std::make_unique<RawHttpClient>(Port()));
         ASSERT_TRUE(corps.back()->send(EnteteCorpsLent() + std::string(debut, 'x')));
+        if (allure)
+            allure->suivre(*corps.back());
         ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == corps.size(); }));
     }
-
-    // While the loop runs, each caller still in `corps` sends the next 512
-    // bytes of its body every 250 ms: a steady upload at four times the
-    // pace, which keeps its place however long the test takes (the body's
-    // 100000 bytes last 48 s). Declared after `corps`, it ends before them.
-    class Allure {
-    public:
-        explicit Allure(std::vector<std::unique_ptr<RawHttpClient>>& corps) : corps_(corps)
-        {
-            // What the socket does not take at once is left: a tick never
-            // waits, nor pumps the loop from within the timer.
-            QObject::connect(&minuterie_, &QTimer::timeout, [this] {
-                for (const auto& c : corps_)
-                    if (c)
-                        c->send(std::string(512, 'x'), 0);
-            });
-            minuterie_.start(250);
-        }
-
-    private:
-        std::vector<std::unique_ptr<RawHttpClient>>& corps_;
-        QTimer minuterie_;
-    };
 
     std::string Echanger(const std::string& requete)
     {
@@ -654,7 +649,10 @@ TEST_F(RouteHttp, RequestsSentBehindAKeptAlive401AreAnsweredInOrder)
 // behind it, whatever it sent (the rest waits in the sockets). While it
 // lasts, another caller, from its address or another, is answered within a
 // few passes of the loop, the pipeline answered no more than once a pass
-// meanwhile; processed at once or from the idle pass.
+// meanwhile; processed at once or from the idle pass. The other caller
+// comes again every 250 answers, from the first to the last few hundred:
+// between its calls the pipeline is alone and goes at its own speed, so
+// that the work of a case is its passes, whatever the machine's load.
 TEST_F(RouteHttp, APipelineOfRequestsHoldsABoundedMarginAndTakesOneTurnAPass)
 {
     struct Cas {
@@ -683,6 +681,7 @@ TEST_F(RouteHttp, APipelineOfRequestsHoldsABoundedMarginAndTakesOneTurnAPass)
         ASSERT_TRUE(cp);
         std::size_t envoye = 0;
         int reponses = 0, passes = 0, appels = 0, attente = 0, plusLongueAttente = 0, plusParPasse = 0;
+        int prochainAppel = 1; // the answers after which the other caller comes again
         std::unique_ptr<RawHttpClient> autre;
         const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
         while (reponses < Requetes && std::chrono::steady_clock::now() < fin) {
@@ -691,7 +690,8 @@ TEST_F(RouteHttp, APipelineOfRequestsHoldsABoundedMarginAndTakesOneTurnAPass)
                 if (n > 0)
                     envoye += static_cast<std::size_t>(n);
             }
-            if (!autre && reponses > 0 && reponses < Requetes - 300) {
+            if (!autre && reponses >= prochainAppel && reponses < Requetes - 300) {
+                prochainAppel = reponses + 250;
                 autre = std::make_unique<RawHttpClient>(Port(), c.depuis);
                 ASSERT_TRUE(autre->send(Post("<v/>", Autorise() + "SOAPAction: v\r\n")));
                 attente = 0;
@@ -1699,9 +1699,9 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             Demarrer();
             auto& serveur = module->ServeurHttp();
             std::vector<std::unique_ptr<RawHttpClient>> corps;
-            Allure allure(corps);
+            Allure allure;
             for (int i = 0; i < 3; ++i)
-                ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+                ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
             std::vector<std::unique_ptr<RawHttpClient>> attente;
             const auto venus = std::chrono::steady_clock::now();
             for (int i = 0; i < 4; ++i) {
@@ -1750,48 +1750,70 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
     }
 }
 
+// The answer of a connection beyond the bound while every open one holds a
+// complete request.
+const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                           "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
+
 // A caller that resets its connection while it waits for a place is gone,
 // as one that resets while its call waits for its turn: its call is not
 // run, and the place that comes free goes to the next caller waiting.
 TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
 {
     BorneSansDelais();
-    Demarrer();
-    std::vector<std::unique_ptr<RawHttpClient>> corps;
-    Allure allure(corps);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
-    auto parti = std::make_unique<RawHttpClient>(Port());
-    ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
-    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
-    RawHttpClient suivant(Port()), dernier(Port());
-    ASSERT_TRUE(suivant.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
-    ASSERT_TRUE(dernier.send(Post("<d/>", Autorise() + "SOAPAction: d\r\n")));
-    ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
-    // Passes of the loop that look at the sockets: the room has seen both
-    // requests whole (a request seen whole while a place is free takes it).
-    auto* boucle = QAbstractEventDispatcher::instance();
-    for (int i = 0; i < 5; ++i)
-        boucle->processEvents(QEventLoop::AllEvents);
-    const linger sansAttente{1, 0};
-    ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
-    parti.reset();
-    // A body cut short: answered 400, its place comes free, and goes to the
-    // first come of those still there; the next, to the other.
-    corps[0].reset();
-    for (RawHttpClient* k : {&suivant, &dernier})
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            k->drain();
-            return k->ended();
-        }));
-    EXPECT_EQ(suivant.received(), Reponse200("text/xml", "<r a=\"s\"><s/></r>"));
-    EXPECT_EQ(dernier.received(), Reponse200("text/xml", "<r a=\"d\"><d/></r>"));
-    std::vector<std::string> faites;
-    for (const TRequeteHttp& r : traitement.requetes)
-        faites.push_back(r.SoapAction);
-    EXPECT_EQ(faites, (std::vector<std::string>{"s", "d"})) << "in the order of their coming, the reset one not run";
-    module->ArreterServeurHttp();
+    // The callers still there wait 2 s at most: a round in which one was
+    // told the server is busy, the place coming free 2 s or more after they
+    // came (a loop stalled that long), tells nothing, and is run again.
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        traitement.requetes.clear();
+        Demarrer();
+        std::vector<std::unique_ptr<RawHttpClient>> corps;
+        Allure allure;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+        auto parti = std::make_unique<RawHttpClient>(Port());
+        ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+        RawHttpClient suivant(Port()), dernier(Port());
+        const auto venus = std::chrono::steady_clock::now();
+        ASSERT_TRUE(suivant.send(Post("<s/>", Autorise() + "SOAPAction: s\r\n")));
+        ASSERT_TRUE(dernier.send(Post("<d/>", Autorise() + "SOAPAction: d\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+        // Passes of the loop that look at the sockets: the room has seen both
+        // requests whole (a request seen whole while a place is free takes it).
+        auto* boucle = QAbstractEventDispatcher::instance();
+        for (int i = 0; i < 5; ++i)
+            boucle->processEvents(QEventLoop::AllEvents);
+        const linger sansAttente{1, 0};
+        ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+        parti.reset();
+        // A body cut short: answered 400, its place comes free, and goes to the
+        // first come of those still there; the next, to the other.
+        allure.lacher(*corps[0]);
+        corps[0].reset();
+        for (RawHttpClient* k : {&suivant, &dernier})
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                k->drain();
+                return k->ended();
+            }));
+        if ((suivant.received() == Occupe || dernier.received() == Occupe) &&
+            std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2)) {
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_EQ(suivant.received(), Reponse200("text/xml", "<r a=\"s\"><s/></r>"));
+        EXPECT_EQ(dernier.received(), Reponse200("text/xml", "<r a=\"d\"><d/></r>"));
+        std::vector<std::string> faites;
+        for (const TRequeteHttp& r : traitement.requetes)
+            faites.push_back(r.SoapAction);
+        EXPECT_EQ(faites, (std::vector<std::string>{"s", "d"})) << "in the order of their coming, the reset one not run";
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
 }
 
 // What a call's requests to the data server were is its own: a call after
@@ -1835,11 +1857,6 @@ TEST_F(RouteHttp, ProcessingFailureGivesAnEscapedFallbackFaultAndFreesTheRoad)
     // The plain-types rewrite applies to answers.
     EXPECT_EQ(Body(Echanger(Post("<e/>", Autorise() + "SOAPAction: x\r\n"))), "simple:<ok/>");
 }
-
-// The answer of a connection beyond the bound while every open one holds a
-// complete request.
-const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
-                           "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
 
 // The server holds `n` connections, each with a whole request waiting for
 // the idle pass.
@@ -1972,36 +1989,55 @@ TEST_F(RouteHttp, AFailureBeforeTheAnswerGivesA500ThatClosesAndTheNextRequestIsS
 TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
 {
     BorneSansDelais();
-    Demarrer();
-    auto& serveur = module->ServeurHttp();
-    std::vector<std::unique_ptr<RawHttpClient>> corps;
-    Allure allure(corps);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
-    RawHttpClient entiere(Port()), partielle(Port());
-    ASSERT_TRUE(entiere.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
-    ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
-    // Each within seconds of its wait: a wait never over fails in 10 s.
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            entiere.drain();
-            partielle.drain();
-            return entiere.ended() || partielle.ended();
-        },
-        10000));
-    EXPECT_TRUE(partielle.ended());
-    EXPECT_FALSE(entiere.ended()) << "its wait is the longer";
-    EXPECT_EQ(partielle.received(), Occupe);
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            entiere.drain();
-            return entiere.ended();
-        },
-        10000));
-    EXPECT_EQ(entiere.received(), Occupe);
-    EXPECT_TRUE(traitement.requetes.empty());
-    EXPECT_EQ(serveur.connectionCount(), 3u);
-    module->ArreterServeurHttp();
+    // Their answers come a second apart: seen together, they were told in
+    // one look, unless the loop was held between two looks of the test (a
+    // busy machine): such a round tells nothing of their order, and is run
+    // again.
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> corps;
+        Allure allure;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+        RawHttpClient entiere(Port()), partielle(Port());
+        ASSERT_TRUE(entiere.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+        ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
+        // Each within seconds of its wait: a wait never over fails in 10 s.
+        auto vu = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration trou{};
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const auto maintenant = std::chrono::steady_clock::now();
+                trou = std::max(trou, maintenant - vu);
+                vu = maintenant;
+                entiere.drain();
+                partielle.drain();
+                return entiere.ended() || partielle.ended();
+            },
+            10000));
+        if (entiere.ended() && partielle.ended() && trou >= std::chrono::milliseconds(500)) {
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_TRUE(partielle.ended());
+        EXPECT_FALSE(entiere.ended()) << "its wait is the longer";
+        EXPECT_EQ(partielle.received(), Occupe);
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                entiere.drain();
+                return entiere.ended();
+            },
+            10000));
+        EXPECT_EQ(entiere.received(), Occupe);
+        EXPECT_TRUE(traitement.requetes.empty());
+        EXPECT_EQ(serveur.connectionCount(), 3u);
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past both waits in every round";
 }
 
 // At the bound, connections lingering after their answers (their clients
@@ -2057,8 +2093,9 @@ TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
     // Two bodies within their pace for longer than the test takes, and one
     // silent after its header: behind its pace a second after.
     std::vector<std::unique_ptr<RawHttpClient>> corps;
-    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
-    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+    Allure allure;
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
     ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 0));
     ASSERT_TRUE(pumpUntil([&] { return serveur.connection(2)->peakInputBytes() >= EnteteCorpsLent().size(); }));
     // It comes while every place is within its pace: it waits for one.
@@ -2080,8 +2117,53 @@ TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
         return k.ended();
     }));
     EXPECT_EQ(k.received(), continuer + Reponse200("text/xml", "<r a=\"e\"><e/></r>"));
-    ASSERT_TRUE(corps[2]->waitClosed());
+    // Its place was made before it was read: the one pushed out has its
+    // answer by now, the silent one.
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
+    }));
     EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
+    EXPECT_FALSE(corps[0]->closedByPeer());
+    EXPECT_FALSE(corps[1]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
+// At the bound, the bytes of a body that came with its header count toward
+// the body's pace: a body whose first KiB came with the header (2 s of the
+// pace, the most a burst buys) keeps its place 2 s, though a newcomer that
+// comes after 1 s waits for one; then it gives its place to the newcomer.
+TEST_F(RouteHttp, BodyBytesThatCameWithTheHeaderCountTowardTheBodysPace)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    Allure allure;
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+    // Its pace is reckoned from when the server read it, after this.
+    const auto envoi = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 1024));
+    ASSERT_TRUE(pumpUntil([&] { return serveur.connection(2)->bodyBytesRead() >= 1024; }));
+    ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - envoi >= std::chrono::milliseconds(1200); }));
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    // It has its answer, or the 503, within the 2 s a newcomer waits.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            k.drain();
+            return k.ended();
+        },
+        20000));
+    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
+    }));
+    const auto poussee = std::chrono::steady_clock::now() - envoi;
+    EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
+    EXPECT_GE(poussee, std::chrono::seconds(2)) << "its burst bought it 2 s";
+    EXPECT_FALSE(corps[0]->closedByPeer());
+    EXPECT_FALSE(corps[1]->closedByPeer());
     module->ArreterServeurHttp();
 }
 
@@ -2628,9 +2710,11 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         std::uint64_t envoye = 0; // of the part it is slow in
         std::string recu;
         bool fermee = false, reinitialisee = false;
-        std::chrono::steady_clock::time_point apresRafale; // a steady one's pace from there
     };
     std::vector<Lente> lentes(static_cast<std::size_t>(c.borne - (c.retenu ? 1 : 0)));
+    // The steady ones send from a thread of their own, as remote clients
+    // do: they keep their rate whatever this loop does.
+    qztest::SteadySender regulier;
     // A body's first part sent at once, and the rest: steady ones at a
     // steady rate (bytes a second), answered with their connection closed.
     const bool rafale = c.lent == Lent::RafaleGoutte || c.lent == Lent::RafaleMuette ||
@@ -2673,35 +2757,15 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
             l.envoye = premiers;
             ASSERT_TRUE(pumpUntil([&] { return connexion(*l.k, l.de.c_str())->bodyBytesRead() >= premiers; }));
         }
-        lu = l.apresRafale = std::chrono::steady_clock::now();
+        lu = std::chrono::steady_clock::now();
+        if (debit > 0)
+            regulier.add(l.k->fd(), {debit, std::chrono::milliseconds(50), longueur - premiers});
     }
     // They fall behind their pace, a byte at a time for those that send;
     // or, re-opened when closed, two more come and the good callers come
     // at once.
     const bool goutte = c.lent == Lent::EnteteGoutte || c.lent == Lent::CorpsGoutte || c.lent == Lent::GrosCorpsLent ||
                         c.lent == Lent::CorpsApresReponse || c.lent == Lent::RafaleGoutte;
-    // The steady ones send what their rate has come to, every 50 ms.
-    auto derniereCadence = std::chrono::steady_clock::now();
-    const auto cadence = [&] {
-        const auto maintenant = std::chrono::steady_clock::now();
-        if (debit == 0 || maintenant - derniereCadence < std::chrono::milliseconds(50))
-            return;
-        derniereCadence = maintenant;
-        for (Lente& l : lentes) {
-            if (!l.k || l.envoye >= longueur)
-                continue;
-            const auto du = std::min<std::uint64_t>(
-                longueur, premiers + debit * static_cast<std::uint64_t>(
-                                                 std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     maintenant - l.apresRafale)
-                                                     .count()) /
-                                             1000);
-            if (du > l.envoye) {
-                EXPECT_TRUE(l.k->send(std::string(du - l.envoye, 'x')));
-                l.envoye = du;
-            }
-        }
-    };
     // Behind their pace by then: 1 s, and 1 s more a 512 bytes, from the
     // part's beginning, but a burst buys at most 2 s from its coming (a
     // byte now and then adds nothing to it); the steady ones below the pace
@@ -2746,7 +2810,6 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
             }
             plus = std::max(plus, l.envoye);
         }
-        cadence();
         qztest::pumpEvents(20);
         return std::chrono::steady_clock::now() - lu > enRetard(plus);
     }));
@@ -2756,11 +2819,12 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     bool rouvrir = c.rouvertes;
     std::vector<std::pair<std::string, bool>> rouvertes; // what each closed one got, and a reset
     const auto suivre = [&] {
-        cadence();
         std::size_t n = 0;
         for (Lente& l : lentes) {
             if (l.k) {
                 l.k->drain();
+                if (l.k->ended())
+                    regulier.remove(l.k->fd());
                 if (l.k->ended() && rouvrir) {
                     rouvertes.emplace_back(l.k->received(), l.k->resetByPeer());
                     l.k = std::make_unique<RawHttpClient>(Port(), l.de.c_str());
@@ -3333,13 +3397,17 @@ TEST_F(RouteHttp, AConnectionThatComesWhileARequestWaitsIsReadAndAnswered)
 // it arrives whole.
 TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
 {
+    // No deadline ends it however long a busy machine takes to read it.
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
     Demarrer();
     std::string grand(8 * 1024 * 1024, 'x');
     for (std::size_t i = 0; i < grand.size(); i += 1000)
         grand[i] = static_cast<char>('a' + i / 1000 % 26);
+    const std::string requete = Post(grand, Autorise() + "SOAPAction: a\r\n");
     RawHttpClient c(Port());
     auto connexion = SeuleConnexion();
-    const std::string requete = Post(grand, Autorise() + "SOAPAction: a\r\n");
+    ASSERT_TRUE(connexion);
     std::atomic<bool> abandon = false;
     std::thread envoi([&] { // as fast as the socket takes it
         for (std::size_t envoye = 0; envoye < requete.size() && !abandon;) {
@@ -3358,7 +3426,8 @@ TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
     tic.start(10);
     std::uint64_t plusParTour = 0;
     const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
-    while (connexion->EtatRequete != TSvcWConnexion::EtatCorpsRecu && std::chrono::steady_clock::now() < garde) {
+    while (connexion->EtatRequete != TSvcWConnexion::EtatCorpsRecu && connexion->isOpen() &&
+           std::chrono::steady_clock::now() < garde) {
         const std::uint64_t avant = connexion->bodyBytesRead();
         QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         plusParTour = std::max(plusParTour, connexion->bodyBytesRead() - avant);
@@ -3366,7 +3435,8 @@ TEST_F(RouteHttp, ALargeBodyIsReadAPartPerTurnAndArrivesWhole)
     tic.stop();
     abandon = true;
     envoi.join();
-    ASSERT_EQ(connexion->EtatRequete, TSvcWConnexion::EtatCorpsRecu) << connexion->bodyBytesRead() << " bytes read";
+    ASSERT_EQ(connexion->EtatRequete, TSvcWConnexion::EtatCorpsRecu)
+        << connexion->bodyBytesRead() << " bytes read, " << (connexion->isOpen() ? "open" : "closed");
     EXPECT_LE(plusParTour, 320u * 1024);
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(c.waitAnswer());
