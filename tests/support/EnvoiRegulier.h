@@ -62,11 +62,16 @@ public:
         wake_.notify_all();
     }
     // No more bytes to `fd`: once this returns, the thread never touches it
-    // again, and its owner may close it.
-    void remove(int fd)
+    // again, and its owner may close it. The bytes the socket took.
+    std::uint64_t remove(int fd)
     {
         std::lock_guard lock(mutex_);
+        std::uint64_t sent = 0;
+        for (const Stream& s : streams_)
+            if (s.fd == fd)
+                sent += s.sent;
         std::erase_if(streams_, [fd](const Stream& s) { return s.fd == fd; });
+        return sent;
     }
     // Bytes the socket took so far (0 for a socket not added).
     std::uint64_t sent(int fd) const

@@ -2321,17 +2321,20 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> gouttes;
     std::vector<std::uint64_t> envoyes;
-    // A body's next KiB, read: progress, and 2 s of its pace.
-    const auto kilo = [&](std::size_t i) {
-        RawHttpClient& g = *gouttes[i];
-        ASSERT_TRUE(g.send(std::string(1024, 'x')));
-        envoyes[i] += 1024;
+    // What a body sent is read.
+    const auto lu = [&](std::size_t i) {
         ASSERT_TRUE(pumpUntil([&] {
             for (std::size_t k = 0; k < serveur.connectionCount(); ++k)
-                if (serveur.connection(k)->peerPort() == g.localPort())
+                if (serveur.connection(k)->peerPort() == gouttes[i]->localPort())
                     return serveur.connection(k)->bodyBytesRead() >= envoyes[i];
             return false;
         }));
+    };
+    // A body's next KiB, read: progress, and 2 s of its pace.
+    const auto kilo = [&](std::size_t i) {
+        ASSERT_TRUE(gouttes[i]->send(std::string(1024, 'x')));
+        envoyes[i] += 1024;
+        lu(i);
     };
     for (std::size_t i = 0; i < 3; ++i) {
         gouttes.push_back(std::make_unique<RawHttpClient>(Port()));
@@ -2341,24 +2344,28 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
         ASSERT_NO_FATAL_FAILURE(kilo(i));
     }
     // The bodies keep within their pace while the newcomer waits, a KiB
-    // each every 250 ms.
+    // each every 250 ms, sent from a thread of their own as remote clients
+    // do, whatever this loop does meanwhile.
     const std::string manuel = "GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n";
     for (std::size_t i = 0; i < 3; ++i)
         ASSERT_NO_FATAL_FAILURE(kilo(i));
-    RawHttpClient refuse(Port());
-    ASSERT_TRUE(refuse.send(manuel));
-    auto prochain = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-    ASSERT_TRUE(pumpUntil([&] {
-        if (std::chrono::steady_clock::now() >= prochain) {
-            prochain += std::chrono::milliseconds(250);
-            for (std::size_t i = 0; i < 3; ++i)
-                kilo(i);
-        }
-        refuse.drain();
-        return refuse.ended();
-    }));
-    EXPECT_EQ(refuse.received(), Occupe);
-    EXPECT_FALSE(refuse.resetByPeer());
+    {
+        qztest::SteadySender regulier;
+        for (const auto& g : gouttes)
+            regulier.add(g->fd(), {4096, std::chrono::milliseconds(250)});
+        RawHttpClient refuse(Port());
+        ASSERT_TRUE(refuse.send(manuel));
+        ASSERT_TRUE(pumpUntil([&] {
+            refuse.drain();
+            return refuse.ended();
+        }));
+        EXPECT_EQ(refuse.received(), Occupe);
+        EXPECT_FALSE(refuse.resetByPeer());
+        for (std::size_t i = 0; i < 3; ++i)
+            envoyes[i] += regulier.remove(gouttes[i]->fd());
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(lu(i));
     for (const auto& g : gouttes)
         EXPECT_FALSE(g->closedByPeer());
 
