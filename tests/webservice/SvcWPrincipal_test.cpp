@@ -2167,6 +2167,143 @@ TEST_F(RouteHttp, BodyBytesThatCameWithTheHeaderCountTowardTheBodysPace)
     module->ArreterServeurHttp();
 }
 
+// At the bound, a connection that reads its request within its pace, but
+// without progress (a whole header, every KiB) for longer than the header's
+// deadline, gives its place to a newcomer: here a body at 600 bytes a
+// second, above the pace, a KiB every 1.7 s against a deadline of 1 s. The
+// bodies that make progress keep their places.
+TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDeadlineGivesWay)
+{
+    BorneSansDelais();
+    module->Parametres.DelaiEnteteMs = 1000;
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    // From a thread of their own, as remote clients: 2 KiB every 250 ms
+    // for two, 30 bytes every 50 ms for the third.
+    qztest::SteadySender regulier;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 1024));
+        regulier.add(corps.back()->fd(), i < 2 ? qztest::SteadySender::Pace{8192, std::chrono::milliseconds(250)}
+                                               : qztest::SteadySender::Pace{600, std::chrono::milliseconds(50)});
+    }
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    // It has its answer, or the 503, within the 2 s a newcomer waits.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            k.drain();
+            return k.ended();
+        },
+        20000));
+    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
+    }));
+    EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
+    EXPECT_FALSE(corps[0]->closedByPeer());
+    EXPECT_FALSE(corps[1]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
+// At the bound, of the connections behind their pace the one furthest
+// behind gives its place, whatever their order: here one silent since it
+// connected (1 s of pace), after one whose header came with a KiB of its
+// body (2 s).
+TEST_F(RouteHttp, AtTheBoundTheConnectionFurthestBehindItsPaceGivesWayFirst)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    Allure allure;
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+    ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 1024));
+    ASSERT_TRUE(pumpUntil([&] { return serveur.connection(1)->bodyBytesRead() >= 1024; }));
+    const auto lu = std::chrono::steady_clock::now();
+    auto muette = std::make_unique<RawHttpClient>(Port());
+    ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 3; }));
+    // Both behind their pace by then, the silent one the furthest.
+    ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - lu > std::chrono::milliseconds(2100); }));
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            k.drain();
+            return k.ended();
+        },
+        20000));
+    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(pumpUntil([&] { return muette->closedByPeer() || corps[1]->closedByPeer(); }));
+    EXPECT_EQ(muette->received(), Occupe) << "pushed out";
+    EXPECT_FALSE(corps[1]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
+// At the bound, a kept-alive connection waiting for its next request is
+// not held to a pace: it keeps its place against a newcomer, which is told
+// the server is busy. Idle past the header's deadline with nothing of its
+// next request in its socket, it gives its place, closed at once, without
+// a 503: its client opens another, as after any close of an idle
+// connection.
+TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionBetweenRequestsGivesWayOnlyPastTheHeaderDeadlineAndIsClosed)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    // From a thread of their own, as remote clients: progress every 125 ms.
+    qztest::SteadySender regulier;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+        regulier.add(corps.back()->fd(), {8192, std::chrono::milliseconds(250)});
+    }
+    // Kept alive as long as the test takes.
+    auto limites = serveur.limits();
+    limites.keepAliveTimeoutMs = qztest::DelaiGardeMs;
+    serveur.setLimits(limites);
+    RawHttpClient garde(Port());
+    ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        garde.drain();
+        return garde.completeAnswer() > 0 || garde.ended();
+    }));
+    ASSERT_EQ(StatusLine(garde.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+    const auto repondu = std::chrono::steady_clock::now();
+    // Past the pace a header would have.
+    ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - repondu > std::chrono::milliseconds(1200); }));
+    RawHttpClient refuse(Port());
+    ASSERT_TRUE(refuse.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            refuse.drain();
+            return refuse.ended();
+        },
+        20000));
+    EXPECT_EQ(refuse.received(), Occupe);
+    garde.drain();
+    ASSERT_FALSE(garde.ended()) << "pushed out";
+
+    // A header's deadline it has overstayed: it gives way.
+    limites.headerTimeoutMs = 1000;
+    serveur.setLimits(limites);
+    RawHttpClient servi(Port());
+    ASSERT_TRUE(servi.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            servi.drain();
+            return servi.ended();
+        },
+        20000));
+    EXPECT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(pumpUntil([&] { return garde.closedByPeer(); }, 20000));
+    EXPECT_EQ(garde.received(), "") << "closed without an answer";
+    EXPECT_FALSE(garde.resetByPeer());
+    EXPECT_FALSE(corps[0]->closedByPeer());
+    EXPECT_FALSE(corps[1]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
 TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryRequestIsComplete)
 {
     module->Parametres.DelaiLectureMs = 100;
