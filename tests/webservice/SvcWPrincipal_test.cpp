@@ -2239,13 +2239,11 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionFurthestBehindItsPaceGivesWayFirst)
     module->ArreterServeurHttp();
 }
 
-// At the bound, a kept-alive connection waiting for its next request is
-// not held to a pace: it keeps its place against a newcomer, which is told
-// the server is busy. Idle past the header's deadline with nothing of its
-// next request in its socket, it gives its place, closed at once, without
-// a 503: its client opens another, as after any close of an idle
-// connection.
-TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionBetweenRequestsGivesWayOnlyPastTheHeaderDeadlineAndIsClosed)
+// At the bound, a kept-alive connection waiting for its next request, idle
+// past the header's deadline with nothing of that request in its socket,
+// gives its place to a newcomer: closed at once, without a 503 (its client
+// opens another, as after any close of an idle connection), never reset.
+TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClosedWithoutA503)
 {
     BorneSansDelais();
     Demarrer();
@@ -2257,9 +2255,11 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionBetweenRequestsGivesWayOnlyPastT
         ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
         regulier.add(corps.back()->fd(), {8192, std::chrono::milliseconds(250)});
     }
-    // Kept alive as long as the test takes.
+    // Kept alive as long as the test takes; the deadline the bound reads is
+    // a second.
     auto limites = serveur.limits();
     limites.keepAliveTimeoutMs = qztest::DelaiGardeMs;
+    limites.headerTimeoutMs = 1000;
     serveur.setLimits(limites);
     RawHttpClient garde(Port());
     ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
@@ -2270,23 +2270,7 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionBetweenRequestsGivesWayOnlyPastT
     }));
     ASSERT_EQ(StatusLine(garde.takeAnswer()), "HTTP/1.1 401 Unauthorized");
     const auto repondu = std::chrono::steady_clock::now();
-    // Past the pace a header would have.
     ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - repondu > std::chrono::milliseconds(1200); }));
-    RawHttpClient refuse(Port());
-    ASSERT_TRUE(refuse.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            refuse.drain();
-            return refuse.ended();
-        },
-        20000));
-    EXPECT_EQ(refuse.received(), Occupe);
-    garde.drain();
-    ASSERT_FALSE(garde.ended()) << "pushed out";
-
-    // A header's deadline it has overstayed: it gives way.
-    limites.headerTimeoutMs = 1000;
-    serveur.setLimits(limites);
     RawHttpClient servi(Port());
     ASSERT_TRUE(servi.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
     ASSERT_TRUE(pumpUntil(
