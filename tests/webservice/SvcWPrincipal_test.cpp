@@ -1816,6 +1816,62 @@ TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
     EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
 }
 
+// At the bound, a place that comes free goes to a caller whose request is
+// whole in its socket before one that came earlier with part of its own:
+// the whole one is answered at once, not after the part one has held the
+// place a second of its pace.
+TEST_F(RouteHttp, APlaceThatComesFreeGoesToAWholeRequestBeforeAnEarlierPartOfOne)
+{
+    BorneSansDelais();
+    // A round in which the loop was held (between two looks of the test,
+    // or past the whole one's wait) tells nothing, and is run again.
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        std::vector<std::unique_ptr<RawHttpClient>> corps;
+        Allure allure;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+        RawHttpClient partielle(Port());
+        ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+        RawHttpClient entiere(Port());
+        ASSERT_TRUE(entiere.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+        // Passes of the loop that look at the sockets: the room has seen
+        // what each sent.
+        auto* boucle = QAbstractEventDispatcher::instance();
+        for (int i = 0; i < 5; ++i)
+            boucle->processEvents(QEventLoop::AllEvents);
+        // A body cut short: answered 400, its place comes free.
+        allure.lacher(*corps[0]);
+        corps[0].reset();
+        const auto libre = std::chrono::steady_clock::now();
+        auto vu = libre;
+        std::chrono::steady_clock::duration trou{};
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const auto maintenant = std::chrono::steady_clock::now();
+                trou = std::max(trou, maintenant - vu);
+                vu = maintenant;
+                entiere.drain();
+                return entiere.ended();
+            },
+            20000));
+        const auto attente = std::chrono::steady_clock::now() - libre;
+        if (trou >= std::chrono::milliseconds(300) && (attente >= std::chrono::seconds(1) || entiere.received() == Occupe)) {
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_EQ(StatusLine(entiere.received()), "HTTP/1.1 200 OK");
+        EXPECT_LT(attente, std::chrono::seconds(1)) << "answered once the part one fell behind its pace";
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop was held in every round";
+}
+
 // What a call's requests to the data server were is its own: a call after
 // it starts from none, and a request noted while no call is processed
 // counts for nobody.
