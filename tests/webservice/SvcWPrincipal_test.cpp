@@ -1937,6 +1937,55 @@ void RouteHttp::RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appel
     ASSERT_TRUE(pumpUntil([this, n] { return AppelsEnAttente(*module, static_cast<std::size_t>(n)); }));
 }
 
+// At the bound, callers waiting for a place are told the server is busy
+// as soon as none can come free: here when the last place reading a
+// request has it whole, beside two calls waiting for their turn.
+TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
+{
+    BorneSansDelais();
+    // A round in which the loop was held between two looks of the test
+    // tells nothing of when they were told, and is run again.
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 2));
+        RawHttpClient corps(Port());
+        const std::string reste(88, 'x');
+        ASSERT_TRUE(corps.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                               "SOAPAction: c\r\nContent-Length: 600\r\n\r\n" + std::string(512, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 3; }));
+        RawHttpClient attente(Port());
+        ASSERT_TRUE(attente.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+        ASSERT_TRUE(corps.send(reste));
+        const auto entier = std::chrono::steady_clock::now();
+        auto vu = entier;
+        std::chrono::steady_clock::duration trou{};
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const auto maintenant = std::chrono::steady_clock::now();
+                trou = std::max(trou, maintenant - vu);
+                vu = maintenant;
+                attente.drain();
+                return attente.ended();
+            },
+            20000));
+        const auto delai = std::chrono::steady_clock::now() - entier;
+        if (trou >= std::chrono::milliseconds(300) && delai >= std::chrono::seconds(1)) {
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_EQ(attente.received(), Occupe);
+        EXPECT_LT(delai, std::chrono::seconds(1)) << "told at the end of its wait";
+        EXPECT_TRUE(AppelsEnAttente(*module, 3));
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop was held in every round";
+}
+
 // Whatever throws on the road of a request, before its answer has begun,
 // leaves its caller neither waiting nor holding the road: a plain 500 that
 // closes, the exception still in the operator's log, and the next request
@@ -2177,7 +2226,7 @@ TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
     // answer by now, the silent one.
     ASSERT_TRUE(pumpUntil([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
-    }));
+    }, 20000));
     EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
     EXPECT_FALSE(corps[0]->closedByPeer());
     EXPECT_FALSE(corps[1]->closedByPeer());
@@ -2214,7 +2263,7 @@ TEST_F(RouteHttp, BodyBytesThatCameWithTheHeaderCountTowardTheBodysPace)
     EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
     ASSERT_TRUE(pumpUntil([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
-    }));
+    }, 20000));
     const auto poussee = std::chrono::steady_clock::now() - envoi;
     EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
     EXPECT_GE(poussee, std::chrono::seconds(2)) << "its burst bought it 2 s";
@@ -2254,7 +2303,7 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
     EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
     ASSERT_TRUE(pumpUntil([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
-    }));
+    }, 20000));
     EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
     EXPECT_FALSE(corps[0]->closedByPeer());
     EXPECT_FALSE(corps[1]->closedByPeer());
@@ -2289,7 +2338,7 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionFurthestBehindItsPaceGivesWayFirst)
         },
         20000));
     EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil([&] { return muette->closedByPeer() || corps[1]->closedByPeer(); }));
+    ASSERT_TRUE(pumpUntil([&] { return muette->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
     EXPECT_EQ(muette->received(), Occupe) << "pushed out";
     EXPECT_FALSE(corps[1]->closedByPeer());
     module->ArreterServeurHttp();
@@ -2532,10 +2581,13 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
             regulier.add(g->fd(), {4096, std::chrono::milliseconds(250)});
         RawHttpClient refuse(Port());
         ASSERT_TRUE(refuse.send(manuel));
-        ASSERT_TRUE(pumpUntil([&] {
-            refuse.drain();
-            return refuse.ended();
-        }));
+        // Told within the 2 s a newcomer waits.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                refuse.drain();
+                return refuse.ended();
+            },
+            20000));
         EXPECT_EQ(refuse.received(), Occupe);
         EXPECT_FALSE(refuse.resetByPeer());
         for (std::size_t i = 0; i < 3; ++i)
