@@ -2176,9 +2176,20 @@ TEST_F(RouteHttp, ConnectionsLingeringAfterTheirAnswersGiveTheirPlacesAtOnce)
         },
         10000));
     EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    // Each sends more, then ends its side: read and dropped, then closed
+    // (never closed on what they send, which would reset the connection).
     for (auto& r : refuses) {
         ASSERT_TRUE(r->send(std::string(1000, 'x')));
         EXPECT_TRUE(r->received().starts_with("HTTP/1.1 501 ")) << r->received();
+        ::shutdown(r->fd(), SHUT_WR);
+    }
+    for (auto& r : refuses) {
+        ASSERT_TRUE(pumpUntil([&] {
+            tcp_info etat{};
+            socklen_t n = sizeof etat;
+            return ::getsockopt(r->fd(), IPPROTO_TCP, TCP_INFO, &etat, &n) == 0 && etat.tcpi_state == TCP_CLOSE;
+        }));
+        r->drain();
         EXPECT_FALSE(r->resetByPeer());
     }
     refuses.clear();
