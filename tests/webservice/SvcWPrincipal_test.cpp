@@ -2189,8 +2189,12 @@ TEST_F(RouteHttp, ConnectionsLingeringAfterTheirAnswersGiveTheirPlacesAtOnce)
             socklen_t n = sizeof etat;
             return ::getsockopt(r->fd(), IPPROTO_TCP, TCP_INFO, &etat, &n) == 0 && etat.tcpi_state == TCP_CLOSE;
         }));
-        r->drain();
-        EXPECT_FALSE(r->resetByPeer());
+        // A reset in its state (a peer that closed on bytes sent after its
+        // end of data) leaves an error: a reset, or a broken pipe.
+        int erreur = 0;
+        socklen_t n = sizeof erreur;
+        ::getsockopt(r->fd(), SOL_SOCKET, SO_ERROR, &erreur, &n);
+        EXPECT_EQ(erreur, 0) << std::strerror(erreur);
     }
     refuses.clear();
     module->ArreterServeurHttp();
@@ -2271,7 +2275,7 @@ TEST_F(RouteHttp, BodyBytesThatCameWithTheHeaderCountTowardTheBodysPace)
             return k.ended();
         },
         20000));
-    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
     ASSERT_TRUE(pumpUntil([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
     }, 20000));
@@ -2311,7 +2315,7 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
             return k.ended();
         },
         20000));
-    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
     ASSERT_TRUE(pumpUntil([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
     }, 20000));
@@ -2348,7 +2352,7 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionFurthestBehindItsPaceGivesWayFirst)
             return k.ended();
         },
         20000));
-    EXPECT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
     ASSERT_TRUE(pumpUntil([&] { return muette->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
     EXPECT_EQ(muette->received(), Occupe) << "pushed out";
     EXPECT_FALSE(corps[1]->closedByPeer());
@@ -2395,7 +2399,7 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
             return servi.ended();
         },
         20000));
-    EXPECT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
+    ASSERT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
     ASSERT_TRUE(pumpUntil([&] { return garde.closedByPeer(); }, 20000));
     EXPECT_EQ(garde.received(), "") << "closed without an answer";
     EXPECT_FALSE(garde.resetByPeer());
