@@ -2353,8 +2353,10 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionFurthestBehindItsPaceGivesWayFirst)
         },
         20000));
     ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil([&] { return muette->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return muette->closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
     EXPECT_EQ(muette->received(), Occupe) << "pushed out";
+    EXPECT_FALSE(corps[0]->closedByPeer());
     EXPECT_FALSE(corps[1]->closedByPeer());
     module->ArreterServeurHttp();
 }
@@ -2400,7 +2402,8 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
         },
         20000));
     ASSERT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil([&] { return garde.closedByPeer(); }, 20000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return garde.closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
     EXPECT_EQ(garde.received(), "") << "closed without an answer";
     EXPECT_FALSE(garde.resetByPeer());
     EXPECT_FALSE(corps[0]->closedByPeer());
@@ -2562,14 +2565,18 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() + "SOAPAction: a\r\nContent-Length: 100000\r\n\r\n";
     std::vector<std::unique_ptr<RawHttpClient>> gouttes;
     std::vector<std::uint64_t> envoyes;
-    // What a body sent is read.
+    // What a body sent is read (a body closed meanwhile fails at once).
     const auto lu = [&](std::size_t i) {
+        bool fermee = false;
         ASSERT_TRUE(pumpUntil([&] {
+            if (gouttes[i]->closedByPeer())
+                return fermee = true;
             for (std::size_t k = 0; k < serveur.connectionCount(); ++k)
                 if (serveur.connection(k)->peerPort() == gouttes[i]->localPort())
                     return serveur.connection(k)->bodyBytesRead() >= envoyes[i];
             return false;
         }));
+        ASSERT_FALSE(fermee) << "body " << i << " closed";
     };
     // A body's next KiB, read: progress, and 2 s of its pace.
     const auto kilo = [&](std::size_t i) {
