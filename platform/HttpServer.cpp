@@ -577,6 +577,8 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
+    bool idle(std::size_t index) const override { return connections[index]->betweenRequests(); }
+    bool mayIdle(std::size_t index) const override;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
     {
@@ -1804,6 +1806,15 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.paceDue = c.pace.due();
     p.lingering = c.phase == Phase::Draining;
     return p;
+}
+
+bool HttpServer::Impl::mayIdle(std::size_t index) const
+{
+    using Phase = HttpConnection::Impl::Phase;
+    const HttpConnection::Impl& c = *connections[index]->d;
+    return (c.phase == Phase::Owed || c.phase == Phase::Queued ||
+            (c.phase == Phase::Sending && c.keepAlive)) &&
+           c.clientKeepsAlive();
 }
 
 bool HttpServer::Impl::requestsWaiting() const
