@@ -360,6 +360,8 @@ bool HttpAcceptor::full() const
 
 std::size_t HttpAcceptor::roomPlaces() const
 {
+    if (limits_.waitingRoom > 0)
+        return static_cast<std::size_t>(limits_.waitingRoom);
     return std::max(static_cast<std::size_t>(std::max(limits_.maxConnections, 0)), descriptorRoom_);
 }
 
@@ -502,6 +504,12 @@ void HttpAcceptor::placeWaiting()
         }
         ++i;
     }
+}
+
+std::size_t HttpAcceptor::wholeWaiting() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole; }));
 }
 
 bool HttpAcceptor::wholeAhead(std::size_t index) const

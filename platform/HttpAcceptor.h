@@ -120,6 +120,8 @@ public:
     void passWaits();
 
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }
+    std::size_t waiting() const { return waiting_.size(); }
+    std::size_t wholeWaiting() const;
     bool paused() const;
 
 private:

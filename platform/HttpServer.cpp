@@ -1709,6 +1709,8 @@ std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
 std::uint64_t HttpServer::refusedAccepts() const { return d->acceptor.refusedAccepts(); }
 bool HttpServer::acceptPaused() const { return d->acceptor.paused(); }
+std::size_t HttpServer::waitingConnections() const { return d->acceptor.waiting(); }
+std::size_t HttpServer::wholeWaitingConnections() const { return d->acceptor.wholeWaiting(); }
 std::size_t HttpServer::spareBodyBytes() const
 {
     std::size_t n = 0;

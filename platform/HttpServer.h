@@ -162,6 +162,11 @@ struct HttpServerLimits {
     // would discard the answer before the client read it). 0: always asks.
     int emptyReadMs = 2;
     int maxConnections = 100;    // open connections at once
+    // Newcomers that may wait for a place at the bound, or linger refused,
+    // at once (the next wait in the listening queue); 0: as many as the
+    // bound allows open connections, or more where the process may open
+    // more descriptors (up to half of them less the bound, at most 1024).
+    int waitingRoom = 0;
     // The time without a caller turned away that ends an episode of them
     // (see HttpServer::onTurnedAway).
     int turnedAwayQuietMs = 5000;
@@ -328,6 +333,10 @@ public:
     // and diagnostics.
     std::uint64_t refusedAccepts() const;
     bool acceptPaused() const;
+    // Newcomers waiting for a place at the bound, and those of them whose
+    // request was seen whole in their socket: for tests and diagnostics.
+    std::size_t waitingConnections() const;
+    std::size_t wholeWaitingConnections() const;
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.
     std::size_t spareBodyBytes() const;

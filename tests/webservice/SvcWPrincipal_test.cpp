@@ -1698,6 +1698,10 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             rejouer = false;
             Demarrer();
             auto& serveur = module->ServeurHttp();
+            // A room as deep as the bound.
+            auto limites = serveur.limits();
+            limites.waitingRoom = 3;
+            serveur.setLimits(limites);
             std::vector<std::unique_ptr<RawHttpClient>> corps;
             Allure allure(corps);
             for (int i = 0; i < 3; ++i)
@@ -2489,8 +2493,8 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     EXPECT_EQ(lignes("fin des refus"), 1);
 }
 
-// As many refused connections linger at once as the bound allows open
-// ones: the next caller waits in the system's listening queue, not taken
+// As many refused connections linger at once as the room holds (here as
+// deep as the bound): the next caller waits in the system's listening queue, not taken
 // (a descriptor more) until one of them has ended, then is told the
 // server is busy as the others.
 TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
@@ -2500,6 +2504,7 @@ TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
     auto& serveur = module->ServeurHttp();
     auto limites = serveur.limits();
     limites.lingerMs = qztest::DelaiGardeMs; // until their clients close
+    limites.waitingRoom = 3;                 // as deep as the bound
     serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> appels;
     ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
@@ -4180,3 +4185,137 @@ INSTANTIATE_TEST_SUITE_P(
         CasAssaillants{"bursting_and_reopening_300_at_the_bound_of_100", GenreAssaillant::Rafales, false, true, 100,
                        300}),
     [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
+
+// At the bound, of the kept-alive connections waiting for their next
+// request, the one idle longest gives its place to a newcomer, closed at
+// once (its client read its answer, nothing more); the others keep theirs.
+TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> gardees;
+    for (int i = 0; i < 3; ++i) {
+        gardees.push_back(std::make_unique<RawHttpClient>(Port()));
+        RawHttpClient& k = *gardees.back();
+        ASSERT_TRUE(k.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.completeAnswer() > 0 || k.ended();
+        }));
+        ASSERT_EQ(StatusLine(k.takeAnswer()), "HTTP/1.1 401 Unauthorized") << i;
+    }
+    ASSERT_EQ(serveur.connectionCount(), 3u);
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        k.drain();
+        return k.ended();
+    }));
+    EXPECT_EQ(Body(k.received()), "<r a=\"n\"><n/></r>");
+    EXPECT_TRUE(gardees[0]->closedByPeer());
+    EXPECT_FALSE(gardees[0]->resetByPeer());
+    EXPECT_TRUE(gardees[0]->received().empty()) << gardees[0]->received();
+    EXPECT_FALSE(gardees[1]->closedByPeer());
+    EXPECT_FALSE(gardees[2]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
+// Every place held by a call waiting for its turn: a call whose request is
+// whole by its length takes the first place that comes free before one
+// that came earlier, taken as whole at 64 KiB of a larger body; that one
+// takes the next.
+TEST_F(RouteHttp, AWaitingRequestWholeByItsLengthGoesBeforeOneTakenAsWholeAt64KiB)
+{
+    BorneSansDelais();
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+        const auto venus = std::chrono::steady_clock::now();
+        RawHttpClient grosse(Port());
+        ASSERT_TRUE(grosse.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                "SOAPAction: g\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x')));
+        RawHttpClient entiere(Port());
+        ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.wholeWaitingConnections() == 2 || grosse.closedByPeer(); }));
+        // One place comes free.
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(pumpUntil([&] {
+            appels[0]->drain();
+            return serveur.waitingConnections() < 2 && appels[0]->ended();
+        }));
+        bool entierePlacee = false, grossePlacee = false;
+        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+            entierePlacee = entierePlacee || serveur.connection(i)->peerPort() == entiere.localPort();
+            grossePlacee = grossePlacee || serveur.connection(i)->peerPort() == grosse.localPort();
+        }
+        if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !entierePlacee) {
+            // Their wait was over before the place came free (a loop
+            // stalled that long): run again.
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_TRUE(entierePlacee);
+        EXPECT_FALSE(grossePlacee);
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            entiere.drain();
+            return entiere.ended();
+        }));
+        EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+}
+
+// The waiting room sees past a small bound: ten callers come while three
+// calls hold the places; all of them wait for a place, taken from the
+// listening queue and looked at, none left there unseen.
+TEST_F(RouteHttp, TheWaitingRoomHoldsMoreThanASmallBound)
+{
+    BorneSansDelais();
+    bool rejouer = true;
+    std::size_t vus = 0; // the most seen waiting at once
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+        const auto venus = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<RawHttpClient>> attente;
+        for (int i = 0; i < 10; ++i) {
+            attente.push_back(std::make_unique<RawHttpClient>(Port()));
+            ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+        }
+        const auto refusee = [&] {
+            return std::any_of(attente.begin(), attente.end(), [](const auto& k) { return k->closedByPeer(); });
+        };
+        ASSERT_TRUE(pumpUntil([&] {
+            vus = std::max(vus, serveur.waitingConnections());
+            return vus == 10 || refusee();
+        }));
+        if (refusee() && std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2)) {
+            // Their wait was over first (a loop stalled that long): run again.
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_EQ(vus, 10u);
+        EXPECT_EQ(FileDAttenteEcoute(Port(), true), 0);
+        module->ArreterServeurHttp();
+        for (auto& k : attente) {
+            ASSERT_TRUE(k->waitClosed());
+            EXPECT_EQ(k->received(), Occupe);
+        }
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round, or at most " << vus
+                          << " of them waited at once";
+}
