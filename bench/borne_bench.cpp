@@ -2,7 +2,9 @@
 // clients that burst and re-open: each of them sends a call's header with
 // a 1 MiB length and 64 KiB of its body at once, then 1 KiB every 4.5 s
 // (under half the pace), and opens a new connection as soon as the server
-// closes its own or answers it 503. Eight callers (threads, each from an
+// closes its own or answers it 503. Or, KIND "header", clients that send a
+// call's header a byte every 200 ms; "body", the header at once, then the
+// 100,000-byte body a byte every 200 ms; re-opened the same way. Eight callers (threads, each from an
 // address of its own) call a Version-style request in a loop, a new
 // connection per call, for the given seconds: first alone, then beside the
 // bursting clients (from ten addresses of their own). The front end runs
@@ -11,7 +13,7 @@
 // the ratio, and what the callers got instead of their answer.
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
-//               [bound (default 100)]
+//               [bound (default 100)] [KIND: burst (default), header, body]
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/SvcWPrincipal.h"
@@ -134,21 +136,28 @@ std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, in
 }
 
 // The bursting clients, on a thread of their own until `arret`.
-void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, const std::atomic<bool>& arret,
-             std::atomic<long>& rouvertes)
+void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, const std::string& genre,
+             const std::atomic<bool>& arret, std::atomic<long>& rouvertes)
 {
+    const bool rafale = genre == "burst";
     const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
-                               "\r\nSOAPAction: a\r\nContent-Length: 1048576\r\n\r\n";
+                               "\r\nSOAPAction: a\r\nContent-Length: " + (rafale ? "1048576" : "100000") +
+                               "\r\n\r\n";
+    // What a slow one sends at once, and then a byte at a time.
+    const std::string debut = rafale ? entete + std::string(64 * 1024, 'x') : genre == "body" ? entete : "";
+    const std::string goutte = genre == "header" ? entete : std::string(100000, 'x');
     struct Rafale {
         int fd = -1;
         std::string reste;
         std::chrono::steady_clock::time_point suite;
+        std::size_t goutte = 0; // bytes of `goutte` sent
     };
     std::vector<Rafale> rafales(static_cast<std::size_t>(nombre));
     const auto ouvrir = [&](Rafale& r, int i) {
         r.fd = Connecter(port, "127.0.2." + std::to_string(2 + i % 10), false);
-        r.reste = entete + std::string(64 * 1024, 'x');
-        r.suite = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
+        r.reste = debut;
+        r.goutte = 0;
+        r.suite = std::chrono::steady_clock::now() + std::chrono::milliseconds(rafale ? 4500 : 200);
     };
     for (int i = 0; i < nombre; ++i)
         ouvrir(rafales[static_cast<std::size_t>(i)], i);
@@ -157,9 +166,12 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
         const auto maintenant = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < rafales.size(); ++i) {
             Rafale& r = rafales[i];
-            if (maintenant >= r.suite) {
+            if (maintenant >= r.suite && rafale) {
                 r.suite += std::chrono::milliseconds(4500);
                 r.reste += std::string(1024, 'x');
+            } else if (maintenant >= r.suite && r.goutte < goutte.size()) {
+                r.suite += std::chrono::milliseconds(200);
+                r.reste += goutte[r.goutte++];
             }
             attente[i] = pollfd{r.fd, static_cast<short>(POLLIN | (r.reste.empty() ? 0 : POLLOUT)), 0};
         }
@@ -199,6 +211,7 @@ int main(int argc, char** argv)
     const double secondes = argc > 1 ? std::atof(argv[1]) : 5;
     const int nombre = argc > 2 ? std::atoi(argv[2]) : 100;
     const int borne = argc > 3 ? std::atoi(argv[3]) : 100;
+    const std::string genre = argc > 4 ? argv[4] : "burst";
     const int appelants = 8;
     QCoreApplication app(argc, argv);
 
@@ -238,7 +251,7 @@ int main(int argc, char** argv)
         seuls = Appeler(port, requete, appelants, secondes);
         std::atomic<bool> arret{false};
         std::atomic<long> compte{0};
-        std::thread rafales([&] { Rafales(port, identifiants, nombre, arret, compte); });
+        std::thread rafales([&] { Rafales(port, identifiants, nombre, genre, arret, compte); });
         // Every place taken, and the first of them pushed out, before the
         // callers come.
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -253,9 +266,9 @@ int main(int argc, char** argv)
     module.ArreterServeurHttp();
     std::filesystem::remove_all(dossier);
 
-    std::printf("bound %d, %d callers (a connection per call), %.0f s a run; beside %d bursting clients "
+    std::printf("bound %d, %d callers (a connection per call), %.0f s a run; beside %d slow clients, %s "
                 "(%ld connections of theirs closed or refused)\n",
-                borne, appelants, secondes, nombre, rouvertes);
+                borne, appelants, secondes, nombre, genre.c_str(), rouvertes);
     std::printf("%-8s %12s %12s %8s %10s %10s\n", "caller", "alone /s", "beside /s", "ratio", "503 beside",
                 "other");
     double totalSeul = 0, totalACote = 0;

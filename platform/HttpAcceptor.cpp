@@ -284,11 +284,9 @@ void HttpAcceptor::accept()
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
     listenerPass_ = passes_;
-    // A place come free, or given up, goes to the waiting room first; a
-    // newcomer takes none while a whole request waits there.
+    // A place come free, or given up, goes to the waiting room first: a
+    // newcomer takes none a whole request waits for.
     placeWaiting();
-    const bool wholeWaits =
-        std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole; });
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     bool alone = false; // taken alone, without a look at the whole queue
@@ -326,7 +324,7 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        if (full() && (wholeWaits || !makeRoom())) {
+        if (full() && !makeRoom()) {
             // No place now: the waiting room, unless none can come free.
             if (placeCanComeFree())
                 wait(fd, peer);

@@ -4298,11 +4298,19 @@ TEST_F(RouteHttp, TheWaitingRoomHoldsMoreThanASmallBound)
         const auto refusee = [&] {
             return std::any_of(attente.begin(), attente.end(), [](const auto& k) { return k->closedByPeer(); });
         };
+        // The longest time between two looks of the test's own: a pass of
+        // the loop that long may have let the first wait out their 2 s.
+        auto vu = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration arret{};
         ASSERT_TRUE(pumpUntil([&] {
+            const auto maintenant = std::chrono::steady_clock::now();
+            arret = std::max(arret, maintenant - vu);
+            vu = maintenant;
             vus = std::max(vus, serveur.waitingConnections());
             return vus == 10 || refusee();
         }));
-        if (refusee() && std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2)) {
+        if (refusee() && std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) &&
+            arret >= std::chrono::milliseconds(500)) {
             // Their wait was over first (a loop stalled that long): run again.
             rejouer = true;
             module->ArreterServeurHttp();
@@ -4318,4 +4326,46 @@ TEST_F(RouteHttp, TheWaitingRoomHoldsMoreThanASmallBound)
     }();
     EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round, or at most " << vus
                           << " of them waited at once";
+}
+
+// Whole requests waiting for a place take the places that come free in
+// their order of coming: one whose request comes whole just as a place
+// comes free, after another whole one waits already, waits behind it.
+TEST_F(RouteHttp, AWholeRequestComingAsAPlaceComesFreeWaitsBehindTheOnesBeforeIt)
+{
+    BorneSansDelais();
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+        const auto venus = std::chrono::steady_clock::now();
+        RawHttpClient premiere(Port()), tardive(Port());
+        ASSERT_TRUE(premiere.send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            return (serveur.waitingConnections() == 2 && serveur.wholeWaitingConnections() == 1) ||
+                   premiere.closedByPeer();
+        }));
+        // A place comes free, and the late one's request comes, before the
+        // loop looks again.
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(tardive.send(Post("<t/>", Autorise() + "SOAPAction: t\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.waitingConnections() < 2 || premiere.closedByPeer(); }));
+        bool premierePlacee = false, tardivePlacee = false;
+        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+            premierePlacee = premierePlacee || serveur.connection(i)->peerPort() == premiere.localPort();
+            tardivePlacee = tardivePlacee || serveur.connection(i)->peerPort() == tardive.localPort();
+        }
+        if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !premierePlacee) {
+            rejouer = true; // a loop stalled past the first one's wait: run again
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_TRUE(premierePlacee);
+        EXPECT_FALSE(tardivePlacee);
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
 }
