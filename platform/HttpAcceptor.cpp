@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,12 +81,13 @@ constexpr std::uint64_t PaceStepBytes = 512;
 constexpr auto PaceLead = 2 * PaceInitial;
 
 // At the bound, a newcomer for which no place can be made at once (none
-// free, none held behind its pace) waits for one in a waiting room,
-// unread: the next place that comes free or is given up goes to a
+// free, none idle or held behind its pace) waits for one in a waiting
+// room, unread: the next place that comes free or is given up goes to a
 // connection whose request is whole in its socket (looked at without
-// reading it), the first come first. Slow clients re-opening their
-// connections as fast as they are closed thus take no place a caller
-// sending at once waits for. A newcomer whose request is not whole within
+// reading it), one whole by its length before one taken as whole at
+// WaitingPeekBytes, the first come first within each. Slow clients
+// re-opening their connections as fast as they are closed, a burst in
+// each, thus take no place a caller sending at once waits for. A newcomer whose request is not whole within
 // PaceInitial of its coming (it would be behind its pace), or whole but
 // without a place WaitForPlace after its coming, is answered 503, as one
 // when no place can come free (every open connection holds a complete
@@ -96,6 +98,16 @@ constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
+// The waiting room and the refused connections lingering hold together as
+// many connections as the bound allows open ones, or more where the
+// process may open more descriptors: up to half of them, less the bound's
+// (the other half for the open connections, the data server and the
+// files), and at most RoomMostPlaces (every waiting socket that sent
+// something is looked at every WaitingLookMs). Beyond, newcomers wait in
+// the system's listening queue: with a room as small as a small bound,
+// a caller sending at once would wait there, unseen, behind slow clients
+// re-opening their connections as fast as they are refused.
+constexpr std::size_t RoomMostPlaces = 1024;
 
 // Whether the client of a socket not read yet reset its connection: its
 // request, whole or not, is not run, as a call whose caller reset its
@@ -165,6 +177,15 @@ void HttpAcceptor::start(int listener)
     stop();
     listener_ = listener;
     held_ = false;
+    rlimit descriptors{};
+    descriptorRoom_ = 0;
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+        const auto half = static_cast<std::size_t>(descriptors.rlim_cur / 2);
+        const auto bound = static_cast<std::size_t>(std::max(limits_.maxConnections, 0));
+        descriptorRoom_ = std::min(RoomMostPlaces, half - std::min(half, bound));
+    } else {
+        descriptorRoom_ = RoomMostPlaces;
+    }
     notifier_ = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
 }
@@ -263,7 +284,8 @@ void HttpAcceptor::accept()
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
     listenerPass_ = passes_;
-    // A place come free, or given up, goes to the waiting room first.
+    // A place come free, or given up, goes to the waiting room first: a
+    // newcomer takes none a whole request waits for.
     placeWaiting();
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
@@ -273,11 +295,11 @@ void HttpAcceptor::accept()
             alone = true;
             break;
         }
-        if (full() && refusals_.size() + waiting_.size() >= static_cast<std::size_t>(limits_.maxConnections)) {
+        if (full() && refusals_.size() + waiting_.size() >= roomPlaces()) {
             // As many refusals linger, or newcomers wait for a place, as
-            // connections may be open: the next connections wait in the
-            // system's queue until one has ended, rather than hold
-            // descriptors without bound.
+            // the room holds (see RoomMostPlaces): the next connections
+            // wait in the system's queue until one has ended, rather than
+            // hold descriptors without bound.
             held_ = true;
             if (notifier_)
                 notifier_->setEnabled(false);
@@ -334,12 +356,21 @@ bool HttpAcceptor::full() const
     return limits_.maxConnections > 0 && host_.openConnections() >= static_cast<std::size_t>(limits_.maxConnections);
 }
 
+std::size_t HttpAcceptor::roomPlaces() const
+{
+    if (limits_.waitingRoom > 0)
+        return static_cast<std::size_t>(limits_.waitingRoom);
+    return std::max(static_cast<std::size_t>(std::max(limits_.maxConnections, 0)), descriptorRoom_);
+}
+
 bool HttpAcceptor::placeCanComeFree() const
 {
     // One reads a request (and may fall behind its pace), or lingers after
-    // its answer.
+    // its answer, or holds a request of a client that keeps its connection
+    // (answered so, it waits idle for its next request, and an idle one
+    // gives its place: see closeIdle).
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
-        if (const HttpAcceptorHost::Place p = host_.place(i); p.reading || p.lingering)
+        if (const HttpAcceptorHost::Place p = host_.place(i); p.reading || p.lingering || host_.mayIdle(i))
             return true;
     return false;
 }
@@ -366,7 +397,7 @@ void HttpAcceptor::wait(int fd, const sockaddr_storage& peer)
         // holding bytes unread would signal at every pass).
         it->reader->setEnabled(false);
         const auto index = static_cast<std::size_t>(it - waiting_.begin());
-        if (look(index) && (!full() || makeRoom()))
+        if (look(index) && !wholeAhead(index) && (!full() || makeRoom()))
             place(index);
     });
     reader->setEnabled(true);
@@ -410,8 +441,9 @@ bool HttpAcceptor::look(std::size_t index)
         return false;
     }
     w.looked = static_cast<std::size_t>(n);
-    w.whole = ended || w.looked == sizeof peek ||
-              requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_);
+    const bool byLength = ended || requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_);
+    w.atPeek = !byLength && w.looked == sizeof peek;
+    w.whole = byLength || w.atPeek;
     return w.whole;
 }
 
@@ -426,28 +458,33 @@ void HttpAcceptor::place(std::size_t index)
 void HttpAcceptor::placeWaiting()
 {
     // The waiting room, in the order of coming: a whole request takes a
-    // place come free or one held behind its pace; one not whole yet takes
-    // only a place come free that no whole request waits for (as a
-    // newcomer would). One whose time is up is told the server is busy,
-    // and all of them when no place can come free.
+    // place come free, or one given up (idle, or held behind its pace),
+    // those whole by their length first, then those taken as whole at
+    // WaitingPeekBytes; one not whole yet takes only a place come free
+    // that no whole request waits for (as a newcomer would). One whose
+    // time is up is told the server is busy, and all of them when no place
+    // can come free.
     if (waiting_.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
-    bool room = true; // a place can be made for a whole request
     for (std::size_t i = 0; i < waiting_.size();) {
         const std::size_t before = waiting_.size();
-        const bool whole = !waiting_[i].reader->isEnabled() && look(i);
-        if (waiting_.size() < before)
-            continue; // gone
-        if (whole && room) {
-            if (!full() || makeRoom()) {
-                place(i);
-                continue;
-            }
-            room = false;
-        }
-        ++i;
+        if (!waiting_[i].reader->isEnabled())
+            look(i);
+        if (waiting_.size() == before)
+            ++i; // else gone
     }
+    bool room = true; // a place can be made for a whole request
+    for (const bool atPeek : {false, true})
+        for (std::size_t i = 0; room && i < waiting_.size();) {
+            if (!waiting_[i].whole || waiting_[i].atPeek != atPeek) {
+                ++i;
+            } else if (!full() || makeRoom()) {
+                place(i);
+            } else {
+                room = false;
+            }
+        }
     int reading = -1; // whether a place can come free, once asked
     for (std::size_t i = 0; i < waiting_.size();) {
         const Waiting& w = waiting_[i];
@@ -465,6 +502,23 @@ void HttpAcceptor::placeWaiting()
         }
         ++i;
     }
+}
+
+std::size_t HttpAcceptor::wholeWaiting() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole; }));
+}
+
+bool HttpAcceptor::wholeAhead(std::size_t index) const
+{
+    // A whole request that goes before this one (see placeWaiting).
+    const Waiting& w = waiting_[index];
+    for (std::size_t i = 0; i < waiting_.size(); ++i)
+        if (i != index && waiting_[i].whole &&
+            (waiting_[i].atPeek == w.atPeek ? i < index : !waiting_[i].atPeek))
+            return true;
+    return false;
 }
 
 void HttpAcceptor::leaveWaiting(std::size_t index)
@@ -488,7 +542,10 @@ bool HttpAcceptor::makeRoom()
     // reads a request behind its pace (see PaceInitial: a header or a body
     // coming too slowly, or not at all), or that has made no progress for
     // longer than a whole header may take (the header's deadline), the one
-    // furthest past its time first. A connection just taken from the
+    // furthest past its time first; when none is, a kept-alive one waiting
+    // for its next request with nothing of it in its socket (closeIdle),
+    // before any connection that works makes the newcomer wait. A
+    // connection just taken from the
     // listening queue, whose request may wait unread in its socket, is
     // within its pace: it keeps its place. Its client is told why it goes
     // (the 503, then a lingering close, as a newcomer refused), since a
@@ -530,7 +587,7 @@ bool HttpAcceptor::makeRoom()
         }
     }
     if (!found)
-        return false;
+        return closeIdle();
     const int fd = host_.takeOut(victim); // removes it from the list
     if (fd < 0)
         return true;
@@ -542,6 +599,39 @@ bool HttpAcceptor::makeRoom()
     }
     refuse(fd, madeRoom_);
     return true;
+}
+
+bool HttpAcceptor::closeIdle()
+{
+    // A kept-alive connection waiting for its next request, nothing of it
+    // read nor in its socket, gives its place before any connection that
+    // works (reads a request within its pace, holds one, or is answered),
+    // and after those behind their pace (see makeRoom): the one idle
+    // longest first (it began to wait at its last progress), closed at
+    // once, as an idle kept-alive connection may be: its client opens
+    // another, as after any such close. Its socket is asked only for the
+    // one chosen, and the next if bytes came there.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> idle;
+    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
+        if (const HttpAcceptorHost::Place p = host_.place(i); p.betweenRequests)
+            idle.emplace_back(p.progressAt, i);
+    std::sort(idle.begin(), idle.end());
+    for (const auto& [since, index] : idle) {
+        if (!host_.idle(index))
+            continue;
+        const int fd = host_.takeOut(index);
+        if (fd < 0)
+            return true;
+        char c = 0;
+        if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            refuse(fd, madeRoom_); // its request came meanwhile: told why it goes
+            return true;
+        }
+        turnedAway(madeRoom_);
+        ::close(fd);
+        return true;
+    }
+    return false;
 }
 
 void HttpAcceptor::refuse(int fd, Episode& episode)

@@ -44,6 +44,14 @@ public:
 
     virtual std::size_t openConnections() const = 0;
     virtual Place place(std::size_t index) const = 0;
+    // Kept alive after an answer and waiting for its next request, nothing
+    // of which was read or waits in its socket: closing it drops no request
+    // (see HttpConnection::betweenRequests).
+    virtual bool idle(std::size_t index) const = 0;
+    // Holds a complete request (taken up, or waiting for its turn) of a
+    // client that keeps the connection: answered with keep-alive, it waits
+    // for its next request, idle, and gives its place.
+    virtual bool mayIdle(std::size_t index) const = 0;
     // Closes an open connection at once, without an answer, and hands its
     // socket over (still open; -1 when it has none).
     virtual int takeOut(std::size_t index) = 0;
@@ -112,6 +120,8 @@ public:
     void passWaits();
 
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }
+    std::size_t waiting() const { return waiting_.size(); }
+    std::size_t wholeWaiting() const;
     bool paused() const;
 
 private:
@@ -125,6 +135,9 @@ private:
         QSocketNotifier* reader = nullptr;
         std::chrono::steady_clock::time_point since;
         bool whole = false;
+        // Whole only as far as the look sees (WaitingPeekBytes of a larger
+        // request): it goes after those whole by their length.
+        bool atPeek = false;
         // The bytes in its socket at the last look: looked at again only
         // when more came (or its client closed its side).
         std::size_t looked = 0;
@@ -148,7 +161,9 @@ private:
     void accept();
     int acceptOne(sockaddr_storage& peer);
     bool makeRoom();
+    bool closeIdle();
     bool full() const;
+    std::size_t roomPlaces() const;
     void refuse(int fd, Episode& episode);
     void linger(int fd);
     // A notifier for a socket of the waiting room or a lingering one: a
@@ -159,6 +174,7 @@ private:
     bool look(std::size_t index);
     void place(std::size_t index);
     void placeWaiting();
+    bool wholeAhead(std::size_t index) const;
     void leaveWaiting(std::size_t index);
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);
@@ -183,6 +199,10 @@ private:
     std::unique_ptr<QTimer> lingerEnd_;
     // The waiting room, in the order of coming, and its looks.
     std::vector<Waiting> waiting_;
+    // The newcomers that may wait for a place, or linger refused, at once
+    // beyond the bound (see roomPlaces): read from the process's
+    // descriptors at the start.
+    std::size_t descriptorRoom_ = 0;
     std::unique_ptr<QTimer> waitingLook_;
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.

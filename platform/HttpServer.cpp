@@ -577,6 +577,8 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
+    bool idle(std::size_t index) const override { return connections[index]->betweenRequests(); }
+    bool mayIdle(std::size_t index) const override;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
     {
@@ -1707,6 +1709,8 @@ std::string HttpServer::errorString() const { return d->error; }
 std::size_t HttpServer::connectionCount() const { return d->connections.size(); }
 std::uint64_t HttpServer::refusedAccepts() const { return d->acceptor.refusedAccepts(); }
 bool HttpServer::acceptPaused() const { return d->acceptor.paused(); }
+std::size_t HttpServer::waitingConnections() const { return d->acceptor.waiting(); }
+std::size_t HttpServer::wholeWaitingConnections() const { return d->acceptor.wholeWaiting(); }
 std::size_t HttpServer::spareBodyBytes() const
 {
     std::size_t n = 0;
@@ -1804,6 +1808,15 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.paceDue = c.pace.due();
     p.lingering = c.phase == Phase::Draining;
     return p;
+}
+
+bool HttpServer::Impl::mayIdle(std::size_t index) const
+{
+    using Phase = HttpConnection::Impl::Phase;
+    const HttpConnection::Impl& c = *connections[index]->d;
+    return (c.phase == Phase::Owed || c.phase == Phase::Queued ||
+            (c.phase == Phase::Sending && c.keepAlive)) &&
+           c.clientKeepsAlive();
 }
 
 bool HttpServer::Impl::requestsWaiting() const

@@ -82,15 +82,25 @@
 // every 1 KiB of the request); the one furthest past its time. It is
 // answered "503 Service Unavailable" and closed the lingering way below (a
 // kept-alive one waiting for its next request with nothing of it in its
-// socket is closed at once). A connection lingering after its answer (see
+// socket is closed at once). When none is past its time, a kept-alive
+// connection waiting for its next request with nothing of it in its socket
+// gives its place before any connection that works (reads a request within
+// its pace, holds one, or is answered): the one idle longest, closed at
+// once, as an idle kept-alive connection may be (its client opens another,
+// as after any such close). A connection lingering after its answer (see
 // below) leaves its place first of all, not closed: it lingers on beside
 // the refused ones, while fewer of those linger than the bound allows open
 // connections. When there is none, the new one waits for a
 // place, unread: the next place that comes free or is given up goes to a
-// connection whose request is whole in its socket, the first come first.
+// connection whose request is whole in its socket, one whole by its length
+// (or its last chunk) before one taken as whole at 64 KiB, the first come
+// first within each; one not whole yet takes only a place come free while
+// no whole request waits, and no newcomer takes a place a whole request
+// waits for.
 // One whose request is not whole within 1 s, or that has no place within
 // 2 s, or any when no place can come free (every open connection holds a
-// complete request), is answered "503 Service Unavailable",
+// complete request, of a client that does not keep its connection: one
+// that does may wait idle once answered), is answered "503 Service Unavailable",
 // whole, then its sending side is shut down and what its client sends is
 // read and dropped until the client closes, for 2 s at most (a lingering
 // close: closing on unread bytes would reset the connection, and the
@@ -99,8 +109,12 @@
 // byte at a time, or a burst and then little, nor by opening new ones as fast as its are closed, nor
 // push out a client that has just come or sends at a normal pace. While as
 // many refused connections linger, or new ones wait for a place, as the
-// bound allows open ones, the next wait in the system's listening queue
-// until one has ended. When the system cannot give a connection of the
+// room holds, the next wait in the system's listening queue until one has
+// ended. The room holds as many as the bound allows open connections, or
+// more where the process may open more descriptors: up to half of its
+// descriptors less the bound, at most 1024; so that a whole request is not
+// left in the system's queue behind slow newcomers re-opening as fast as
+// they are refused. When the system cannot give a connection of the
 // queue (the process or the system is out of descriptors, or of memory), the
 // queue is left alone for 100 ms, the open connections served meanwhile,
 // rather than asked again at every pass. Both are told to the owner an
@@ -148,6 +162,11 @@ struct HttpServerLimits {
     // would discard the answer before the client read it). 0: always asks.
     int emptyReadMs = 2;
     int maxConnections = 100;    // open connections at once
+    // Newcomers that may wait for a place at the bound, or linger refused,
+    // at once (the next wait in the listening queue); 0: as many as the
+    // bound allows open connections, or more where the process may open
+    // more descriptors (up to half of them less the bound, at most 1024).
+    int waitingRoom = 0;
     // The time without a caller turned away that ends an episode of them
     // (see HttpServer::onTurnedAway).
     int turnedAwayQuietMs = 5000;
@@ -314,6 +333,10 @@ public:
     // and diagnostics.
     std::uint64_t refusedAccepts() const;
     bool acceptPaused() const;
+    // Newcomers waiting for a place at the bound, and those of them whose
+    // request was seen whole in their socket: for tests and diagnostics.
+    std::size_t waitingConnections() const;
+    std::size_t wholeWaitingConnections() const;
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.
     std::size_t spareBodyBytes() const;

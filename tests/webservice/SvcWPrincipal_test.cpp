@@ -1698,6 +1698,10 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             rejouer = false;
             Demarrer();
             auto& serveur = module->ServeurHttp();
+            // A room as deep as the bound.
+            auto limites = serveur.limits();
+            limites.waitingRoom = 3;
+            serveur.setLimits(limites);
             std::vector<std::unique_ptr<RawHttpClient>> corps;
             Allure allure;
             for (int i = 0; i < 3; ++i)
@@ -2417,14 +2421,15 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     module->Parametres.DelaiEnteteMs = 100;
     module->Parametres.ConnexionsMaximum = 2;
     Demarrer();
-    // Two complete requests waiting for the idle pass fill the server: a
-    // third connection is told so at once (503, then the end of the
-    // connection, whether its request came before or after), and theirs
-    // are still answered.
+    // Two complete requests waiting for the idle pass fill the server,
+    // their clients ending their connections with their answers: a third
+    // connection is told so at once (503, then the end of the connection,
+    // whether its request came before or after), and theirs are still
+    // answered.
     RawHttpClient a(Port());
-    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\n")));
+    ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
     RawHttpClient b(Port());
-    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+    ASSERT_TRUE(b.send(Post("<b/>", Autorise() + "SOAPAction: b\r\nConnection: close\r\n")));
     ASSERT_TRUE(pumpUntil([this] { return AppelsEnAttente(*module, 2); }));
     RawHttpClient surplus(Port());
     EXPECT_TRUE(surplus.waitClosed());
@@ -2828,8 +2833,8 @@ TEST_F(RouteHttp, CallersBeyondTheBoundStillSendingGetThe503WholeAndTheJournalCo
     EXPECT_EQ(lignes("fin des refus"), 1);
 }
 
-// As many refused connections linger at once as the bound allows open
-// ones: the next caller waits in the system's listening queue, not taken
+// As many refused connections linger at once as the room holds (here as
+// deep as the bound): the next caller waits in the system's listening queue, not taken
 // (a descriptor more) until one of them has ended, then is told the
 // server is busy as the others.
 TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
@@ -2839,6 +2844,7 @@ TEST_F(RouteHttp, AtMostAsManyRefusalsLingerAsTheBoundAllowsOpenConnections)
     auto& serveur = module->ServeurHttp();
     auto limites = serveur.limits();
     limites.lingerMs = qztest::DelaiGardeMs; // until their clients close
+    limites.waitingRoom = 3;                 // as deep as the bound
     serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> appels;
     ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
@@ -4252,4 +4258,442 @@ TEST(TraitementSvcW, TheContentTypesCharsetReachesTheReadingOnBothRoads)
         traitement.TraiterSoap(r, reponse);
         EXPECT_NE(reponse.find("<faultstring>" + faute + "</faultstring>"), std::string::npos) << reponse;
     }
+}
+
+// Clients that hold the bound's places, driven from a thread of their own
+// (as remote clients are), whatever the test's loop does: kept-alive
+// connections waiting for their next request, or clients that burst and
+// re-open. Each connection the server closes, or answers 503, is opened
+// again at once.
+namespace {
+
+enum class GenreAssaillant {
+    // A call without credentials, answered 401 and kept alive, then idle.
+    // Without credentials, the same call every 4 s on the same connection;
+    // with them, a connection closed while idle is followed by the call with
+    // credentials on a new one (answered, closed), then a new idle one.
+    Inactives,
+    // A call's header with a 1 MiB length and 64 KiB of its body at once,
+    // then nothing.
+    Rafales
+};
+
+class AssaillantsBorne {
+public:
+    AssaillantsBorne(std::uint16_t port, GenreAssaillant genre, int nombre, bool plusieursAdresses,
+                     std::string sansIdentifiants, std::string avecIdentifiants)
+        : port_(port), genre_(genre), plusieurs_(plusieursAdresses), sans_(std::move(sansIdentifiants)),
+          avec_(std::move(avecIdentifiants)), connexions_(static_cast<std::size_t>(nombre))
+    {
+        for (std::size_t i = 0; i < connexions_.size(); ++i)
+            ouvrir(i, false);
+        fil_ = std::thread([this] { conduire(); });
+    }
+    ~AssaillantsBorne()
+    {
+        arret_ = true;
+        fil_.join();
+        for (const Connexion& c : connexions_)
+            if (c.fd >= 0)
+                ::close(c.fd);
+    }
+    AssaillantsBorne(const AssaillantsBorne&) = delete;
+    AssaillantsBorne& operator=(const AssaillantsBorne&) = delete;
+
+    std::atomic<long> reponses401{0}, servis{0}, occupes{0}, autres{0};
+    // Closed by the server while idle (nothing of a request sent), and
+    // closed or reset with a request sent and no answer.
+    std::atomic<long> fermeesInactives{0}, perdus{0}, fermees{0};
+
+private:
+    struct Connexion {
+        int fd = -1;
+        std::string aEnvoyer, recu;
+        bool enCours = false; // a request sent, its answer not read
+        bool inactive = false;
+        std::chrono::steady_clock::time_point prochaine;
+    };
+
+    void ouvrir(std::size_t i, bool appel)
+    {
+        Connexion& c = connexions_[i];
+        c = Connexion{};
+        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        const std::string de = plusieurs_ ? "127.0.0." + std::to_string(2 + i % 10) : "127.0.0.1";
+        ::inet_pton(AF_INET, de.c_str(), &source.sin_addr);
+        ::bind(c.fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port_);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        c.aEnvoyer = genre_ == GenreAssaillant::Rafales
+                         ? sans_ + std::string(64 * 1024, 'x')
+                         : (appel ? avec_ : sans_);
+        c.enCours = true;
+    }
+
+    // The length of the first complete answer in `recu`, or 0.
+    static std::size_t reponseComplete(const std::string& recu)
+    {
+        const auto fin = recu.find("\r\n\r\n");
+        if (fin == std::string::npos)
+            return 0;
+        std::size_t longueur = 0;
+        const auto p = recu.find("Content-Length: ");
+        if (p != std::string::npos && p < fin)
+            longueur = std::stoul(recu.substr(p + 16));
+        return recu.size() >= fin + 4 + longueur ? fin + 4 + longueur : 0;
+    }
+
+    void conduire()
+    {
+        std::vector<pollfd> attente(connexions_.size());
+        while (!arret_) {
+            const auto maintenant = std::chrono::steady_clock::now();
+            for (std::size_t i = 0; i < connexions_.size(); ++i) {
+                Connexion& c = connexions_[i];
+                if (genre_ == GenreAssaillant::Inactives && avec_.empty() && c.inactive && maintenant >= c.prochaine) {
+                    c.aEnvoyer = sans_;
+                    c.inactive = false;
+                    c.enCours = true;
+                }
+                attente[i] = pollfd{c.fd, static_cast<short>(POLLIN | (c.aEnvoyer.empty() ? 0 : POLLOUT)), 0};
+            }
+            ::poll(attente.data(), attente.size(), 10);
+            for (std::size_t i = 0; i < connexions_.size(); ++i)
+                servir(i, attente[i].revents);
+        }
+    }
+
+    void servir(std::size_t i, short evenements)
+    {
+        Connexion& c = connexions_[i];
+        if ((evenements & POLLOUT) && !c.aEnvoyer.empty()) {
+            const ssize_t n = ::send(c.fd, c.aEnvoyer.data(), c.aEnvoyer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                c.aEnvoyer.erase(0, static_cast<std::size_t>(n));
+        }
+        bool fin = false;
+        if (evenements & (POLLIN | POLLHUP | POLLERR))
+            for (char tampon[16 * 1024];;) {
+                const ssize_t n = ::recv(c.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                if (n > 0) {
+                    c.recu.append(tampon, static_cast<std::size_t>(n));
+                    continue;
+                }
+                fin = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                break;
+            }
+        bool appel = false; // the next connection carries the call with credentials
+        while (const std::size_t n = reponseComplete(c.recu)) {
+            const std::string reponse = c.recu.substr(0, n);
+            c.recu.erase(0, n);
+            c.enCours = false;
+            if (reponse.starts_with("HTTP/1.1 401 ")) {
+                ++reponses401;
+                c.inactive = true;
+                c.prochaine = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+            } else if (reponse.starts_with("HTTP/1.1 200 ")) {
+                ++servis;
+            } else if (reponse.starts_with("HTTP/1.1 503 ")) {
+                ++occupes;
+                fin = true;
+            } else {
+                ++autres;
+            }
+        }
+        if (!fin)
+            return;
+        ++fermees;
+        if (c.enCours)
+            ++perdus;
+        else if (c.inactive) {
+            ++fermeesInactives;
+            appel = !avec_.empty();
+        }
+        ::close(c.fd);
+        ouvrir(i, appel);
+    }
+
+    std::uint16_t port_;
+    GenreAssaillant genre_;
+    bool plusieurs_;
+    std::string sans_, avec_;
+    std::vector<Connexion> connexions_;
+    std::atomic<bool> arret_{false};
+    std::thread fil_;
+};
+
+struct CasAssaillants {
+    const char* nom;
+    GenreAssaillant genre;
+    bool identifiants; // the idle ones' clients hold the credentials
+    bool plusieursAdresses;
+    int borne;
+    int nombre;
+};
+
+} // namespace
+
+class RouteHttpAssaillants : public RouteHttp, public ::testing::WithParamInterface<CasAssaillants> {};
+
+// At the bound, kept-alive connections waiting for their next request give
+// their places to callers at once (closed, their clients open new ones,
+// nothing they sent is lost), and clients that burst and re-open leave a
+// caller sending its call at once a place within its wait: each of ten
+// callers, one after the other, has its answer.
+TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces)
+{
+    const CasAssaillants& c = GetParam();
+    module->Parametres.ConnexionsMaximum = c.borne;
+    // No deadline closes the idle ones: only the bound's rule does.
+    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
+    module->Parametres.DelaiLectureMs = 600000;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    const std::string sans = c.genre == GenreAssaillant::Rafales
+                                 ? "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                       "SOAPAction: a\r\nContent-Length: 1048576\r\n\r\n"
+                                 : Post("<i/>", "SOAPAction: i\r\n");
+    AssaillantsBorne assaillants(Port(), c.genre, c.nombre, c.plusieursAdresses, sans,
+                                 c.identifiants ? Post("<i/>", Autorise() + "SOAPAction: i\r\n") : std::string());
+    // Every place held: by idle ones, each answered once; or by bursts,
+    // the first of them pushed out already.
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        return serveur.connectionCount() == static_cast<std::size_t>(c.borne) &&
+               (c.genre == GenreAssaillant::Inactives ? assaillants.reponses401 >= c.borne
+                                                      : assaillants.occupes >= c.borne);
+    }));
+    const std::string bonne = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
+    for (int i = 0; i < 10; ++i) {
+        RawHttpClient k(Port(), bonne.c_str());
+        ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+        // Its answer, or the 503, within the 2 s a caller waits for a
+        // place: one left without either fails in 20 s.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                PasseInactive();
+                k.drain();
+                return k.ended();
+            },
+            20000))
+            << i;
+        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK") << i << " " << k.received();
+        EXPECT_EQ(Body(k.received()), "<r a=\"b\"><b/></r>") << i;
+    }
+    if (c.genre == GenreAssaillant::Inactives) {
+        EXPECT_GE(assaillants.fermeesInactives, 10);
+        // Clients that send nothing on an idle connection lose nothing.
+        if (c.identifiants) {
+            EXPECT_EQ(assaillants.perdus, 0);
+            EXPECT_EQ(assaillants.autres, 0);
+        }
+    }
+    module->ArreterServeurHttp();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RouteHttpAssaillants, RouteHttpAssaillants,
+    ::testing::Values(
+        CasAssaillants{"idle_kept_alive", GenreAssaillant::Inactives, false, false, 100, 100},
+        CasAssaillants{"idle_kept_alive_from_ten", GenreAssaillant::Inactives, false, true, 100, 100},
+        CasAssaillants{"idle_kept_alive_at_the_bound_of_10", GenreAssaillant::Inactives, false, false, 10, 100},
+        CasAssaillants{"idle_kept_alive_from_ten_at_the_bound_of_10", GenreAssaillant::Inactives, false, true, 10,
+                       100},
+        CasAssaillants{"idle_kept_alive_with_credentials", GenreAssaillant::Inactives, true, false, 100, 100},
+        CasAssaillants{"idle_kept_alive_with_credentials_from_ten", GenreAssaillant::Inactives, true, true, 100, 100},
+        CasAssaillants{"idle_kept_alive_with_credentials_at_the_bound_of_10", GenreAssaillant::Inactives, true, false,
+                       10, 100},
+        CasAssaillants{"idle_kept_alive_with_credentials_from_ten_at_the_bound_of_10", GenreAssaillant::Inactives,
+                       true, true, 10, 100},
+        CasAssaillants{"bursting_and_reopening_300_at_the_bound_of_100", GenreAssaillant::Rafales, false, true, 100,
+                       300}),
+    [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
+
+// At the bound, of the kept-alive connections waiting for their next
+// request, the one idle longest gives its place to a newcomer, closed at
+// once (its client read its answer, nothing more); the others keep theirs.
+TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> gardees;
+    for (int i = 0; i < 3; ++i) {
+        gardees.push_back(std::make_unique<RawHttpClient>(Port()));
+        RawHttpClient& k = *gardees.back();
+        ASSERT_TRUE(k.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.completeAnswer() > 0 || k.ended();
+        }));
+        ASSERT_EQ(StatusLine(k.takeAnswer()), "HTTP/1.1 401 Unauthorized") << i;
+    }
+    ASSERT_EQ(serveur.connectionCount(), 3u);
+    RawHttpClient k(Port());
+    ASSERT_TRUE(k.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        k.drain();
+        return k.ended();
+    }));
+    EXPECT_EQ(Body(k.received()), "<r a=\"n\"><n/></r>");
+    EXPECT_TRUE(gardees[0]->closedByPeer());
+    EXPECT_FALSE(gardees[0]->resetByPeer());
+    EXPECT_TRUE(gardees[0]->received().empty()) << gardees[0]->received();
+    EXPECT_FALSE(gardees[1]->closedByPeer());
+    EXPECT_FALSE(gardees[2]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
+// Every place held by a call waiting for its turn: a call whose request is
+// whole by its length takes the first place that comes free before one
+// that came earlier, taken as whole at 64 KiB of a larger body; that one
+// takes the next.
+TEST_F(RouteHttp, AWaitingRequestWholeByItsLengthGoesBeforeOneTakenAsWholeAt64KiB)
+{
+    BorneSansDelais();
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+        const auto venus = std::chrono::steady_clock::now();
+        RawHttpClient grosse(Port());
+        ASSERT_TRUE(grosse.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                "SOAPAction: g\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x')));
+        RawHttpClient entiere(Port());
+        ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.wholeWaitingConnections() == 2 || grosse.closedByPeer(); }));
+        // One place comes free.
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(pumpUntil([&] {
+            appels[0]->drain();
+            return serveur.waitingConnections() < 2 && appels[0]->ended();
+        }));
+        bool entierePlacee = false, grossePlacee = false;
+        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+            entierePlacee = entierePlacee || serveur.connection(i)->peerPort() == entiere.localPort();
+            grossePlacee = grossePlacee || serveur.connection(i)->peerPort() == grosse.localPort();
+        }
+        if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !entierePlacee) {
+            // Their wait was over before the place came free (a loop
+            // stalled that long): run again.
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_TRUE(entierePlacee);
+        EXPECT_FALSE(grossePlacee);
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            entiere.drain();
+            return entiere.ended();
+        }));
+        EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+}
+
+// The waiting room sees past a small bound: ten callers come while three
+// calls hold the places; all of them wait for a place, taken from the
+// listening queue and looked at, none left there unseen.
+TEST_F(RouteHttp, TheWaitingRoomHoldsMoreThanASmallBound)
+{
+    BorneSansDelais();
+    bool rejouer = true;
+    std::size_t vus = 0; // the most seen waiting at once
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+        const auto venus = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<RawHttpClient>> attente;
+        for (int i = 0; i < 10; ++i) {
+            attente.push_back(std::make_unique<RawHttpClient>(Port()));
+            ASSERT_TRUE(attente.back()->send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+        }
+        const auto refusee = [&] {
+            return std::any_of(attente.begin(), attente.end(), [](const auto& k) { return k->closedByPeer(); });
+        };
+        // The longest time between two looks of the test's own: a pass of
+        // the loop that long may have let the first wait out their 2 s.
+        auto vu = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration arret{};
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto maintenant = std::chrono::steady_clock::now();
+            arret = std::max(arret, maintenant - vu);
+            vu = maintenant;
+            vus = std::max(vus, serveur.waitingConnections());
+            return vus == 10 || refusee();
+        }));
+        if (refusee() && std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) &&
+            arret >= std::chrono::milliseconds(500)) {
+            // Their wait was over first (a loop stalled that long): run again.
+            rejouer = true;
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_EQ(vus, 10u);
+        EXPECT_EQ(FileDAttenteEcoute(Port(), true), 0);
+        module->ArreterServeurHttp();
+        for (auto& k : attente) {
+            ASSERT_TRUE(k->waitClosed());
+            EXPECT_EQ(k->received(), Occupe);
+        }
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round, or at most " << vus
+                          << " of them waited at once";
+}
+
+// Whole requests waiting for a place take the places that come free in
+// their order of coming: one whose request comes whole just as a place
+// comes free, after another whole one waits already, waits behind it.
+TEST_F(RouteHttp, AWholeRequestComingAsAPlaceComesFreeWaitsBehindTheOnesBeforeIt)
+{
+    BorneSansDelais();
+    bool rejouer = true;
+    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+        rejouer = false;
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        std::vector<std::unique_ptr<RawHttpClient>> appels;
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+        const auto venus = std::chrono::steady_clock::now();
+        RawHttpClient premiere(Port()), tardive(Port());
+        ASSERT_TRUE(premiere.send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            return (serveur.waitingConnections() == 2 && serveur.wholeWaitingConnections() == 1) ||
+                   premiere.closedByPeer();
+        }));
+        // A place comes free, and the late one's request comes, before the
+        // loop looks again.
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(tardive.send(Post("<t/>", Autorise() + "SOAPAction: t\r\n")));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.waitingConnections() < 2 || premiere.closedByPeer(); }));
+        bool premierePlacee = false, tardivePlacee = false;
+        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+            premierePlacee = premierePlacee || serveur.connection(i)->peerPort() == premiere.localPort();
+            tardivePlacee = tardivePlacee || serveur.connection(i)->peerPort() == tardive.localPort();
+        }
+        if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !premierePlacee) {
+            rejouer = true; // a loop stalled past the first one's wait: run again
+            module->ArreterServeurHttp();
+            return;
+        }
+        EXPECT_TRUE(premierePlacee);
+        EXPECT_FALSE(tardivePlacee);
+        module->ArreterServeurHttp();
+    }();
+    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
 }

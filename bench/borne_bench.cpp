@@ -1,0 +1,287 @@
+// The callers' rate at the bound of open connections, alone and beside
+// clients that burst and re-open: each of them sends a call's header with
+// a 1 MiB length and 64 KiB of its body at once, then 1 KiB every 4.5 s
+// (under half the pace), and opens a new connection as soon as the server
+// closes its own or answers it 503. Or, KIND "header", clients that send a
+// call's header a byte every 200 ms; "body", the header at once, then the
+// 100,000-byte body a byte every 200 ms; re-opened the same way. Eight callers (threads, each from an
+// address of its own) call a Version-style request in a loop, a new
+// connection per call, for the given seconds: first alone, then beside the
+// bursting clients (from ten addresses of their own). The front end runs
+// in this process, on its event loop, with a stub answering a fixed
+// envelope. Prints each caller's calls per second alone and beside them,
+// the ratio, and what the callers got instead of their answer.
+//
+//   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
+//               [bound (default 100)] [KIND: burst (default), header, body]
+#include "platform/SettingsStore.h"
+#include "webservice/ControlesHttp.h"
+#include "webservice/SvcWPrincipal.h"
+#include "webservice/TraitementSvcW.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string EnveloppeBorne =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+    "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/></soap-env:Body></soap-env:Envelope>";
+
+const std::string ReponseBorne =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+    "<SOAP-ENV:Body><NS1:VersionResponse xmlns:NS1=\"urn:QzSvcWAdmin-PortAdmin\">"
+    "<return>0.7.2</return></NS1:VersionResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+class TraitementBorne : public ITraitementSvcW {
+public:
+    void PreparerServices(bool) override {}
+    std::string Document(TDocumentSvcW, bool) override { return "<html/>"; }
+    void TraiterSoap(const TRequeteHttp&, std::string& reponse) override { reponse += ReponseBorne; }
+    std::string SimplifierTypesReponse(const std::string& r) override { return r; }
+};
+
+int Connecter(std::uint16_t port, const std::string& depuis, bool bloquant)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | (bloquant ? 0 : SOCK_NONBLOCK), 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, depuis.c_str(), &source.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    const int un = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class Issue { Repondu, Occupe, Autre };
+
+// One call: connect, send, read to the end.
+Issue Appel(std::uint16_t port, const std::string& depuis, const std::string& requete)
+{
+    const int fd = Connecter(port, depuis, true);
+    if (fd < 0)
+        return Issue::Autre;
+    timeval delai{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    bool ok = ::send(fd, requete.data(), requete.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requete.size());
+    std::string recu;
+    char tampon[4096];
+    while (ok) {
+        const ssize_t n = ::recv(fd, tampon, sizeof tampon, 0);
+        if (n <= 0)
+            break;
+        recu.append(tampon, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (recu.rfind("HTTP/1.1 200 OK", 0) == 0 && recu.find("0.7.2</return>") != std::string::npos)
+        return Issue::Repondu;
+    return recu.rfind("HTTP/1.1 503", 0) == 0 ? Issue::Occupe : Issue::Autre;
+}
+
+struct Appelant {
+    int repondus = 0, occupes = 0, autres = 0;
+};
+
+std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, int appelants, double secondes)
+{
+    std::vector<Appelant> resultats(static_cast<std::size_t>(appelants));
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    std::vector<std::thread> fils;
+    for (int i = 0; i < appelants; ++i)
+        fils.emplace_back([&, i] {
+            Appelant& r = resultats[static_cast<std::size_t>(i)];
+            const std::string depuis = "127.0.1." + std::to_string(2 + i);
+            while (std::chrono::steady_clock::now() < fin)
+                switch (Appel(port, depuis, requete)) {
+                case Issue::Repondu: ++r.repondus; break;
+                case Issue::Occupe: ++r.occupes; break;
+                case Issue::Autre: ++r.autres; break;
+                }
+        });
+    for (auto& f : fils)
+        f.join();
+    return resultats;
+}
+
+// The bursting clients, on a thread of their own until `arret`.
+void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, const std::string& genre,
+             const std::atomic<bool>& arret, std::atomic<long>& rouvertes)
+{
+    const bool rafale = genre == "burst";
+    const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
+                               "\r\nSOAPAction: a\r\nContent-Length: " + (rafale ? "1048576" : "100000") +
+                               "\r\n\r\n";
+    // What a slow one sends at once, and then a byte at a time.
+    const std::string debut = rafale ? entete + std::string(64 * 1024, 'x') : genre == "body" ? entete : "";
+    const std::string goutte = genre == "header" ? entete : std::string(100000, 'x');
+    struct Rafale {
+        int fd = -1;
+        std::string reste;
+        std::chrono::steady_clock::time_point suite;
+        std::size_t goutte = 0; // bytes of `goutte` sent
+    };
+    std::vector<Rafale> rafales(static_cast<std::size_t>(nombre));
+    const auto ouvrir = [&](Rafale& r, int i) {
+        r.fd = Connecter(port, "127.0.2." + std::to_string(2 + i % 10), false);
+        r.reste = debut;
+        r.goutte = 0;
+        r.suite = std::chrono::steady_clock::now() + std::chrono::milliseconds(rafale ? 4500 : 200);
+    };
+    for (int i = 0; i < nombre; ++i)
+        ouvrir(rafales[static_cast<std::size_t>(i)], i);
+    std::vector<pollfd> attente(rafales.size());
+    while (!arret) {
+        const auto maintenant = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < rafales.size(); ++i) {
+            Rafale& r = rafales[i];
+            if (maintenant >= r.suite && rafale) {
+                r.suite += std::chrono::milliseconds(4500);
+                r.reste += std::string(1024, 'x');
+            } else if (maintenant >= r.suite && r.goutte < goutte.size()) {
+                r.suite += std::chrono::milliseconds(200);
+                r.reste += goutte[r.goutte++];
+            }
+            attente[i] = pollfd{r.fd, static_cast<short>(POLLIN | (r.reste.empty() ? 0 : POLLOUT)), 0};
+        }
+        ::poll(attente.data(), attente.size(), 20);
+        for (std::size_t i = 0; i < rafales.size(); ++i) {
+            Rafale& r = rafales[i];
+            bool fermee = r.fd < 0 || (attente[i].revents & (POLLERR | POLLHUP)) != 0;
+            if (!fermee && (attente[i].revents & POLLIN)) {
+                char tampon[4096];
+                const ssize_t n = ::recv(r.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                fermee = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ||
+                         (n > 0 && std::string_view(tampon, static_cast<std::size_t>(n)).starts_with("HTTP/1.1 503"));
+            }
+            if (!fermee && (attente[i].revents & POLLOUT)) {
+                const ssize_t n = ::send(r.fd, r.reste.data(), r.reste.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    r.reste.erase(0, static_cast<std::size_t>(n));
+            }
+            if (fermee) {
+                if (r.fd >= 0)
+                    ::close(r.fd);
+                ++rouvertes;
+                ouvrir(r, static_cast<int>(i));
+            }
+        }
+    }
+    for (Rafale& r : rafales)
+        if (r.fd >= 0)
+            ::close(r.fd);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_NO_GLIB", "1", 1);
+    const double secondes = argc > 1 ? std::atof(argv[1]) : 5;
+    const int nombre = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int borne = argc > 3 ? std::atoi(argv[3]) : 100;
+    const std::string genre = argc > 4 ? argv[4] : "burst";
+    const int appelants = 8;
+    QCoreApplication app(argc, argv);
+
+    const auto dossier = std::filesystem::temp_directory_path() / ("borne_bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    platform::SettingsStore::setFolders(dossier.string(), dossier.string());
+
+    TraitementBorne stub;
+    TFicheSvcWPrincipal module(&stub);
+    module.Journal = [](const std::string&) {};
+    const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
+    module.IdentifiantsHttp = [&] { return identifiants; };
+    module.Parametres.AdresseIp = "127.0.0.1";
+    module.Parametres.PortIp = 0;
+    module.Parametres.ConnexionsMaximum = borne;
+    // The idle handler of the editing state: one deferred request per pass,
+    // another pass at once while there was one.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+        bool done = true;
+        module.TraiterRequetesDifferees(done);
+        if (!done)
+            QAbstractEventDispatcher::instance()->wakeUp();
+    });
+    if (!module.DemarrerServeurHttp()) {
+        std::fprintf(stderr, "cannot listen\n");
+        return 1;
+    }
+    const std::uint16_t port = module.PortEcoute();
+    const std::string requete = "POST /Admin HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nContent-Type: text/xml\r\nAuthorization: " + identifiants +
+                                "\r\nSOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\nContent-Length: " +
+                                std::to_string(EnveloppeBorne.size()) + "\r\n\r\n" + EnveloppeBorne;
+
+    std::vector<Appelant> seuls, aCote;
+    long rouvertes = 0;
+    std::thread pilote([&] {
+        seuls = Appeler(port, requete, appelants, secondes);
+        std::atomic<bool> arret{false};
+        std::atomic<long> compte{0};
+        std::thread rafales([&] { Rafales(port, identifiants, nombre, genre, arret, compte); });
+        // Every place taken, and the first of them pushed out, before the
+        // callers come.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        aCote = Appeler(port, requete, appelants, secondes);
+        arret = true;
+        rafales.join();
+        rouvertes = compte;
+        QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
+    });
+    app.exec();
+    pilote.join();
+    module.ArreterServeurHttp();
+    std::filesystem::remove_all(dossier);
+
+    std::printf("bound %d, %d callers (a connection per call), %.0f s a run; beside %d slow clients, %s "
+                "(%ld connections of theirs closed or refused)\n",
+                borne, appelants, secondes, nombre, genre.c_str(), rouvertes);
+    std::printf("%-8s %12s %12s %8s %10s %10s\n", "caller", "alone /s", "beside /s", "ratio", "503 beside",
+                "other");
+    double totalSeul = 0, totalACote = 0;
+    for (int i = 0; i < appelants; ++i) {
+        const Appelant& s = seuls[static_cast<std::size_t>(i)];
+        const Appelant& a = aCote[static_cast<std::size_t>(i)];
+        const double rs = s.repondus / secondes, ra = a.repondus / secondes;
+        totalSeul += rs;
+        totalACote += ra;
+        std::printf("%-8d %12.1f %12.1f %7.1f%% %10d %10d\n", i + 1, rs, ra, rs > 0 ? 100 * ra / rs : 0.0, a.occupes,
+                    a.autres + s.autres + s.occupes);
+    }
+    std::printf("%-8s %12.1f %12.1f %7.1f%%\n", "all", totalSeul, totalACote,
+                totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+    return 0;
+}
