@@ -74,6 +74,10 @@ const char* const Publie = "Service web publi";
 const std::string AttenteDeLArret = enUtf8("Arr\xEAt demand\xE9 pendant un appel");
 // The stop's wait for the rows the data server answers late or never.
 constexpr int LimiteCourteMs = 1000;
+// The hang guard of the caller's wait once the stop is under way: a stop
+// that does not end the wait as it should fails its row in a minute, not
+// at the suite's usual guard.
+constexpr int GardeArretMs = 60000;
 
 class ArretServiceRoute : public RouteSvcW, public ::testing::WithParamInterface<Ligne> {
 protected:
@@ -156,7 +160,7 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
     else if (l.Reponse_ == Reponse::PendantLAttente)
         serveur->p.write("answer-held\n");
 
-    ASSERT_TRUE(changement.waitClosed()) << svc->sortie;
+    ASSERT_TRUE(changement.waitClosed(GardeArretMs)) << svc->sortie;
     const std::string recu = changement.received();
     std::cout << "[ mesure ] appel en cours r\xC3\xA9pondu " << chrono.elapsed() << " ms apr\xC3\xA8s SIGTERM" << std::endl;
     EXPECT_TRUE(recu.starts_with("HTTP/1.1 200 OK")) << recu;
