@@ -15,6 +15,9 @@
 
 #include <QElapsedTimer>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -30,8 +33,9 @@ using namespace soapbrut;
 // When the data server answers the change: while the stop waits for it,
 // once the service has ended, or never.
 enum class Reponse { PendantLAttente, ApresLaFin, Jamais };
-// The stop: one SIGTERM, or a second one while the stop waits.
-enum class Arret { UnSignal, DeuxSignaux };
+// The stop: one SIGTERM, or a second one while the stop waits; Ctrl-C
+// (SIGINT) first, or after the SIGTERM.
+enum class Arret { UnSignal, DeuxSignaux, Sigint, SigtermPuisSigint };
 // The change in flight.
 enum class Changement { Creation, Modification, Suppression };
 
@@ -123,7 +127,8 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
     // The rows cut short by the limit wait for it alone; the others have
     // the default wait (20 s), which the answer or the second signal
     // ends long before.
-    const bool parLaLimite = l.Arret_ == Arret::UnSignal && l.Reponse_ != Reponse::PendantLAttente;
+    const bool deuxSignaux = l.Arret_ == Arret::DeuxSignaux || l.Arret_ == Arret::SigtermPuisSigint;
+    const bool parLaLimite = !deuxSignaux && l.Reponse_ != Reponse::PendantLAttente;
     if (parLaLimite) {
         ASSERT_NO_FATAL_FAILURE(reglerServiceWeb("DelaiArretMs", LimiteCourteMs));
     }
@@ -144,7 +149,10 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
 
     QElapsedTimer chrono;
     chrono.start();
-    svc->p.terminate();
+    if (l.Arret_ == Arret::Sigint)
+        ::kill(static_cast<pid_t>(svc->p.processId()), SIGINT);
+    else
+        svc->p.terminate();
     ASSERT_TRUE(attendreLAttente(changement)) << "the stop did not wait for the call in flight\n"
                                               << changement.received() << "\n" << svc->sortie;
     if (lecture) {
@@ -157,6 +165,8 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
     }
     if (l.Arret_ == Arret::DeuxSignaux)
         svc->p.terminate();
+    else if (l.Arret_ == Arret::SigtermPuisSigint)
+        ::kill(static_cast<pid_t>(svc->p.processId()), SIGINT);
     else if (l.Reponse_ == Reponse::PendantLAttente)
         serveur->p.write("answer-held\n");
 
@@ -164,7 +174,7 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
     const std::string recu = changement.received();
     std::cout << "[ mesure ] appel en cours r\xC3\xA9pondu " << chrono.elapsed() << " ms apr\xC3\xA8s SIGTERM" << std::endl;
     EXPECT_TRUE(recu.starts_with("HTTP/1.1 200 OK")) << recu;
-    const bool reponduParLeServeur = l.Arret_ == Arret::UnSignal && l.Reponse_ == Reponse::PendantLAttente;
+    const bool reponduParLeServeur = !deuxSignaux && l.Reponse_ == Reponse::PendantLAttente;
     if (reponduParLeServeur) {
         EXPECT_EQ(corps(recu).find("Fault>"), std::string::npos) << recu;
         if (l.Changement_ == Changement::Creation) {
@@ -187,7 +197,7 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
     if (parLaLimite) {
         EXPECT_EQ(svc->compter(enUtf8("limite de 1000 ms pass\xE9" "e apr\xE8s ")), 1) << svc->sortie;
     }
-    if (l.Arret_ == Arret::DeuxSignaux) {
+    if (deuxSignaux) {
         EXPECT_EQ(svc->compter(enUtf8("second signal d'arr\xEAt apr\xE8s ")), 1) << svc->sortie;
     }
     EXPECT_EQ(svc->compter(enUtf8("se termine ")), 1) << svc->sortie;
@@ -241,5 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         Ligne{"SigtermLectureDerriere", Arret::UnSignal, Reponse::PendantLAttente, Changement::Creation, true},
         Ligne{"SecondSigtermLectureDerriere", Arret::DeuxSignaux, Reponse::Jamais, Changement::Creation, true},
         Ligne{"SigtermModificationSansReponse", Arret::UnSignal, Reponse::Jamais, Changement::Modification},
-        Ligne{"SigtermSuppressionSansReponse", Arret::UnSignal, Reponse::Jamais, Changement::Suppression}),
+        Ligne{"SigtermSuppressionSansReponse", Arret::UnSignal, Reponse::Jamais, Changement::Suppression},
+        Ligne{"SigintReponseDansLaLimite", Arret::Sigint, Reponse::PendantLAttente},
+        Ligne{"SigtermPuisSigintSansReponse", Arret::SigtermPuisSigint, Reponse::Jamais}),
     [](const ::testing::TestParamInfo<Ligne>& i) { return std::string(i.param.Nom); });
