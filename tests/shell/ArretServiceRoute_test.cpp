@@ -172,7 +172,7 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
 
     ASSERT_TRUE(changement.waitClosed(GardeArretMs)) << svc->sortie;
     const std::string recu = changement.received();
-    std::cout << "[ mesure ] appel en cours r\xC3\xA9pondu " << chrono.elapsed() << " ms apr\xC3\xA8s SIGTERM" << std::endl;
+    std::cout << "[ mesure ] appel en cours r\xC3\xA9pondu " << chrono.elapsed() << " ms apr\xC3\xA8s le signal" << std::endl;
     EXPECT_TRUE(recu.starts_with("HTTP/1.1 200 OK")) << recu;
     const bool reponduParLeServeur = !deuxSignaux && l.Reponse_ == Reponse::PendantLAttente;
     if (reponduParLeServeur) {
