@@ -5,6 +5,7 @@
 #include "messaging/Identification.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
+#include "platform/MessageLoop.h"
 #include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
 
@@ -683,6 +684,11 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     if (occupe_)
         return false;
     if (!tcp_->Actif())
+        return false;
+    // The program ends (its stop cut the wait of a request short): a change
+    // asked from now on is not sent, so that it is not made for a caller
+    // that is told it may not have been.
+    if (platform::MessageLoop::quitRequested())
         return false;
     occupe_ = true;
     attente_ = Attente::Requete;

@@ -267,7 +267,8 @@ class TOlClientDonnees : public TOlClient {
     // bytes of `parametre`, and waits for the answer while the event loop
     // runs. Returns the answer's result byte (0 = false). False at once,
     // nothing sent and no event, while another synchronous exchange waits
-    // (nested call) or when not connected. The wait ends with false when the
+    // (nested call), when not connected or once the program's end was asked
+    // (platform::MessageLoop::quit). The wait ends with false when the
     // connection drops, the application closes down or
     // ParametresClientServeur::DelaiRequeteSynchrone() passes (which also
     // closes the connection, see messaging/ClientServeur.h). The answer
@@ -280,7 +281,7 @@ class TOlClientDonnees : public TOlClient {
     // Length of the answer data of the last request (0 when none).
     std::uint32_t LongueurDerniereReponse() const { return longueurDerniereReponse_; }
     // What became of the last request: not sent (another exchange waited,
-    // or not connected), answered (whatever the answer), or sent without an
+    // not connected, the program ending), answered (whatever the answer), or sent without an
     // answer (the connection dropped, the time limit struck, the
     // application closed down): its outcome on the server is then unknown.
     enum class IssueRequete : std::uint8_t { NonEnvoyee, Repondue, SansReponse };

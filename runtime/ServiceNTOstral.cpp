@@ -55,8 +55,15 @@ void TServiceNTOstral::TraiterControle(uint32_t code)
 {
     if (code != SERVICE_CONTROL_STOP)
         return;
-    if (statut_.EtatCourant == SERVICE_STOP_PENDING || Arrete)
-        return; // already stopping: a second signal changes nothing
+    if (Arrete)
+        return;
+    if (statut_.EtatCourant == SERVICE_STOP_PENDING) {
+        // Already stopping: the loop was asked to end once; only what the
+        // stop waits for may be cut short.
+        if (ArretRepete)
+            ArretRepete();
+        return;
+    }
     statut_.EtatCourant = SERVICE_STOP_PENDING;
     statut_.CodeSortieWin32 = 0;
     statut_.PointControle = 0;

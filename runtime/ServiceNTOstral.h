@@ -6,7 +6,9 @@
 // The service manager's stop is SIGTERM: the state becomes "stop pending"
 // (reported to systemd as STOPPING=1), and the message loop is asked to end
 // (FinBoucle); the program's own shutdown follows, and Arreter (called once
-// from the application's Finalize) reports the service stopped.
+// from the application's Finalize) reports the service stopped. A second
+// signal while the stop is pending goes to ArretRepete (the operator, or
+// the service manager, insists: what the stop still waits for is cut short).
 //
 // Everything here runs on the main thread; the signal is delivered by the
 // event loop (platform::TerminationSignal).
@@ -64,6 +66,9 @@ public:
     // How the message loop is asked to end (set by the application object;
     // by default the Qt application's quit, queued).
     std::function<void()> FinBoucle;
+    // A stop asked again while the stop is pending (a second SIGTERM or
+    // SIGINT). Unset: nothing more happens.
+    std::function<void()> ArretRepete;
 
     // `arguments`: the command line without the program path.
     void DeterminerModeService(const std::vector<std::string>& arguments);
@@ -73,8 +78,8 @@ public:
     // Unless already done, reports the service stopped; stops watching.
     void Arreter();
     void DemarrerServiceMain();
-    // SERVICE_CONTROL_STOP: stop pending, loop asked to end. Any other
-    // code: nothing.
+    // SERVICE_CONTROL_STOP: stop pending, loop asked to end; while the stop
+    // is pending, ArretRepete. Any other code: nothing.
     void TraiterControle(uint32_t code);
 
     // The secret handed over by systemd ($CREDENTIALS_DIRECTORY/login).

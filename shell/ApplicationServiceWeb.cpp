@@ -17,6 +17,9 @@
 #include "ui/Dialogue.h"
 #include "runtime/Journal.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "runtime/ServiceNTOstral.h"
+
+#include <QTimer>
 
 #include <cctype>
 #include <cstdlib>
@@ -149,6 +152,10 @@ void TApplicationServiceWeb::Initialize()
         TApplicationQZBase::Initialize();
         if (ProfondeurInitialisation() != 1)
             return;
+        if (EstService() && ServiceNT()) {
+            ServiceNT()->FinBoucle = [this] { arreterSurSignal(); };
+            ServiceNT()->ArretRepete = [this] { couperAttenteArret("second signal d'arr\xEAt"); };
+        }
         for (const std::string& a : Arguments())
             if (a == "--verbose")
                 DefinirJournalDetaille(true);
@@ -306,6 +313,11 @@ void TApplicationServiceWeb::LibererFiches()
 void TApplicationServiceWeb::Finalize()
 {
     if (ProfondeurInitialisation() == 1) {
+        if (ServiceNT()) {
+            ServiceNT()->FinBoucle = [] { platform::MessageLoop::quit(); };
+            ServiceNT()->ArretRepete = nullptr;
+        }
+        attenteArret_.reset();
         GestionnaireInactivite = nullptr;
         LibererFiches();
         LibererInstanceUnique();
@@ -321,4 +333,55 @@ void TApplicationServiceWeb::ArreterSurErreur(int code, const std::string& raiso
     CodeSortie = code;
     Journaliser(NiveauJournal::Erreur, raison);
     Terminer();
+}
+
+void TApplicationServiceWeb::arreterSurSignal()
+{
+    // Nothing in flight: the program ends at once.
+    if (!serviceWeb_ || !serviceWeb_->AppelEnCours()) {
+        platform::MessageLoop::quit();
+        return;
+    }
+    // The stop came while a call waits for the data server (the signal is
+    // handled in an event of that wait). The data server may make the
+    // call's change whatever this program does: ending the wait now would
+    // tell its caller that the change was refused. The call is let end.
+    auto attente = std::make_shared<AttenteArret>();
+    attente->Debut = std::chrono::steady_clock::now();
+    attente->LimiteMs = serviceWeb_->DelaiArretMs();
+    attenteArret_ = attente;
+    Journaliser(NiveauJournal::Information,
+                Format("Arr\xEAt demand\xE9 pendant un appel : le service web n'accepte plus d'appel et attend la "
+                       "r\xE9ponse du serveur de donn\xE9" "es \xE0 l'appel en cours, au plus %d ms (DelaiArretMs).",
+                       {attente->LimiteMs}));
+    serviceWeb_->InterrompreServeurHttp(TRaisonInterruption::ArretService);
+    std::weak_ptr<AttenteArret> faible = attente;
+    serviceWeb_->ApresTraitementEnCours([faible] {
+        if (const auto a = faible.lock())
+            a->Finie = true;
+        platform::MessageLoop::quit();
+    });
+    if (attente->Finie)
+        return;
+    QTimer::singleShot(attente->LimiteMs, [this, faible] {
+        if (const auto a = faible.lock())
+            couperAttenteArret(Format("limite de %d ms pass\xE9" "e", {a->LimiteMs}));
+    });
+}
+
+void TApplicationServiceWeb::couperAttenteArret(const std::string& raison)
+{
+    const std::shared_ptr<AttenteArret> attente = attenteArret_;
+    if (!attente || attente->Finie || attente->Coupee)
+        return; // the loop's end was asked already: nothing waits
+    attente->Coupee = true;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                          attente->Debut).count();
+    Journaliser(NiveauJournal::Avertissement,
+                "Arr\xEAt : " + raison + " apr\xE8s " + std::to_string(ms) +
+                    " ms d'attente, sans la r\xE9ponse du serveur de donn\xE9" "es : l'appel en cours est r\xE9pondu "
+                    "sans elle.");
+    // Ends the wait of the request (and every other): the call is answered
+    // as at a loss, then the program ends.
+    platform::MessageLoop::quit();
 }

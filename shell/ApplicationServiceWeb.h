@@ -20,6 +20,17 @@
 // Start-up failures are logged and end the program with a non-zero status
 // (CodeSortie).
 //
+// The service manager's stop (SIGTERM; SIGINT by hand) ends the program at
+// once, unless a SOAP call is being processed: that call waits for the data
+// server, which may make its change whatever the program does. The server
+// then stops listening (the calls queued behind it are told they were not
+// executed) and the call is let end, within the web service's DelaiArretMs:
+// its caller gets the answer the data server gave. When the limit passes,
+// or a second stop signal comes, the wait is cut short and the call is
+// answered without the server's answer: a change sent is told it may or may
+// not have been made, never that it was refused. The program ends once the
+// call is answered. The journal says each step.
+//
 // Main thread only.
 #pragma once
 
@@ -32,6 +43,7 @@
 #include "shell/Reconnexion.h"
 #include "shell/SessionClient.h"
 
+#include <chrono>
 #include <functional>
 
 class TApplicationServiceWeb;
@@ -144,6 +156,17 @@ protected:
 
 private:
     void lireIdentifiantsService();
+    // The service manager's stop, and the same stop asked again (see above).
+    void arreterSurSignal();
+    void couperAttenteArret(const std::string& raison);
+    // The stop under way while it waits for the call being processed.
+    struct AttenteArret {
+        std::chrono::steady_clock::time_point Debut;
+        int LimiteMs = 0;
+        bool Finie = false;  // the call was answered
+        bool Coupee = false; // the wait was cut short
+    };
+    std::shared_ptr<AttenteArret> attenteArret_;
 
     TSessionClient session_;
     TRegistre registres_;

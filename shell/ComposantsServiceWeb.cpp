@@ -50,6 +50,8 @@ bool TModuleServiceWeb::GetDemanderLogin() { return module_->GetDemanderLogin();
 
 void TModuleServiceWeb::DemarrerServeurHttp()
 {
+    if (arrete_)
+        return;
     // Still published (a base read again under it): the calls that wait
     // keep their connections and are processed now.
     if (module_->ServeurActif()) {
@@ -93,9 +95,19 @@ void TModuleServiceWeb::InterrompreServeurHttp(TRaisonInterruption raison)
 {
     if (module_->ServeurActif())
         Journaliser(NiveauJournal::Information, "Service web arr\xEAt\xE9 (serveur HTTP ferm\xE9).");
-    module_->ArreterServeurHttp(raison == TRaisonInterruption::ConnexionPerdue ? TCauseInterruption::ConnexionPerdue
-                                                                               : TCauseInterruption::BaseRechargee);
+    TCauseInterruption cause = TCauseInterruption::BaseRechargee;
+    if (raison == TRaisonInterruption::ConnexionPerdue)
+        cause = TCauseInterruption::ConnexionPerdue;
+    else if (raison == TRaisonInterruption::ArretService) {
+        cause = TCauseInterruption::ArretService;
+        arrete_ = true;
+    }
+    module_->ArreterServeurHttp(cause);
 }
+
+bool TModuleServiceWeb::AppelEnCours() { return module_->RequeteEnTraitement(); }
+
+int TModuleServiceWeb::DelaiArretMs() { return module_->Parametres.DelaiArretMs; }
 
 void TModuleServiceWeb::NoterDemandeServeur(TIssueDemandeServeur issue) { module_->NoterDemandeServeur(issue); }
 

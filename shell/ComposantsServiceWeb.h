@@ -35,7 +35,11 @@ public:
     void ArreterServeurHttp() override;
     // Says so in the log.
     void ResterArrete() override;
+    // ArretService stops listening for good: the server is not started
+    // again (a base read again meanwhile does not publish it).
     void InterrompreServeurHttp(TRaisonInterruption raison) override;
+    bool AppelEnCours() override;
+    int DelaiArretMs() override;
     // What became of a request of the call being processed to the data
     // server (the data client reports each one).
     void NoterDemandeServeur(TIssueDemandeServeur issue);
@@ -49,6 +53,7 @@ public:
 private:
     std::unique_ptr<ITraitementSvcW> traitement_;
     std::unique_ptr<TFicheSvcWPrincipal> module_;
+    bool arrete_ = false; // the service stops: never listening again
 };
 
 // The timetable base of the model (BaseModele()) and network base 0.

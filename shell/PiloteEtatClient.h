@@ -47,6 +47,7 @@ public:
 enum class TRaisonInterruption : std::uint8_t {
     ConnexionPerdue,    // the connection to the data server was lost
     BaseDesynchronisee, // the base went out of step and is loaded again
+    ArretService,       // the service stops (SIGTERM): the call in flight is let end
 };
 
 // The web-service module as the driver sees it.
@@ -68,6 +69,12 @@ public:
     // ArreterServeurHttp, the call being processed and those queued behind
     // it told what became of them (webservice/SvcWPrincipal.h).
     virtual void InterrompreServeurHttp(TRaisonInterruption) { ArreterServeurHttp(); }
+    // A call is being processed (it waits for the data server, since the
+    // code that asks runs in an event of that wait).
+    virtual bool AppelEnCours() { return false; }
+    // How long the service's stop lets that call wait for the data server's
+    // answer, in milliseconds.
+    virtual int DelaiArretMs() { return 0; }
     // Runs `action` once no call is being processed (at once when none is).
     virtual void ApresTraitementEnCours(std::function<void()> action)
     {

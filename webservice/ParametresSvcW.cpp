@@ -50,6 +50,9 @@ void TParametresSvcW::Lire(TRegistre& registre)
     DelaiEnteteMs = registre.LireDelaiUtilisateur("DelaiEnteteMs", defauts.DelaiEnteteMs);
     if (DelaiEnteteMs > DelaiEnteteMaximumMs)
         DelaiEnteteMs = defauts.DelaiEnteteMs;
+    DelaiArretMs = registre.LireDelaiUtilisateur("DelaiArretMs", defauts.DelaiArretMs);
+    if (DelaiArretMs > DelaiArretMaximumMs)
+        DelaiArretMs = defauts.DelaiArretMs;
 }
 
 void TParametresSvcW::Ecrire(TRegistre& registre) const
@@ -68,6 +71,7 @@ void TParametresSvcW::Ecrire(TRegistre& registre) const
         registre.EcrireEntierUtilisateur("ConnexionsMaximum", ConnexionsMaximum);
         registre.EcrireEntierUtilisateur("DelaiLectureMs", DelaiLectureMs);
         registre.EcrireEntierUtilisateur("DelaiEnteteMs", DelaiEnteteMs);
+        registre.EcrireEntierUtilisateur("DelaiArretMs", DelaiArretMs);
     });
 }
 

@@ -25,16 +25,23 @@ struct TParametresSvcW {
     int32_t ConnexionsMaximum = 100;      // open connections at once
     int32_t DelaiLectureMs = 30000;       // a body that makes no progress is dropped after it
     int32_t DelaiEnteteMs = 5000;         // to read a whole request header
+    // At the service's stop (SIGTERM), the call being processed waits this
+    // long for the data server's answer before it is answered without it.
+    int32_t DelaiArretMs = 20000;
 
     // Reads every value (names as the fields; booleans stored as 0 or 1,
     // true when not 0) from `registre` at its current Racine. A value that
     // is missing, or out of its range (a port outside 0..65535, a size or
     // count not above 0, a delay that TRegistre::LireDelaiCle refuses, a
-    // header deadline above DelaiEnteteMaximumMs), takes its default.
+    // header deadline above DelaiEnteteMaximumMs, a stop's wait above
+    // DelaiArretMaximumMs), takes its default.
     void Lire(TRegistre& registre);
     // A header deadline longer than this would let slow clients hold the
     // server again.
     static constexpr int32_t DelaiEnteteMaximumMs = 60000;
+    // A stop's wait longer than this would outlast the service manager's
+    // stop time-out (dist/quarzel-svcw@.service.in, TimeoutStopSec).
+    static constexpr int32_t DelaiArretMaximumMs = 60000;
     // Writes them: PortIp, RPCLiteral, AppliquerTailleLimite, TailleLimite,
     // DiffererTraitementSoap, DiffererErreur401, UniquementTypesSimples,
     // then the bounds.

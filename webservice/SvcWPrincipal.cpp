@@ -299,11 +299,21 @@ const char* const TFicheSvcWPrincipal::TexteBaseRechargeeNonExecutee =
     "elle peut \xEAtre envoy\xE9" "e de nouveau.";
 const char* const TFicheSvcWPrincipal::TexteBaseRechargeeLectureImpossible =
     "La base est recharg\xE9" "e depuis le serveur de donn\xE9" "es : les donn\xE9" "es n'ont pas pu \xEAtre lues.";
+const char* const TFicheSvcWPrincipal::TexteArretModificationIncertaine =
+    "Le service web s'arr\xEAte sans la r\xE9ponse du serveur de donn\xE9" "es : la modification demand\xE9" "e a pu "
+    "\xEAtre faite ou non.";
+const char* const TFicheSvcWPrincipal::TexteArretNonExecutee =
+    "Le service web s'arr\xEAte : la demande n'a pas \xE9t\xE9 ex\xE9" "cut\xE9" "e, elle peut \xEAtre envoy\xE9" "e "
+    "de nouveau.";
+const char* const TFicheSvcWPrincipal::TexteArretLectureImpossible =
+    "Le service web s'arr\xEAte : les donn\xE9" "es n'ont pas pu \xEAtre lues.";
 
 void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
 {
     const bool actif = serveurActif_;
     const bool interruption = cause != TCauseInterruption::Aucune;
+    if (cause == TCauseInterruption::ArretService)
+        debutArret_ = std::chrono::steady_clock::now();
     // The calls held while the base was read again are answered below, as
     // any other waiting for its turn.
     if (retenue_.Active) {
@@ -382,13 +392,15 @@ std::string TFicheSvcWPrincipal::fauteInterruption(const TSvcWConnexion& connexi
     if (traitee && demandes_.SansReponse == 0 && demandes_.NonEnvoyees == 0)
         return {};
     const bool rechargee = connexion.Interruption == TCauseInterruption::BaseRechargee;
+    const bool arret = connexion.Interruption == TCauseInterruption::ArretService;
     if (traitement_ && traitement_->DemandeDeLecture(requete))
-        return rechargee ? TexteBaseRechargeeLectureImpossible : TexteLectureImpossible;
+        return rechargee ? TexteBaseRechargeeLectureImpossible
+                         : arret ? TexteArretLectureImpossible : TexteLectureImpossible;
     // A request reached the server and was not answered, or a change was
     // made in part: nobody here knows what the server made of it.
     if (traitee && (demandes_.SansReponse > 0 || demandes_.Repondues > 0))
-        return TexteConnexionPerdue;
-    return rechargee ? TexteBaseRechargeeNonExecutee : TexteNonExecutee;
+        return arret ? TexteArretModificationIncertaine : TexteConnexionPerdue;
+    return rechargee ? TexteBaseRechargeeNonExecutee : arret ? TexteArretNonExecutee : TexteNonExecutee;
 }
 
 void TFicheSvcWPrincipal::RepondreFaute(TSvcWConnexion& connexion, const std::string& texte)
@@ -695,6 +707,14 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     static const TRequeteHttp aucune;
     try {
         const std::string faute = fauteInterruption(connexion, requete ? *requete : aucune, true);
+        // The service's stop let this call end: the journal says how long it
+        // waited and what its caller was told.
+        if (connexion.Interruption == TCauseInterruption::ArretService)
+            Journaliser("arr\xEAt : l'appel en cours (" + connexion.SoapAction + ") se termine " +
+                        DureeMs(debutArret_) + " apr\xE8s l'arr\xEAt demand\xE9 ; " +
+                        (!faute.empty() ? "son client re\xE7oit une faute" :
+                         repondu        ? "son client re\xE7oit sa r\xE9ponse, le serveur de donn\xE9" "es ayant r\xE9pondu"
+                                        : "son client re\xE7oit la faute de son traitement"));
         connexion.Interruption = TCauseInterruption::Aucune;
         requete.reset();
         if (!faute.empty()) {

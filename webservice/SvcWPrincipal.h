@@ -26,9 +26,10 @@
 class TFicheSvcWPrincipal;
 
 // Why the server stops under the calls that wait for the data server: its
-// connection was lost, or the base went out of step with the server's and
-// is loaded again (the connection stays).
-enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee };
+// connection was lost, the base went out of step with the server's and is
+// loaded again (the connection stays), or the service itself stops (the
+// service manager's stop: the call being processed is let end first).
+enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee, ArretService };
 
 // What became of one request of a call to the data server: answered
 // (whatever the answer), sent without an answer (its outcome unknown), or
@@ -145,6 +146,11 @@ public:
     //    read", a change whose request reached the data server unanswered,
     //    or after others answered, gets TexteConnexionPerdue (its outcome is
     //    unknown), and a change that sent nothing gets "not executed".
+    //    At the service's stop (ArretService) the faults are the stop's own
+    //    (TexteArret...); the caller of the call let end (its processing goes
+    //    on until the data server answers or the stop cuts its wait short)
+    //    gets the data server's answer when it came, and the journal says
+    //    how long after the stop the call ended and what its caller got.
     // With a cause, every other connection accepted before the server
     // stopped listening (those the system held in its queue included) is
     // still read: its request, once whole, gets the answer it would have
@@ -162,6 +168,13 @@ public:
     static const char* const TexteLectureImpossible;
     static const char* const TexteBaseRechargeeNonExecutee;
     static const char* const TexteBaseRechargeeLectureImpossible;
+    // At the service's stop (TCauseInterruption::ArretService): a change
+    // whose request reached the data server and whose answer did not come
+    // within the stop's wait (or a second stop signal cut it short), and the
+    // calls that were not executed or not read.
+    static const char* const TexteArretModificationIncertaine;
+    static const char* const TexteArretNonExecutee;
+    static const char* const TexteArretLectureImpossible;
     // What became of a request to the data server made by the call being
     // processed (the start-up reports every one); ignored when no call is
     // being processed.
@@ -279,6 +292,9 @@ private:
     } retenue_;
     bool serveurActif_ = false;
     bool demanderLogin_ = false;
+    // When the server stopped for the service's stop (for the journal's
+    // line of the call it let end).
+    std::chrono::steady_clock::time_point debutArret_;
     // Last: the first to go, waiting for the reading under way.
     std::unique_ptr<TLecteurAnticipeSvcW> lecteur_;
 };

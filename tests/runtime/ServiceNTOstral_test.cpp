@@ -139,14 +139,23 @@ TEST(ServiceNTOstral, OtherControlsAndWindowedMode)
     w.DeterminerModeService({});
     w.Demarrer(); // windowed: nothing
     EXPECT_EQ(w.Statut().EtatCourant, 0u);
-    int fins = 0;
+    int fins = 0, repetes = 0;
     w.FinBoucle = [&] { ++fins; };
     w.TraiterControle(SERVICE_CONTROL_INTERROGATE);
     EXPECT_EQ(w.Statut().EtatCourant, 0u);
     EXPECT_EQ(fins, 0);
     w.TraiterControle(SERVICE_CONTROL_STOP);
+    w.TraiterControle(SERVICE_CONTROL_STOP); // no hook for it: nothing
+    EXPECT_EQ(fins, 1);
+    // A stop asked again while the stop is pending goes to its own hook,
+    // never to the loop's end a second time; none once stopped.
+    w.ArretRepete = [&] { ++repetes; };
     w.TraiterControle(SERVICE_CONTROL_STOP);
     EXPECT_EQ(fins, 1);
+    EXPECT_EQ(repetes, 1);
+    w.Arreter();
+    w.TraiterControle(SERVICE_CONTROL_STOP);
+    EXPECT_EQ(repetes, 1);
 }
 
 class ServiceControlManagerTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "messaging/Identification.h"
 #include "messaging/ParametresReseau.h"
 #include "messaging/ParametresClientServeur.h"
+#include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
 #include "runtime/ArrayInstances.h"
@@ -428,6 +429,32 @@ TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "connection dropped";
     EXPECT_EQ(client->IssueDerniereRequete(), Issue::SansReponse);
     EXPECT_FALSE(client->Occupe());
+}
+
+// Once the program's end is asked (the service's stop cut a request's wait
+// short), a change asked afterwards is not sent: nothing reaches the server
+// that the caller could be told was not made.
+TEST_F(ClientDonneesTest, NoRequestIsSentOnceTheProgramsEndIsAsked)
+{
+    using Issue = TOlClientDonnees::IssueRequete;
+    connecterABC();
+    int recues = 0;
+    server.setRequestHandler([&](const loopback::Request&) {
+        ++recues;
+        loopback::RequestResult res;
+        res.result = 1;
+        return res;
+    });
+    bool afficher = false;
+    platform::MessageLoop::quit();
+    const bool envoyee = client->RequeteSynchrone(0x80010000, 1, 0, nullptr, afficher);
+    const Issue issue = client->IssueDerniereRequete();
+    platform::MessageLoop::resetQuit();
+    EXPECT_FALSE(envoyee);
+    EXPECT_EQ(issue, Issue::NonEnvoyee);
+    EXPECT_FALSE(client->Occupe());
+    EXPECT_TRUE(client->RequeteSynchrone(0x80010000, 1, 0, nullptr, afficher)) << "the next program's run sends again";
+    EXPECT_EQ(recues, 1);
 }
 
 // An answer names no request: the answer of a request whose time ran out,

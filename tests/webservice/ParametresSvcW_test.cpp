@@ -108,6 +108,29 @@ TEST_F(ParametresSvcW, TheHeaderDeadlineFallsBackToItsDefaultWhenAbsentOrOutOfBo
     EXPECT_EQ(registre.LireEntierUtilisateur("DelaiEnteteMs", -1), 1234);
 }
 
+TEST_F(ParametresSvcW, TheStopsWaitFallsBackToItsDefaultWhenAbsentOrOutOfBounds)
+{
+    struct Cas {
+        std::optional<int32_t> nombre;
+        int32_t lu;
+    } cas[] = {
+        {std::nullopt, 20000}, {0, 20000}, {-1, 20000}, {99, 20000}, {60001, 20000},
+        {INT32_MAX, 20000},    {100, 100}, {5000, 5000}, {60000, 60000},
+    };
+    for (const auto& c : cas) {
+        if (c.nombre)
+            registre.EcrireEntierUtilisateur("DelaiArretMs", *c.nombre);
+        TParametresSvcW p;
+        p.DelaiArretMs = 7;
+        p.Lire(registre);
+        EXPECT_EQ(p.DelaiArretMs, c.lu) << (c.nombre ? std::to_string(*c.nombre) : "absent");
+    }
+    TParametresSvcW p;
+    p.DelaiArretMs = 1234;
+    p.Ecrire(registre);
+    EXPECT_EQ(registre.LireEntierUtilisateur("DelaiArretMs", -1), 1234);
+}
+
 TEST(ParametresSvcWSaisie, EditingRules)
 {
     struct Cas {
