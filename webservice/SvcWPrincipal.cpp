@@ -303,10 +303,8 @@ const char* const TFicheSvcWPrincipal::TexteArretModificationIncertaine =
     "Le service web s'arr\xEAte sans la r\xE9ponse du serveur de donn\xE9" "es : la modification demand\xE9" "e a pu "
     "\xEAtre faite ou non.";
 const char* const TFicheSvcWPrincipal::TexteArretNonExecutee =
-    "Le service web s'arr\xEAte : la demande n'a pas \xE9t\xE9 ex\xE9" "cut\xE9" "e, elle peut \xEAtre envoy\xE9" "e "
-    "de nouveau.";
-const char* const TFicheSvcWPrincipal::TexteArretLectureImpossible =
-    "Le service web s'arr\xEAte : les donn\xE9" "es n'ont pas pu \xEAtre lues.";
+    "Le service web est arr\xEAt\xE9 : la demande n'a pas \xE9t\xE9 ex\xE9" "cut\xE9" "e, elle peut \xEAtre "
+    "envoy\xE9" "e de nouveau.";
 
 void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
 {
@@ -392,15 +390,20 @@ std::string TFicheSvcWPrincipal::fauteInterruption(const TSvcWConnexion& connexi
     if (traitee && demandes_.SansReponse == 0 && demandes_.NonEnvoyees == 0)
         return {};
     const bool rechargee = connexion.Interruption == TCauseInterruption::BaseRechargee;
-    const bool arret = connexion.Interruption == TCauseInterruption::ArretService;
-    if (traitement_ && traitement_->DemandeDeLecture(requete))
-        return rechargee ? TexteBaseRechargeeLectureImpossible
-                         : arret ? TexteArretLectureImpossible : TexteLectureImpossible;
+    const bool lecture = traitement_ && traitement_->DemandeDeLecture(requete);
     // A request reached the server and was not answered, or a change was
     // made in part: nobody here knows what the server made of it.
-    if (traitee && (demandes_.SansReponse > 0 || demandes_.Repondues > 0))
-        return arret ? TexteArretModificationIncertaine : TexteConnexionPerdue;
-    return rechargee ? TexteBaseRechargeeNonExecutee : arret ? TexteArretNonExecutee : TexteNonExecutee;
+    const bool incertaine = traitee && (demandes_.SansReponse > 0 || demandes_.Repondues > 0);
+    // The service's stop cut the wait short: a change sent may or may not
+    // have been made; any other call was not run, a read as a change, and
+    // may be sent again.
+    if (connexion.Interruption == TCauseInterruption::ArretService)
+        return incertaine && !lecture ? TexteArretModificationIncertaine : TexteArretNonExecutee;
+    if (lecture)
+        return rechargee ? TexteBaseRechargeeLectureImpossible : TexteLectureImpossible;
+    if (incertaine)
+        return TexteConnexionPerdue;
+    return rechargee ? TexteBaseRechargeeNonExecutee : TexteNonExecutee;
 }
 
 void TFicheSvcWPrincipal::RepondreFaute(TSvcWConnexion& connexion, const std::string& texte)

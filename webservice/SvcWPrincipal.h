@@ -170,11 +170,10 @@ public:
     static const char* const TexteBaseRechargeeLectureImpossible;
     // At the service's stop (TCauseInterruption::ArretService): a change
     // whose request reached the data server and whose answer did not come
-    // within the stop's wait (or a second stop signal cut it short), and the
-    // calls that were not executed or not read.
+    // within the stop's wait (or a second stop signal cut it short), and a
+    // call that was not run (a read as a change).
     static const char* const TexteArretModificationIncertaine;
     static const char* const TexteArretNonExecutee;
-    static const char* const TexteArretLectureImpossible;
     // What became of a request to the data server made by the call being
     // processed (the start-up reports every one); ignored when no call is
     // being processed.

@@ -6,7 +6,7 @@
 // the stop's wait (DelaiArretMs), and otherwise, or when a second SIGTERM
 // cuts the wait short, is told that its change may or may not have been
 // made; never that it was refused. A read taken in behind the change is
-// told it could not be read. Each row also looks, with the data probe, at
+// told at once that it was not run and may be sent again. Each row also looks, with the data probe, at
 // what the data server's base holds once the service has ended, and at
 // what the service's journal says.
 #include "tests/shell/RouteSvcW.h"
@@ -160,7 +160,7 @@ TEST_P(ArretServiceRoute, LAppelEnCoursRecoitCeQueLeServeurDeDonneesEnAFait)
         ASSERT_TRUE(lecture->waitClosed());
         EXPECT_TRUE(lecture->received().starts_with("HTTP/1.1 200 OK")) << lecture->received();
         EXPECT_EQ(corps(lecture->received()),
-                  TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretLectureImpossible));
+                  TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretNonExecutee));
         EXPECT_FALSE(changement.ended()) << "the change is still waiting";
     }
     if (l.Arret_ == Arret::DeuxSignaux)
