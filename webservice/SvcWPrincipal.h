@@ -27,8 +27,10 @@ class TFicheSvcWPrincipal;
 
 // Why the server stops under the calls that wait for the data server: its
 // connection was lost, or the base went out of step with the server's and
-// is loaded again (the connection stays).
-enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee };
+// is loaded again (the connection stays); or why it stops at all: the
+// service stops (Arret: the operator stops it or closes the planning, the
+// program ends, the login is refused), and the calls not begun are not run.
+enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee, Arret };
 
 // What became of one request of a call to the data server: answered
 // (whatever the answer), sent without an answer (its outcome unknown), or
@@ -152,8 +154,16 @@ public:
     // closes) or the fault that says it was not executed or could not be
     // read; a connection kept alive and waiting for its next request, none
     // of which has come, is closed.
-    // Without a cause, the requests waiting for their turn are closed.
-    void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Aucune);
+    // At the service's own stop (Arret; Aucune is taken for it) the call
+    // being processed keeps its own answer; every other accepted call is
+    // answered at once, none of them run: a request whole and waiting for
+    // its turn (held while the base is read again, or read ahead, too) with
+    // the fault TexteArretNonExecutee (a 401 owed: that 401, closing), one
+    // whose header or body is still coming, or that has sent nothing yet,
+    // and those waiting for a place or in the system's queue, with the 503
+    // of a busy server (see platform::HttpServer::close), logged with
+    // their number as turned away at the stop.
+    void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Arret);
     // The fault of a change whose request reached the data server and was
     // not answered: its outcome is unknown.
     static const char* const TexteConnexionPerdue;
@@ -162,6 +172,8 @@ public:
     static const char* const TexteLectureImpossible;
     static const char* const TexteBaseRechargeeNonExecutee;
     static const char* const TexteBaseRechargeeLectureImpossible;
+    // The fault of a call the service's own stop left unrun, a read as a change.
+    static const char* const TexteArretNonExecutee;
     // What became of a request to the data server made by the call being
     // processed (the start-up reports every one); ignored when no call is
     // being processed.
