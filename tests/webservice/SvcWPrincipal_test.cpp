@@ -1886,10 +1886,10 @@ TEST_F(RouteHttp, AtTheServicesStopEveryCallerAcceptedIsAnsweredAndNoneIsRun)
         }));
         EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
         // Waiting for its turn (the idle pass never comes), held when the
-        // base is being read again.
+        // base is being read again; its next request begun behind it.
         suspendus = c.retenue;
         RawHttpClient attente(Port());
-        ASSERT_TRUE(attente.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
+        ASSERT_TRUE(attente.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n") + "POST /Admin HTTP/1.1\r\n"));
         ASSERT_TRUE(pumpUntil([&] {
             return serveur.connectionCount() == 2 && connexion(1)->EtatRequete == TSvcWConnexion::EtatCorpsRecu;
         }));
@@ -1909,6 +1909,10 @@ TEST_F(RouteHttp, AtTheServicesStopEveryCallerAcceptedIsAnsweredAndNoneIsRun)
 
         module->ArreterServeurHttp();
         EXPECT_FALSE(module->ServeurActif());
+        // Their clients send on, as they would before they read: what comes
+        // is read and dropped, never left to reset the connection at its end.
+        ASSERT_TRUE(corps.send(std::string(4096, 'x')));
+        ASSERT_TRUE(attente.send("Host: h\r\n"));
         if (c.fin)
             module.reset(); // the loop does not run again before
         const std::string arret = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretNonExecutee);
@@ -1929,6 +1933,12 @@ TEST_F(RouteHttp, AtTheServicesStopEveryCallerAcceptedIsAnsweredAndNoneIsRun)
             EXPECT_FALSE(a.client->resetByPeer());
             EXPECT_EQ(StatusLine(a.client->received()), a.statut);
             EXPECT_EQ(Body(a.client->received()), a.corps);
+            // No reset behind the end either (the server gone, at the
+            // program's end): what it received was all read.
+            int erreur = 0;
+            socklen_t taille = sizeof erreur;
+            ASSERT_EQ(::getsockopt(a.client->fd(), SOL_SOCKET, SO_ERROR, &erreur, &taille), 0);
+            EXPECT_EQ(erreur, 0) << std::strerror(erreur);
         }
         EXPECT_TRUE(traitement.requetes.empty()) << "no call was run";
         const auto ligne = [&](const std::string& debut) {
