@@ -162,7 +162,8 @@ public:
     // whose header or body is still coming, or that has sent nothing yet,
     // and those waiting for a place or in the system's queue, with the 503
     // of a busy server (see platform::HttpServer::close), logged with
-    // their number as turned away at the stop.
+    // their number as turned away at the stop. A connection still read on
+    // since an earlier stop (a loss) keeps that stop's answer.
     void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Arret);
     // The fault of a change whose request reached the data server and was
     // not answered: its outcome is unknown.
