@@ -302,7 +302,8 @@ public:
     // listening queue, and those waiting for a place at the bound, are
     // accepted first and asked of `spare` too; they are read from the next
     // pass of the loop, and those not spared are told the server is busy
-    // (503, as at the bound) rather than closed unread.
+    // (503, as at the bound) rather than closed unread; the other
+    // connections not spared end as close() says.
     void close(const std::function<bool(HttpConnection&)>& spare);
     bool isListening() const;
     std::uint16_t port() const;
