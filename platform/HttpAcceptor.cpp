@@ -155,17 +155,14 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
 HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
-    busy_.count = resources_.count = madeRoom_.count = 0;
+    busy_.count = resources_.count = madeRoom_.count = stopped_.count = 0;
     for (Waiting& w : waiting_) {
         delete w.reader;
         ::close(w.fd);
     }
     waiting_.clear();
     stop();
-    for (Refusal& r : refusals_) {
-        delete r.reader;
-        ::close(r.fd);
-    }
+    lingerOut();
     for (QSocketNotifier* n : spareReaders_)
         delete n;
 }
@@ -190,17 +187,20 @@ void HttpAcceptor::start(int listener)
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
 }
 
-void HttpAcceptor::stop(const std::vector<int>& busy)
+void HttpAcceptor::stop(const std::vector<int>& busy, const std::vector<int>& answered)
 {
     // Those in the waiting room are told the server is busy. The refusals
-    // linger on: their clients read their answers meanwhile.
+    // linger on: their clients read their answers meanwhile. Counted apart
+    // from the callers turned away at the bound: the stop turned them away.
     for (const int fd : busy)
-        refuse(fd, busy_);
+        refuse(fd, stopped_);
     while (!waiting_.empty()) {
         const int fd = waiting_.front().fd;
         leaveWaiting(0);
-        refuse(fd, busy_);
+        refuse(fd, stopped_);
     }
+    for (const int fd : answered)
+        linger(fd);
     endEpisodes(true);
     pause_->stop();
     if (notifier_) {
@@ -723,6 +723,41 @@ void HttpAcceptor::lingerEnded()
                                                .count()));
 }
 
+void HttpAcceptor::lingerOut()
+{
+    // What the refused clients still send is read and dropped as the loop
+    // would, all of them together, until each has closed or its time is up
+    // (what came meanwhile read out first): closed at once on unread bytes,
+    // a connection would be reset, and its answer discarded before its
+    // client read it.
+    held_ = false;
+    std::vector<pollfd> sockets;
+    while (!refusals_.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (refusals_.front().until <= now) {
+            char scratch[16 * 1024];
+            for (int i = 0; i < 4 && ::recv(refusals_.front().fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
+            }
+            endRefusal(refusals_.begin());
+            continue;
+        }
+        sockets.clear();
+        for (const Refusal& r : refusals_)
+            sockets.push_back(pollfd{r.fd, POLLIN, 0});
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(refusals_.front().until - now).count();
+        if (::poll(sockets.data(), sockets.size(), static_cast<int>(wait)) < 0 && errno != EINTR)
+            break;
+        for (const pollfd& p : sockets)
+            if (p.revents != 0)
+                drop(p.fd);
+    }
+    for (Refusal& r : refusals_) {
+        delete r.reader;
+        ::close(r.fd);
+    }
+    refusals_.clear();
+}
+
 void HttpAcceptor::turnedAway(Episode& episode)
 {
     episode.last = std::chrono::steady_clock::now();
@@ -739,7 +774,7 @@ void HttpAcceptor::endEpisodes(bool now)
     const auto quiet = std::chrono::milliseconds(limits_.turnedAwayQuietMs);
     const auto at = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration next = quiet;
-    for (Episode* e : {&busy_, &resources_, &madeRoom_}) {
+    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_}) {
         if (e->count == 0)
             continue;
         if (now || at - e->last >= quiet) {
@@ -749,7 +784,7 @@ void HttpAcceptor::endEpisodes(bool now)
             next = std::min<std::chrono::steady_clock::duration>(next, e->last + quiet - at);
         }
     }
-    if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0)
+    if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0 || stopped_.count > 0)
         episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
     else
         episodeEnd_->stop();

@@ -104,10 +104,15 @@ public:
 
     // Takes the connections of a listening socket (its own from now on,
     // closed by stop()). At the stop, those waiting for a place, and the
-    // sockets in `busy` (taken for the owner, who did not keep them), are
-    // told the server is busy.
+    // sockets in `busy` (taken for the owner, who did not keep them, or
+    // open connections whose requests it never took up), are told the
+    // server is busy, counted as callers turned away at the stop; the
+    // sockets in `answered` (their last answer sent, their sending side
+    // shut down) linger on as the refused ones. Those lingering when the
+    // acceptor goes (the event loop no longer runs them) linger out there,
+    // within the time each has left.
     void start(int listener);
-    void stop(const std::vector<int>& busy = {});
+    void stop(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
     bool listening() const { return listener_ >= 0; }
 
     // Takes every connection the system holds, beyond the bound too (the
@@ -179,6 +184,8 @@ private:
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);
     void lingerEnded();
+    // The lingering closes still under way end here, without the loop.
+    void lingerOut();
     void watch();
     void turnedAway(Episode& episode);
     void endEpisodes(bool now);
@@ -208,7 +215,7 @@ private:
     // linger as the bound allows open connections.
     bool held_ = false;
     Episode busy_{HttpServer::TurnedAway::Busy, 0, {}}, resources_{HttpServer::TurnedAway::Resources, 0, {}},
-        madeRoom_{HttpServer::TurnedAway::MadeRoom, 0, {}};
+        madeRoom_{HttpServer::TurnedAway::MadeRoom, 0, {}}, stopped_{HttpServer::TurnedAway::Stopped, 0, {}};
     std::unique_ptr<QTimer> episodeEnd_;
     // When the listening queue was last seen empty (see EmptyLookInterval):
     // by a look, or by a pass of the loop that was not told of a connection.

@@ -588,7 +588,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     bool requestsWaiting() const override;
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
-    void stopListening(const std::vector<int>& busy = {});
+    void stopListening(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
     void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
     void remove(HttpConnection* c)
@@ -1682,17 +1682,25 @@ void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
     // Those just taken (from the waiting room or the system's queue), not
     // read yet, that the owner does not spare are told that the server is
     // busy, as at the bound: none is closed without an answer.
+    // So is an open one whose request was not taken up; one lingering
+    // after its answer lingers on (closed now, it could be reset under its
+    // answer); closed at once: one kept alive between two requests (nothing
+    // of it is lost), one whose answer is being sent, and one whose request
+    // the owner holds (it answers for it).
+    using Phase = HttpConnection::Impl::Phase;
     auto all = d->connections; // closing removes them from the list
     std::vector<std::shared_ptr<HttpConnection>> closed;
-    std::vector<int> busy;
+    std::vector<int> busy, answered;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (!spare || !spare(*all[i])) {
-            if (i < open)
+            const Phase phase = all[i]->d->phase;
+            if (i < open && (phase == Phase::Sending || phase == Phase::Owed || phase == Phase::Closed ||
+                             all[i]->betweenRequests()))
                 closed.push_back(all[i]);
             else if (const int fd = all[i]->d->release(); fd >= 0)
-                busy.push_back(fd);
+                (phase == Phase::Draining ? answered : busy).push_back(fd);
         }
-    d->stopListening(busy);
+    d->stopListening(busy, answered);
     d->listening = false;
     for (auto& c : closed)
         c->close();
@@ -1791,9 +1799,9 @@ void HttpServer::Impl::releaseSpareBodies()
     spareBytes = 0;
 }
 
-void HttpServer::Impl::stopListening(const std::vector<int>& busy)
+void HttpServer::Impl::stopListening(const std::vector<int>& busy, const std::vector<int>& answered)
 {
-    acceptor.stop(busy);
+    acceptor.stop(busy, answered);
     listeningPort = 0;
 }
 

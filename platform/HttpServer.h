@@ -301,8 +301,19 @@ public:
     // its zone by name or index, "fe80::1%eth0" or "fe80::1%2") and port
     // (0: any free one). False with errorString() on failure.
     bool listen(const std::string& address, std::uint16_t port);
-    // Stops listening and closes every connection (onStopped follows when
-    // it was listening).
+    // Stops listening and ends every connection (onStopped follows when
+    // it was listening), none without an answer but those the owner
+    // holds: one whose request was not taken up (its header or its body
+    // still coming, nothing of it come yet, or waiting for its address's
+    // turn) and those waiting for a place at the bound are told the server
+    // is busy ("503 Service Unavailable", as at the bound, then the
+    // lingering close), counted as turned away at the stop (onTurnedAway,
+    // Stopped); one lingering after its answer lingers on; one kept alive
+    // between two requests, or whose answer is being sent, is closed. One
+    // whose request the owner holds (taken up, not answered yet) is closed:
+    // whether it ran is the owner's to say, before. The lingering closes
+    // go on with the event loop, and end when the server goes, within the
+    // time each had left.
     void close();
     // The same, except the connections `spare` answers true for: they stay
     // open, served by the event loop, until they close themselves (after
@@ -310,7 +321,8 @@ public:
     // listening queue, and those waiting for a place at the bound, are
     // accepted first and asked of `spare` too; they are read from the next
     // pass of the loop, and those not spared are told the server is busy
-    // (503, as at the bound) rather than closed unread.
+    // (503, as at the bound) rather than closed unread; the other
+    // connections not spared end as close() says.
     void close(const std::function<bool(HttpConnection&)>& spare);
     bool isListening() const;
     std::uint16_t port() const;
@@ -356,8 +368,10 @@ public:
     // the system refused for want of descriptors or memory (the
     // connections wait in the listening queue meanwhile). MadeRoom:
     // connections that read their request too slowly, closed at the bound
-    // to make room for a newcomer (see above).
-    enum class TurnedAway { Busy, Resources, MadeRoom };
+    // to make room for a newcomer (see above). Stopped: connections told
+    // the server is busy (503) when it stopped (see close), an episode
+    // that begins and ends within that call.
+    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped };
     std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 
 private:

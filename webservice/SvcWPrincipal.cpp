@@ -211,7 +211,12 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
             Journaliser(fin ? "fin des refus : " + n + " connexion(s) refus\xE9" "e(s) (503)"
                             : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
                                   " connexions permises sont ouvertes");
-        else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
+        else if (pourquoi == platform::HttpServer::TurnedAway::Stopped) {
+            // Begun and ended at the stop: its one line counts them.
+            if (fin)
+                Journaliser("arr\xEAt du serveur : " + n + " connexion(s) refus\xE9" "e(s) (503), leurs demandes non "
+                            "ex\xE9" "cut\xE9" "es");
+        } else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
             Journaliser(fin ? "fin des fermetures : " + n +
                                   " connexion(s) lente(s) ferm\xE9" "e(s) pour faire de la place"
                             : "connexions lentes ferm\xE9" "es pour faire de la place : les " +
@@ -309,7 +314,14 @@ const char* const TFicheSvcWPrincipal::TexteArretNonExecutee =
 void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
 {
     const bool actif = serveurActif_;
-    const bool interruption = cause != TCauseInterruption::Aucune;
+    // The service's own stop (the operator's, the program's end, or the
+    // service manager's): the calls not begun are answered now, and the
+    // requests still coming are not read on (the program may be ending).
+    // At the service manager's stop the call being processed is let end
+    // (ArretService), and told so if the stop cuts its wait short.
+    if (cause == TCauseInterruption::Aucune)
+        cause = TCauseInterruption::Arret;
+    const bool arret = cause == TCauseInterruption::Arret || cause == TCauseInterruption::ArretService;
     if (cause == TCauseInterruption::ArretService)
         debutArret_ = std::chrono::steady_clock::now();
     // The calls held while the base was read again are answered below, as
@@ -334,19 +346,30 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
     // listening: its request is read on, and answered once whole (see
     // TraiterPostedDataComplete). Only a connection kept alive between two
     // requests is closed: nothing of it is lost.
+    // At the service's own stop, the call being processed keeps its own
+    // answer, the requests waiting for their turn get the stop's fault, and
+    // the server tells those whose requests are not whole yet that it is
+    // busy.
     std::vector<std::shared_ptr<TSvcWConnexion>> enAttente;
     serveur_->close([&](platform::HttpConnection& c) {
         auto& connexion = static_cast<TSvcWConnexion&>(c);
         connexion.Retenue = false;
         if (connexion.EtatRequete == TSvcWConnexion::EtatEnTraitement) {
-            if (interruption)
+            if (cause != TCauseInterruption::Arret)
                 connexion.Interruption = cause;
             return true;
         }
-        if (!interruption || connexion.betweenRequests())
+        if (connexion.betweenRequests())
             return false;
-        connexion.Interruption = cause;
-        if (connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours)
+        const bool complete =
+            connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours;
+        // Its answer goes out whole; one read on since an earlier stop (a
+        // loss) keeps that stop's answer.
+        if (arret && !complete)
+            return connexion.EtatRequete == TSvcWConnexion::EtatRepondu ||
+                   connexion.Interruption != TCauseInterruption::Aucune;
+        connexion.Interruption = arret ? TCauseInterruption::Arret : cause;
+        if (complete)
             enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
         return true; // read on, or its answer (or its end) goes on
     });
@@ -385,6 +408,9 @@ std::string TFicheSvcWPrincipal::fauteInterruption(const TSvcWConnexion& connexi
 {
     if (connexion.Interruption == TCauseInterruption::Aucune)
         return {};
+    // Set at the service's own stop on calls not begun only.
+    if (connexion.Interruption == TCauseInterruption::Arret)
+        return TexteArretNonExecutee;
     // Every request the call made was answered: the server's answers are
     // in hand, and the call's own answer says what became of it.
     if (traitee && demandes_.SansReponse == 0 && demandes_.NonEnvoyees == 0)

@@ -26,10 +26,13 @@
 class TFicheSvcWPrincipal;
 
 // Why the server stops under the calls that wait for the data server: its
-// connection was lost, the base went out of step with the server's and is
-// loaded again (the connection stays), or the service itself stops (the
-// service manager's stop: the call being processed is let end first).
-enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee, ArretService };
+// connection was lost, or the base went out of step with the server's and
+// is loaded again (the connection stays); or why it stops at all: the
+// service stops (Arret: the operator stops it or closes the planning, the
+// program ends, the login is refused; ArretService: the service manager's
+// stop, under which the call being processed is let end first), and the
+// calls not begun are not run.
+enum class TCauseInterruption : uint8_t { Aucune, ConnexionPerdue, BaseRechargee, Arret, ArretService };
 
 // What became of one request of a call to the data server: answered
 // (whatever the answer), sent without an answer (its outcome unknown), or
@@ -158,8 +161,17 @@ public:
     // closes) or the fault that says it was not executed or could not be
     // read; a connection kept alive and waiting for its next request, none
     // of which has come, is closed.
-    // Without a cause, the requests waiting for their turn are closed.
-    void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Aucune);
+    // At the service's own stop (Arret; Aucune is taken for it) the call
+    // being processed keeps its own answer; every other accepted call is
+    // answered at once, none of them run: a request whole and waiting for
+    // its turn (held while the base is read again, or read ahead, too) with
+    // the fault TexteArretNonExecutee (a 401 owed: that 401, closing), one
+    // whose header or body is still coming, or that has sent nothing yet,
+    // and those waiting for a place or in the system's queue, with the 503
+    // of a busy server (see platform::HttpServer::close), logged with
+    // their number as turned away at the stop. A connection still read on
+    // since an earlier stop (a loss) keeps that stop's answer.
+    void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Arret);
     // The fault of a change whose request reached the data server and was
     // not answered: its outcome is unknown.
     static const char* const TexteConnexionPerdue;
@@ -168,11 +180,11 @@ public:
     static const char* const TexteLectureImpossible;
     static const char* const TexteBaseRechargeeNonExecutee;
     static const char* const TexteBaseRechargeeLectureImpossible;
-    // At the service's stop (TCauseInterruption::ArretService): a change
-    // whose request reached the data server and whose answer did not come
-    // within the stop's wait (or a second stop signal cut it short), and a
-    // call that was not run (a read as a change).
+    // At the service manager's stop (TCauseInterruption::ArretService): a
+    // change whose request reached the data server and whose answer did not
+    // come within the stop's wait (or a second stop signal cut it short).
     static const char* const TexteArretModificationIncertaine;
+    // The fault of a call a stop left unrun, a read as a change.
     static const char* const TexteArretNonExecutee;
     // What became of a request to the data server made by the call being
     // processed (the start-up reports every one); ignored when no call is

@@ -781,7 +781,8 @@ struct ArretSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<Command
 // the unlock dialog asks, another call waits for its turn behind it; then
 // Valider. The click acts at once, though the dialog's loop is held under
 // the wait: the service stops, the title says it waits for the call in
-// flight, the call waiting for its turn is closed and a new call finds no
+// flight, the call waiting for its turn is told it was not run (the stop's
+// fault) and closed, and a new call finds no
 // service, as at any stop. The data server's answer then goes to the call
 // in flight, and the title says the service stopped.
 TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
@@ -825,7 +826,7 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
         dialogueApres = dialogue && dialogue->isVisible();
         nouvelAppelConnecte = qztest::RawHttpClient(port).connected();
         capturerEcran("arret-sous-un-appel");
-        // The call waiting for its turn, closed by the stop (waited for
+        // The call waiting for its turn, answered and closed by the stop (waited for
         // only once the stop came), the call in flight still unanswered.
         enFileFermee = !actifApres && enFile.waitClosed();
         EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
@@ -863,7 +864,9 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
     EXPECT_FALSE(dialogueApres);
     EXPECT_FALSE(nouvelAppelConnecte) << "a new call reached a service stopped";
     EXPECT_TRUE(enFileFermee) << enFile.received();
-    EXPECT_EQ(enFile.received(), "");
+    EXPECT_TRUE(enFile.received().starts_with("HTTP/1.1 200 OK")) << enFile.received();
+    EXPECT_EQ(soapbrut::corps(enFile.received()),
+              TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretNonExecutee));
     // The call in flight has its answer.
     ASSERT_TRUE(ecriture.waitAnswer()) << ecriture.received();
     EXPECT_TRUE(ecriture.received().starts_with("HTTP/1.1 200 OK")) << ecriture.received();
@@ -925,7 +928,8 @@ struct FermetureSousUnAppelRoute : EtatDuClic, ::testing::WithParamInterface<Cas
 // A subject's creation waits for the data server (its answer held), another
 // call waits for its turn behind it; then Valider (or the click itself).
 // The click acts at once as a stop does: the service stops, the title says
-// it waits for the call in flight, the call waiting for its turn is closed,
+// it waits for the call in flight, the call waiting for its turn is told
+// it was not run and closed,
 // a new call finds no service; the planning stays open and the program
 // runs while the call waits. The data server's answer goes to the call in
 // flight; only then does the planning close or the program quit, unless
@@ -1043,7 +1047,9 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
     EXPECT_FALSE(finiApres) << "the program quit under the call in flight";
     EXPECT_FALSE(nouvelAppelConnecte) << "a new call reached a service stopped";
     EXPECT_TRUE(enFileFermee) << enFile.received();
-    EXPECT_EQ(enFile.received(), "");
+    EXPECT_TRUE(enFile.received().starts_with("HTTP/1.1 200 OK")) << enFile.received();
+    EXPECT_EQ(soapbrut::corps(enFile.received()),
+              TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretNonExecutee));
     // The call in flight has its answer.
     ASSERT_TRUE(ecriture.waitAnswer()) << ecriture.received();
     EXPECT_TRUE(ecriture.received().starts_with("HTTP/1.1 200 OK")) << ecriture.received();

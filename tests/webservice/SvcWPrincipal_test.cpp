@@ -1494,7 +1494,7 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
         std::string actionA;
         std::vector<Issue> avant, apres; // A's requests before and after the stop
         std::string reponseA;            // a fault's text, or A's own answer
-        std::string fauteB, fauteL;      // queued: a change and a read ("" closed)
+        std::string fauteB, fauteL;      // queued: a change and a read
     };
     const std::string propre = "<a/>";
     const std::vector<Cas> cas = {
@@ -1510,7 +1510,12 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
          P::TexteNonExecutee, P::TexteLectureImpossible},
         {"a read in flight", TCauseInterruption::ConnexionPerdue, "lire-a", {}, {Issue::SansReponse},
          P::TexteLectureImpossible, P::TexteNonExecutee, P::TexteLectureImpossible},
-        {"no cause", TCauseInterruption::Aucune, "a", {}, {Issue::SansReponse}, propre, "", ""},
+        // The service's own stop: the call in flight keeps its answer, the
+        // others were not run.
+        {"the service's stop", TCauseInterruption::Arret, "a", {}, {Issue::SansReponse}, propre,
+         P::TexteArretNonExecutee, P::TexteArretNonExecutee},
+        {"no cause given", TCauseInterruption::Aucune, "a", {}, {Issue::SansReponse}, propre,
+         P::TexteArretNonExecutee, P::TexteArretNonExecutee},
     };
     module->Parametres.DiffererTraitementSoap = false;
     for (const Cas& c : cas) {
@@ -1558,10 +1563,7 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
         EXPECT_EQ(Body(a.received()), c.reponseA == propre ? propre : TFicheSvcWPrincipal::FauteDeSecours(c.reponseA));
         for (auto [client, faute, action] : {std::tuple{&b, c.fauteB, "b"}, std::tuple{&l, c.fauteL, "lire-l"}}) {
             ASSERT_TRUE(client->waitClosed());
-            if (faute.empty()) {
-                EXPECT_TRUE(client->received().empty()) << action;
-                continue;
-            }
+            EXPECT_FALSE(client->resetByPeer()) << action;
             EXPECT_EQ(StatusLine(client->received()), "HTTP/1.1 200 OK");
             EXPECT_EQ(Body(client->received()), TFicheSvcWPrincipal::FauteDeSecours(faute)) << action;
             EXPECT_NE(std::find(journal.begin(), journal.end(),
@@ -1574,9 +1576,12 @@ TEST_F(RouteHttp, AStopUnderACallTellsEachCallerWhatBecameOfItsCall)
                                 "faute pour 127.0.0.1 (" + c.actionA + ") : " + c.reponseA),
                       journal.end());
         }
-        if (c.fauteB.empty()) {
-            EXPECT_TRUE(incomplet.waitClosed());
-            EXPECT_TRUE(incomplet.received().empty());
+        if (c.fauteB == P::TexteArretNonExecutee) {
+            // Its body still coming: told at once, never reset under it.
+            ASSERT_TRUE(incomplet.waitClosed());
+            EXPECT_FALSE(incomplet.resetByPeer());
+            EXPECT_EQ(StatusLine(incomplet.received()), "HTTP/1.1 503 Service Unavailable");
+            EXPECT_EQ(Body(incomplet.received()), "503 Service Unavailable");
         } else {
             ASSERT_TRUE(incomplet.send(std::string(98, ' ')));
             ASSERT_TRUE(incomplet.waitClosed());
@@ -1684,18 +1689,38 @@ TEST_F(RouteHttp, EveryConnectionMadeBeforeALossIsAnsweredThenEndsCleanly)
 // allows, and one behind them still in the system's listening queue: each
 // is answered, never reset, and none of their calls runs. At a loss of the
 // data server with the fault that says so, as every connection made
-// before it; at the operator's stop with the 503 of a busy server.
+// before it; at the service's own stop with the 503 of a busy server, the
+// program's end too (the module goes at once, the loop never runs again),
+// the journal giving the stop as the reason.
 TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
 {
     BorneSansDelais();
-    for (const TCauseInterruption cause : {TCauseInterruption::ConnexionPerdue, TCauseInterruption::Aucune}) {
-        SCOPED_TRACE(cause == TCauseInterruption::Aucune ? "the operator's stop" : "a loss of the data server");
+    const struct {
+        const char* nom;
+        TCauseInterruption cause;
+        bool fin; // the program ends
+    } arrets[] = {
+        {"a loss of the data server", TCauseInterruption::ConnexionPerdue, false},
+        {"the operator's stop", TCauseInterruption::Arret, false},
+        {"the program's end", TCauseInterruption::Arret, true},
+    };
+    for (const auto& arret : arrets) {
+        const TCauseInterruption cause = arret.cause;
+        SCOPED_TRACE(arret.nom);
         // They wait 2 s at most: a round in which one was answered before
         // the stop, 2 s or more after they came (a loop stalled that long),
         // tells nothing, and is run again.
         bool rejouer = true;
         for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
             rejouer = false;
+            if (!module) {
+                module = std::make_unique<TFicheSvcWPrincipal>(&traitement);
+                module->Journal = [this](const std::string& l) { journal.push_back(l); };
+                module->IdentifiantsHttp = [this] { return attendu; };
+                module->Parametres.AdresseIp = "127.0.0.1";
+                module->Parametres.PortIp = 0;
+                BorneSansDelais();
+            }
             Demarrer();
             auto& serveur = module->ServeurHttp();
             // A room as deep as the bound.
@@ -1734,11 +1759,14 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
             EXPECT_EQ(enFile, 1) << "three wait, one is queued";
             ASSERT_EQ(serveur.connectionCount(), 3u);
 
+            journal.clear();
             module->ArreterServeurHttp(cause);
+            if (arret.fin)
+                module.reset();
             for (std::size_t i = 0; i < attente.size(); ++i) {
                 ASSERT_TRUE(attente[i]->waitClosed()) << i;
                 EXPECT_FALSE(attente[i]->resetByPeer()) << i;
-                if (cause == TCauseInterruption::Aucune) {
+                if (cause == TCauseInterruption::Arret) {
                     EXPECT_EQ(StatusLine(attente[i]->received()), "HTTP/1.1 503 Service Unavailable") << i;
                     EXPECT_EQ(Body(attente[i]->received()), "503 Service Unavailable") << i;
                     continue;
@@ -1749,6 +1777,21 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
                     << i;
             }
             EXPECT_TRUE(traitement.requetes.empty());
+            if (cause == TCauseInterruption::Arret) {
+                // Those waiting for a place and in the queue, and the three
+                // whose bodies were still coming.
+                EXPECT_EQ(std::count(journal.begin(), journal.end(),
+                                     "arr\xEAt du serveur : 7 connexion(s) refus\xE9" "e(s) (503), leurs demandes non "
+                                     "ex\xE9" "cut\xE9" "es"),
+                          1);
+                for (const std::string& l : journal)
+                    EXPECT_FALSE(l.find("connexions permises") != std::string::npos) << l;
+                // (Still sending at their pace, after the end too.)
+                for (auto& k : corps) {
+                    ASSERT_TRUE(k->waitAnswer());
+                    EXPECT_EQ(StatusLine(k->received()), "HTTP/1.1 503 Service Unavailable");
+                }
+            }
         }();
         EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
     }
@@ -1874,6 +1917,127 @@ TEST_F(RouteHttp, APlaceThatComesFreeGoesToAWholeRequestBeforeAnEarlierPartOfOne
         module->ArreterServeurHttp();
     }();
     EXPECT_FALSE(rejouer) << "the loop was held in every round";
+}
+
+// The service's own stop (the operator's, the program's end, a refused
+// login): every caller it had accepted is answered whole, none of the calls
+// run, and the journal counts them. A call waiting for its turn (held while
+// the base is read again, or not) gets the stop's fault; a request whose
+// header or body is still coming, or a connection that sent nothing yet,
+// the 503 of a busy server, closed the lingering way; a connection kept
+// alive between two requests is closed. Whether the event loop runs on
+// after the stop (the windowed program's stops) or never again (the
+// program ends: the module goes at once, as after SIGTERM or Quitter).
+TEST_F(RouteHttp, AtTheServicesStopEveryCallerAcceptedIsAnsweredAndNoneIsRun)
+{
+    struct Cas {
+        const char* nom;
+        bool fin;     // the program ends: no loop after the stop
+        bool retenue; // the base is being read again: the call waiting is held
+    };
+    const Cas cas[] = {
+        {"the loop runs on", false, false},
+        {"the loop runs on, the call held for a reload", false, true},
+        {"the program ends", true, false},
+        {"the program ends, the call held for a reload", true, true},
+    };
+    const std::string identifiants = attendu;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!module) {
+            module = std::make_unique<TFicheSvcWPrincipal>(&traitement);
+            module->Journal = [this](const std::string& l) { journal.push_back(l); };
+            module->IdentifiantsHttp = [this] { return attendu; };
+            module->Parametres.AdresseIp = "127.0.0.1";
+            module->Parametres.PortIp = 0;
+        }
+        bool suspendus = false;
+        module->AppelsSuspendus = [&suspendus] { return suspendus; };
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        const auto connexion = [&](std::size_t i) {
+            return std::static_pointer_cast<TSvcWConnexion>(serveur.connection(i));
+        };
+        // Kept alive between two requests (a 401 that keeps the connection).
+        RawHttpClient garde(Port());
+        ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            garde.drain();
+            return garde.completeAnswer() > 0;
+        }));
+        EXPECT_NE(garde.takeAnswer().find("Connection: keep-alive"), std::string::npos);
+        // Waiting for its turn (the idle pass never comes), held when the
+        // base is being read again; its next request begun behind it.
+        suspendus = c.retenue;
+        RawHttpClient attente(Port());
+        ASSERT_TRUE(attente.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n") + "POST /Admin HTTP/1.1\r\n"));
+        ASSERT_TRUE(pumpUntil([&] {
+            return serveur.connectionCount() == 2 && connexion(1)->EtatRequete == TSvcWConnexion::EtatCorpsRecu;
+        }));
+        EXPECT_EQ(connexion(1)->Retenue, c.retenue);
+        // Its body still coming.
+        RawHttpClient corps(Port());
+        ASSERT_TRUE(corps.send(EnteteCorpsLent() + std::string(512, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 3 && connexion(2)->bodyBytesRead() == 512; }));
+        // Its header still coming.
+        RawHttpClient entete(Port());
+        ASSERT_TRUE(entete.send("POST /Admin HTTP/1.1\r\nHost: h\r\n"));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 4 && connexion(3)->peakInputBytes() > 0; }));
+        // Nothing sent yet.
+        RawHttpClient muet(Port());
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 5; }));
+        journal.clear();
+
+        module->ArreterServeurHttp();
+        EXPECT_FALSE(module->ServeurActif());
+        // Their clients send on, as they would before they read: what comes
+        // is read and dropped, never left to reset the connection at its end.
+        ASSERT_TRUE(corps.send(std::string(4096, 'x')));
+        ASSERT_TRUE(attente.send("Host: h\r\n"));
+        if (c.fin)
+            module.reset(); // the loop does not run again before
+        const std::string arret = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretNonExecutee);
+        const struct {
+            const char* nom;
+            RawHttpClient* client;
+            std::string statut, corps;
+        } appelants[] = {
+            {"a call waiting for its turn", &attente, "HTTP/1.1 200 OK", arret},
+            {"its body still coming", &corps, "HTTP/1.1 503 Service Unavailable", "503 Service Unavailable"},
+            {"its header still coming", &entete, "HTTP/1.1 503 Service Unavailable", "503 Service Unavailable"},
+            {"nothing sent yet", &muet, "HTTP/1.1 503 Service Unavailable", "503 Service Unavailable"},
+            {"kept alive between two requests", &garde, "", ""},
+        };
+        for (const auto& a : appelants) {
+            SCOPED_TRACE(a.nom);
+            ASSERT_TRUE(a.client->waitClosed());
+            EXPECT_FALSE(a.client->resetByPeer());
+            EXPECT_EQ(StatusLine(a.client->received()), a.statut);
+            EXPECT_EQ(Body(a.client->received()), a.corps);
+            // No reset behind the end either (the server gone, at the
+            // program's end): what it received was all read.
+            int erreur = 0;
+            socklen_t taille = sizeof erreur;
+            ASSERT_EQ(::getsockopt(a.client->fd(), SOL_SOCKET, SO_ERROR, &erreur, &taille), 0);
+            EXPECT_EQ(erreur, 0) << std::strerror(erreur);
+        }
+        EXPECT_TRUE(traitement.requetes.empty()) << "no call was run";
+        const auto ligne = [&](const std::string& debut) {
+            return std::count_if(journal.begin(), journal.end(),
+                                 [&](const std::string& l) { return l.starts_with(debut); });
+        };
+        EXPECT_EQ(ligne("faute pour 127.0.0.1 (w) : " + std::string(TFicheSvcWPrincipal::TexteArretNonExecutee)), 1);
+        EXPECT_EQ(ligne("arr\xEAt du serveur : 3 connexion(s) refus\xE9" "e(s) (503), leurs demandes non ex\xE9"
+                        "cut\xE9" "es"),
+                  1);
+        EXPECT_EQ(ligne("connexions refus\xE9" "es (503) : "), 0) << "the stop is the reason, not the bound";
+        EXPECT_EQ(ligne("appels lib\xE9r\xE9s \xE0 l'arr\xEAt du serveur : 1 retenus pendant "), c.retenue ? 1 : 0);
+        if (module) {
+            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
+        }
+        journal.clear();
+    }
 }
 
 // What a call's requests to the data server were is its own: a call after

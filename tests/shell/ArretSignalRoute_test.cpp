@@ -1,0 +1,222 @@
+// The headless service stopped by SIGTERM, as a service manager stops it
+// (`systemctl stop`), on the whole road (raw SOAP calls, the service and
+// the loopback data server as processes): every caller it had accepted is
+// answered whole and told its call was not run, none is reset, and none of
+// their changes is in the data server's base (read by a second data client
+// once the service has gone). The callers: behind a subject's creation
+// that waits for the data server, a call waiting for its turn, one whose
+// body is still coming, one that has sent nothing yet, a connection kept
+// alive between two requests; at a bound of two open connections, callers
+// waiting for a place and one in the system's listening queue; a call held
+// while the base is read again.
+#include "messaging/Octets.h"
+#include "platform/SettingsStore.h"
+#include "tests/shell/RouteSvcW.h"
+#include "tests/shell/SoapBrut.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace arret_signal {
+
+using namespace routesvcw;
+using namespace soapbrut;
+
+const char* const Publication = "Service web publi";
+const std::string Occupe = "HTTP/1.1 503 Service Unavailable";
+
+// The codes of the subjects in the server's base (a second data client's copy).
+std::vector<std::string> codesMatieres(qztest::SondeDonnees& sonde)
+{
+    std::vector<std::string> codes;
+    const auto lus = sonde.lister(".MAT");
+    EXPECT_TRUE(lus) << sonde.journal();
+    if (!lus)
+        return codes;
+    for (const qztest::EnregistrementSonde& e : *lus) {
+        std::vector<std::uint8_t> r;
+        for (std::size_t i = 0; i + 1 < e.reseau.size(); i += 2)
+            r.push_back(static_cast<std::uint8_t>(std::stoi(e.reseau.substr(i, 2), nullptr, 16)));
+        if (r.size() >= 129)
+            codes.push_back(LireChaineCourte(r.data(), std::size_t{16}));
+    }
+    return codes;
+}
+
+std::string creation(const std::string& code)
+{
+    return postSoap("PortMatieres", "CreerMatiere", "<ALibelle>" + code + "</ALibelle><ACode>" + code + "</ACode>");
+}
+
+std::string ligneStatut(const std::string& reponse) { return reponse.substr(0, reponse.find("\r\n")); }
+
+class ArretSignalRoute : public RouteSvcW {
+protected:
+    void commande(const std::string& c)
+    {
+        serveur->p.write((c + "\n").c_str());
+        serveur->p.waitForBytesWritten(qztest::DelaiGardeMs);
+    }
+    // The data server with these switches, then the service (with that
+    // bound of open connections, 0: the default) once it has published.
+    void lancer(const QStringList& options, int connexionsMaximum = 0)
+    {
+        serveur = demarrerDonnees(graineDemo(), QStringList{"--verbose", "--test-commands"} + options);
+        if (connexionsMaximum > 0) {
+            platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+            ASSERT_EQ(platform::SettingsStatus::Ok,
+                      platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                            "Software\\Ostral Logiciels\\Quarzel\\Vozevod are",
+                                                            "ConnexionsMaximum", connexionsMaximum));
+            platform::SettingsStore::setFolders("", "");
+        }
+        svc = std::make_unique<Processus>(env);
+        svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+        ASSERT_TRUE(svc->attendre(Publication, 1, qztest::DelaiGardeMs)) << svc->sortie;
+    }
+    // SIGTERM; the service ends, with status 0.
+    void arreter()
+    {
+        svc->p.terminate();
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc->p.state() == QProcess::NotRunning; },
+                                                    qztest::DelaiGardeMs))
+            << svc->sortie;
+        EXPECT_EQ(svc->p.exitCode(), 0) << svc->sortie;
+    }
+    // Each caller reads the whole answer given, and none is reset.
+    struct Attendu {
+        const char* nom;
+        qztest::RawHttpClient* client;
+        std::string statut, corps;
+    };
+    void verifier(const std::vector<Attendu>& attendus)
+    {
+        for (const Attendu& a : attendus) {
+            SCOPED_TRACE(a.nom);
+            ASSERT_TRUE(a.client->waitClosed(qztest::DelaiGardeMs));
+            EXPECT_FALSE(a.client->resetByPeer());
+            EXPECT_EQ(ligneStatut(a.client->received()), a.statut) << a.client->received();
+            EXPECT_EQ(corps(a.client->received()), a.corps);
+        }
+    }
+    // None of these subjects is in the server's base.
+    void absentes(const std::vector<std::string>& codes)
+    {
+        ASSERT_NO_FATAL_FAILURE(demarrerSonde());
+        const std::vector<std::string> base = codesMatieres(sonde);
+        EXPECT_FALSE(base.empty());
+        for (const std::string& c : codes)
+            EXPECT_EQ(std::count(base.begin(), base.end(), c), 0) << c;
+    }
+    const std::string arret = TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteArretNonExecutee);
+};
+
+// Behind a creation that waits for the data server (its answer held).
+TEST_F(ArretSignalRoute, BehindACallInFlightEveryCallerIsAnsweredAndNoneIsRun)
+{
+    ASSERT_NO_FATAL_FAILURE(lancer({"--test-held-write", "0x800E0100"}));
+    qztest::RawHttpClient garde(portHttp);
+    ASSERT_TRUE(garde.send("POST /PortAdmin HTTP/1.1\r\nHost: h\r\nContent-Type: text/xml\r\nSOAPAction: x\r\n"
+                           "Content-Length: 4\r\n\r\n<a/>"));
+    ASSERT_TRUE(garde.waitAnswer(qztest::DelaiGardeMs)) << garde.received();
+    const std::string quatreCentUn = garde.takeAnswer();
+    ASSERT_TRUE(quatreCentUn.starts_with("HTTP/1.1 401")) << quatreCentUn;
+    ASSERT_NE(quatreCentUn.find("Connection: keep-alive"), std::string::npos) << quatreCentUn;
+
+    qztest::RawHttpClient vol(portHttp);
+    ASSERT_TRUE(vol.send(creation("VOL")));
+    ASSERT_TRUE(serveur->attendre("test: the answer of request 0x800e0100 is held", 1, qztest::DelaiGardeMs))
+        << serveur->sortie;
+    qztest::RawHttpClient attente(portHttp), corpsLent(portHttp), muet(portHttp);
+    ASSERT_TRUE(attente.send(creation("ATT")));
+    const std::string entier = creation("CRP");
+    ASSERT_TRUE(corpsLent.send(entier.substr(0, entier.size() - 20)));
+    ASSERT_NO_FATAL_FAILURE(barriere(portHttp)); // all of them read
+
+    ASSERT_NO_FATAL_FAILURE(arreter());
+    verifier({{"a call waiting for its turn", &attente, "HTTP/1.1 200 OK", arret},
+              {"its body still coming", &corpsLent, Occupe, "503 Service Unavailable"},
+              {"nothing sent yet", &muet, Occupe, "503 Service Unavailable"},
+              {"kept alive between two requests", &garde, "", ""}});
+    EXPECT_EQ(svc->compter(enUtf8("HTTP : faute pour 127.0.0.1 (urn:QzSvcWDonnees-PortMatieres#CreerMatiere) : " +
+                                  std::string(TFicheSvcWPrincipal::TexteArretNonExecutee))),
+              1)
+        << svc->sortie;
+    EXPECT_EQ(svc->compter(enUtf8("HTTP : arr\xEAt du serveur : 2 connexion(s) refus\xE9" "e(s) (503)")), 1)
+        << svc->sortie;
+    // (What became of the call in flight is the data server's: let it go.)
+    commande("answer-held");
+    ASSERT_NO_FATAL_FAILURE(absentes({"ATT", "CRP"}));
+}
+
+// At a bound of two open connections, both taken (the call in flight, and
+// a caller whose body comes at a steady pace, which may give its place):
+// callers waiting for a place, and one in the system's listening queue
+// behind them (as many wait as the bound allows open connections).
+TEST_F(ArretSignalRoute, CallersWaitingForAPlaceOrInTheQueueAreAnsweredAndNoneIsRun)
+{
+    ASSERT_NO_FATAL_FAILURE(lancer({"--test-held-write", "0x800E0100"}, 2));
+    qztest::RawHttpClient vol(portHttp);
+    ASSERT_TRUE(vol.send(creation("VOL")));
+    ASSERT_TRUE(serveur->attendre("test: the answer of request 0x800e0100 is held", 1, qztest::DelaiGardeMs))
+        << serveur->sortie;
+    // 512 bytes every 250 ms: four times the pace that keeps its place.
+    qztest::RawHttpClient lent(portHttp);
+    const std::string entete = creation("LNT");
+    ASSERT_TRUE(lent.send(entete.substr(0, entete.find("Content-Length: ")) + "Content-Length: 100000\r\n\r\n" +
+                          std::string(512, ' ')));
+    QTimer allure;
+    QObject::connect(&allure, &QTimer::timeout, [&] { lent.send(std::string(512, ' '), 0); });
+    allure.start(250);
+    platform::MessageLoop::runUntil([] { return false; }, 300);
+    std::vector<std::unique_ptr<qztest::RawHttpClient>> venus;
+    for (const char* code : {"SA1", "SA2", "FIL"}) {
+        venus.push_back(std::make_unique<qztest::RawHttpClient>(portHttp));
+        ASSERT_TRUE(venus.back()->send(creation(code)));
+    }
+    // Seen by the service (a caller waits 2 s for a place at most: the
+    // stop comes well before).
+    platform::MessageLoop::runUntil([] { return false; }, 300);
+    for (auto& v : venus)
+        EXPECT_FALSE(v->closedByPeer()) << "turned away before the stop: " << v->received();
+
+    ASSERT_NO_FATAL_FAILURE(arreter());
+    allure.stop();
+    verifier({{"waiting for a place", venus[0].get(), Occupe, "503 Service Unavailable"},
+              {"waiting for a place, the second", venus[1].get(), Occupe, "503 Service Unavailable"},
+              {"in the listening queue", venus[2].get(), Occupe, "503 Service Unavailable"}});
+    ASSERT_TRUE(lent.waitAnswer(qztest::DelaiGardeMs));
+    EXPECT_EQ(ligneStatut(lent.received()), Occupe);
+    EXPECT_EQ(svc->compter(enUtf8(" connexions permises sont ouvertes")), 0)
+        << "the stop is the reason, not the bound" << svc->sortie;
+    EXPECT_EQ(svc->compter(enUtf8("HTTP : arr\xEAt du serveur : 4 connexion(s) refus\xE9" "e(s) (503)")), 1)
+        << svc->sortie;
+    commande("answer-held");
+    ASSERT_NO_FATAL_FAILURE(absentes({"LNT", "SA1", "SA2", "FIL"}));
+}
+
+// A call held while the base is read again (another client's exclusive
+// mode ended, the base-closing signal's answer held).
+TEST_F(ArretSignalRoute, ACallHeldForAReloadIsAnsweredAndNotRun)
+{
+    ASSERT_NO_FATAL_FAILURE(lancer({"--test-late-base-closing", "-1"}));
+    commande("release-validated");
+    ASSERT_TRUE(serveur->attendre("base-closing answer held (test)", 1, qztest::DelaiGardeMs)) << serveur->sortie;
+    qztest::RawHttpClient retenue(portHttp);
+    ASSERT_TRUE(retenue.send(creation("RET")));
+    ASSERT_TRUE(svc->attendre("HTTP : appels retenus : ", 1, qztest::DelaiGardeMs)) << svc->sortie;
+
+    ASSERT_NO_FATAL_FAILURE(arreter());
+    verifier({{"held for the reload", &retenue, "HTTP/1.1 200 OK", arret}});
+    EXPECT_EQ(svc->compter(enUtf8("HTTP : appels lib\xE9r\xE9s \xE0 l'arr\xEAt du serveur : 1 retenus pendant ")), 1)
+        << svc->sortie;
+    commande("answer-held");
+    ASSERT_NO_FATAL_FAILURE(absentes({"RET"}));
+}
+
+} // namespace arret_signal
