@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -577,6 +578,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
+    void countUnread(const HttpConnection::Impl& c, Place& p) const;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
     {
@@ -1803,7 +1805,39 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
     p.paceDue = c.pace.due();
     p.lingering = c.phase == Phase::Draining;
+    if (p.reading)
+        countUnread(c, p);
     return p;
+}
+
+void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) const
+{
+    // A connection is judged with what its client sent: the bytes waiting
+    // unread in its socket (a loop busy elsewhere, a long call on a large
+    // base, has not read them yet) count as the read that takes them will
+    // count them, as if read now: toward its pace and its progress; a
+    // kept-alive connection holding the start of its next request there
+    // is no longer between requests, its header's pace begun. Asked of the
+    // system only for a connection that would otherwise give its place.
+    const auto now = std::chrono::steady_clock::now();
+    const bool stalled = limits.headerTimeoutMs > 0 &&
+                         now - p.progressAt > std::chrono::milliseconds(limits.headerTimeoutMs);
+    if (c.fd < 0 || !(p.betweenRequests || now > p.paceDue || stalled))
+        return;
+    int unread = 0;
+    if (::ioctl(c.fd, FIONREAD, &unread) != 0 || unread <= 0)
+        return;
+    const auto bytes = static_cast<std::uint64_t>(unread);
+    Pace pace = c.pace;
+    if (c.awaitingFirstByte && c.held() == 0) {
+        // Its next request has begun: its header's pace from now on.
+        p.betweenRequests = false;
+        pace.begin(now);
+    }
+    pace.received(bytes, now);
+    p.paceDue = pace.due();
+    if (c.sinceProgress + bytes >= ProgressBytes)
+        p.progressAt = now;
 }
 
 bool HttpServer::Impl::requestsWaiting() const

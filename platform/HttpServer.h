@@ -76,10 +76,22 @@
 // takes the place of one that reads a request (its header, its body, or
 // waits for the next on a kept-alive connection) too slowly: behind the
 // pace of 1 s for its header, and again for its body, and 1 s more for
-// every 512 bytes of it received (what came ahead of the pace buying at
-// most 2 s: a burst is not banked), or without progress for longer than the
-// header's deadline (progress: the start of a request, a whole header,
-// every 1 KiB of the request); the one furthest past its time. It is
+// every 512 bytes of it received, counted to the byte (what came ahead of
+// the pace buying at most 2 s from its coming: a burst is not banked), or
+// without progress for longer than the header's deadline (progress: the
+// start of a request, a whole header, every 1 KiB of the request); the one
+// furthest past its time. Exactly: a part (header, body) is behind its
+// pace when it brought less than 512 bytes for every second since it
+// began, its first second free, or for every second since any moment some
+// of it came, the first two free. A client sending at 512 bytes a second
+// or more, each part of its request within a second of the one before,
+// thus keeps its place; one at a steady r bytes a second below that gives
+// it 2 s / (1 - r/512) after its last burst (8 s at three quarters of the
+// pace), or 1 s / (1 - r/512) after the part began when it sent at that
+// rate from the start (4 s at three quarters of the pace). What
+// waits unread in a connection's socket counts as received: a loop busy
+// elsewhere for a while (a long call) costs no connection its place, and a
+// kept-alive connection whose next request waits there is reading it. It is
 // answered "503 Service Unavailable" and closed the lingering way below (a
 // kept-alive one waiting for its next request with nothing of it in its
 // socket is closed at once). A connection lingering after its answer (see
