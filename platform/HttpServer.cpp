@@ -271,7 +271,16 @@ std::optional<QHostAddress> socketAddress(int fd, bool peer, std::uint16_t* port
     if (port)
         *port = a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
                                         : ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-    return QHostAddress(reinterpret_cast<sockaddr*>(&a));
+    QHostAddress address(reinterpret_cast<sockaddr*>(&a));
+    // A link-local address means nothing without its zone (the interface
+    // it is on): named as the system names that interface, or by its index
+    // when it has no name any more.
+    if (a.ss_family == AF_INET6)
+        if (const std::uint32_t zone = reinterpret_cast<const sockaddr_in6*>(&a)->sin6_scope_id; zone != 0) {
+            char name[IF_NAMESIZE] = {};
+            address.setScopeId(::if_indextoname(zone, name) ? QString::fromLocal8Bit(name) : QString::number(zone));
+        }
+    return address;
 }
 
 std::string dotted(const QHostAddress& a)

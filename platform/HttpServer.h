@@ -206,7 +206,9 @@ public:
     std::optional<std::uint64_t> contentLength() const;
     bool chunked() const;
 
-    std::string localAddress() const;    // dotted address the request came in on
+    // Dotted address the request came in on, and the peer's; a link-local
+    // IPv6 one with its zone ("fe80::1%eth0").
+    std::string localAddress() const;
     std::uint16_t localPort() const;
     std::string peerAddress() const;
     std::uint16_t peerPort() const;
