@@ -32,7 +32,8 @@ public:
         bool reading = false;
         // When it last made progress (see HttpConnection::Impl::progressAt).
         std::chrono::steady_clock::time_point progressAt;
-        // Kept alive after an answer, nothing of its next request read.
+        // Kept alive after an answer, nothing of its next request read nor
+        // waiting in its socket.
         bool betweenRequests = false;
         // When the part of the request being read (its header, or its
         // body) falls behind its pace (see Pace).
