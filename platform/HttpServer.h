@@ -88,11 +88,11 @@
 // thus keeps its place; one at a steady r bytes a second below that gives
 // it 2 s / (1 - r/512) after its last burst (8 s at three quarters of the
 // pace), or 1 s / (1 - r/512) after the part began when it sent at that
-// rate from the start (4 s at three quarters of the pace). What
-// waits unread in a connection's socket counts as received: a loop busy
+// rate from the start (4 s at three quarters of the pace). What waits
+// unread in a connection's socket counts as received: a loop busy
 // elsewhere for a while (a long call) costs no connection its place, and a
-// kept-alive connection whose next request waits there is reading it. It is
-// answered "503 Service Unavailable" and closed the lingering way below (a
+// kept-alive connection whose next request waits there is reading it. The
+// one pushed out is answered "503 Service Unavailable" and closed the lingering way below (a
 // kept-alive one waiting for its next request with nothing of it in its
 // socket is closed at once). A connection lingering after its answer (see
 // below) leaves its place first of all, not closed: it lingers on beside
