@@ -25,6 +25,7 @@
 #include <future>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -260,8 +261,8 @@ struct CasRythme {
     // Callers come one after another, from this long after the uploads'
     // headers went to the end of their last piece.
     std::chrono::milliseconds appelsDes{0};
-    // The loop is held this long, once the uploads are under way, and a
-    // caller comes in the middle of it.
+    // Once the uploads are under way, a long call holds the loop this long
+    // (see below).
     std::chrono::milliseconds tenue{0};
 };
 
@@ -281,24 +282,36 @@ protected:
             c.sendAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok", false);
         };
         serveur.onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
-        serveur.onPostedDataComplete = [](HttpConnection& c) { c.sendAnswer(RecuRythme(c.bodyBytesRead()), false); };
+        // A long call (on a large base, say) holds the loop from within
+        // the read that took its last byte; answered, its connection is
+        // kept alive.
+        serveur.onPostedDataComplete = [this](HttpConnection& c) {
+            if (c.path() != "/long") {
+                c.sendAnswer(RecuRythme(c.bodyBytesRead()), false);
+                return;
+            }
+            std::this_thread::sleep_for(tenue);
+            c.sendAnswer(ReponseLongue, true);
+        };
         ASSERT_TRUE(serveur.listen("127.0.0.1", 0));
     }
     void TearDown() override { serveur.close(); }
 
+    static constexpr const char* ReponseLongue = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlong";
+    std::chrono::milliseconds tenue{0};
     HttpServer serveur;
 };
 
-// Three uploads hold the three places. Each keeps its place to its last
-// byte and is answered; the callers beside them wait for a place (none
-// comes free, none is behind its pace) and are told the server is busy, or
-// take a place an upload left once answered.
+// Three uploads hold the places of the bound (beside a long call in the
+// stalled loop's row). Each keeps its place to its last byte and is
+// answered; the callers beside them wait for a place (none comes free,
+// none is behind its pace) and are told the server is busy, or take a
+// place that came free.
 TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
 {
     const CasRythme& c = GetParam();
     const std::uint16_t port = serveur.port();
     std::atomic<bool> poussee{false}; // an upload was pushed out
-    std::atomic<bool> tenu{false};    // the loop is held
     const auto debut = Horloge::now();
     const auto duree = c.televersement.pieces * c.televersement.periode + c.televersement.retard;
     std::vector<std::future<std::string>> televersements;
@@ -312,6 +325,7 @@ TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
             return Appeler(port, debut + c.televersement.pieces * c.televersement.periode, poussee);
         });
     const auto pret = [](const auto& f) { return f.wait_for(0s) == std::future_status::ready; };
+    std::future<std::string> longue;
     if (c.tenue.count() > 0) {
         // Under way: the three in their places, their bodies coming.
         ASSERT_TRUE(pumpUntil([&] {
@@ -322,16 +336,39 @@ TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
                     return false;
             return true;
         }));
-        // The loop held (a long call on a large base): a caller comes in
-        // the middle of it.
-        appels = std::async(std::launch::async, [&tenu, &poussee, port, c] {
-            while (!tenu)
-                std::this_thread::sleep_for(1ms);
+        // A fourth place, taken by a long call whose body comes but for its
+        // last byte (within its pace for 2 s). A caller comes and waits for
+        // a place; the long call's last byte, and the loop is held; another
+        // caller comes in the middle of it. Once the loop is free again,
+        // the uploads' bytes of those seconds wait unread in their sockets
+        // until its next look at them, after the waiting room's.
+        tenue = c.tenue;
+        auto limites = serveur.limits();
+        limites.maxConnections = 4;
+        serveur.setLimits(limites);
+        std::promise<std::vector<std::string>> venus;
+        appels = venus.get_future();
+        longue = std::async(std::launch::async, [&poussee, port, c, venus = std::move(venus)]() mutable {
+            const int fd = ConnecterRythme(port);
+            EnvoyerRythme(fd, "POST /long HTTP/1.1\r\nHost: h\r\nContent-Length: 2048\r\n\r\n" + std::string(2047, 'x'));
+            std::this_thread::sleep_for(300ms);
+            auto attend = std::async(std::launch::async, Appeler, port, Horloge::now(), std::cref(poussee));
+            std::this_thread::sleep_for(300ms);
+            EnvoyerRythme(fd, "x");
             std::this_thread::sleep_for(c.tenue / 2);
-            return Appeler(port, Horloge::now(), poussee);
+            auto vient = std::async(std::launch::async, Appeler, port, Horloge::now(), std::cref(poussee));
+            std::string recu;
+            const auto garde = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+            while (recu.size() < std::string_view(ReponseLongue).size() && !LireRythme(fd, recu, 100) &&
+                   Horloge::now() < garde) {
+            }
+            ::close(fd);
+            auto reponses = attend.get();
+            for (std::string& r : vient.get())
+                reponses.push_back(std::move(r));
+            venus.set_value(std::move(reponses));
+            return recu;
         });
-        tenu = true;
-        std::this_thread::sleep_for(c.tenue);
     }
     ASSERT_TRUE(pumpUntil([&] {
         return std::all_of(televersements.begin(), televersements.end(), pret) && (!appels.valid() || pret(appels));
@@ -340,6 +377,9 @@ TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
     for (auto& t : televersements)
         EXPECT_EQ(t.get(), RecuRythme(longueur));
     ASSERT_TRUE(appels.valid());
+    if (longue.valid()) {
+        EXPECT_EQ(longue.get(), ReponseLongue);
+    }
     const auto reponses = appels.get();
     EXPECT_FALSE(reponses.empty());
     for (const std::string& r : reponses)
@@ -352,8 +392,8 @@ TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
 // ones, each piece buys a little more than its second; the callers come
 // once that surplus outweighs the 30 ms (with room to spare for a late
 // client thread), and wait through several pieces. The stalled loop: the
-// uploads at four times the pace (512 bytes every 250 ms), the loop held
-// 2.5 s, a caller coming at its middle: their bytes wait unread meanwhile.
+// uploads at four times the pace (512 bytes every 250 ms), a long call
+// holding the loop 2.5 s: their bytes wait unread meanwhile.
 INSTANTIATE_TEST_SUITE_P(
     RouteHttpRythme, HttpServerBorneRythme,
     ::testing::Values(CasRythme{"upload_at_520_bytes_a_second_in_pieces_of_one_second", {520, 13, 1000ms, 30ms},
