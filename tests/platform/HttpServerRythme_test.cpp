@@ -393,7 +393,8 @@ TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
 // once that surplus outweighs the 30 ms (with room to spare for a late
 // client thread), and wait through several pieces. The stalled loop: the
 // uploads at four times the pace (512 bytes every 250 ms), a long call
-// holding the loop 2.5 s: their bytes wait unread meanwhile.
+// holding the loop 2.5 s: their bytes wait unread meanwhile; or 6 s, past
+// the 5 s without progress that also gives a place.
 INSTANTIATE_TEST_SUITE_P(
     RouteHttpRythme, HttpServerBorneRythme,
     ::testing::Values(CasRythme{"upload_at_520_bytes_a_second_in_pieces_of_one_second", {520, 13, 1000ms, 30ms},
@@ -401,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRythme{"upload_at_600_bytes_a_second_in_pieces_of_one_second", {600, 7, 1000ms, 30ms},
                                 1500ms},
                       CasRythme{"uploads_beside_a_loop_held_for_two_and_a_half_seconds", {512, 32, 250ms, 0ms},
-                                0ms, 2500ms}),
+                                0ms, 2500ms},
+                      CasRythme{"uploads_beside_a_loop_held_longer_than_the_headers_deadline", {512, 64, 250ms, 0ms},
+                                0ms, 6000ms}),
     [](const ::testing::TestParamInfo<CasRythme>& i) { return std::string(i.param.nom); });
 
 } // namespace
