@@ -67,18 +67,32 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 // The pace a request keeps its place at by, at the bound of open
 // connections: its header, and then its body, each has PaceInitial from
 // its beginning, and PaceInitial more for every PaceStepBytes of it
-// received (a client sending slower than that, 512 bytes a second, is
-// holding a place rather than using it). What it sent ahead of the pace
-// buys it at most PaceLead from the time it came: a burst is not banked
-// (64 KiB at once would otherwise buy 2 minutes of a byte now and then).
-// A connection that has fallen PaceLead short of the pace since any
-// moment, whatever it sent before, is behind it; one silent for PaceLead
-// is behind by the end of a caller's wait for a place (WaitForPlace, as
-// long). A sender at the pace or above keeps its place through a gap of
-// up to PaceLead between its parts.
+// received, counted to the byte (a client sending slower than that, 512
+// bytes a second, is holding a place rather than using it); the bytes
+// that wait unread in its socket count as received (the server's view of
+// a place: a loop busy elsewhere for a while costs no connection its
+// place). What it sent ahead of the pace buys it at most PaceLead from
+// the time it came: a burst is not banked (64 KiB at once would otherwise
+// buy 2 minutes of a byte now and then). Exactly: a part is behind its
+// pace when it has received less than PaceStepBytes for every second
+// since it began, its first second free, or less than that for every
+// second since any moment some of it came, the first PaceLead free. So a
+// sender at the pace or above, each part within a second of the one
+// before (the first within the part's first second) and bringing 512
+// bytes for every second since it, never falls behind, at 512 bytes a
+// second as at more; a sender at a steady r bytes a second below it falls
+// behind PaceLead / (1 - r/512) after its last burst (8 s at three
+// quarters of the pace, 4 s at half of it), or PaceInitial / (1 - r/512)
+// after its beginning when it had none. One silent for PaceLead is behind
+// by the end of a caller's wait for a place (WaitForPlace, as long).
 constexpr auto PaceInitial = std::chrono::milliseconds(1000);
 constexpr std::uint64_t PaceStepBytes = 512;
 constexpr auto PaceLead = 2 * PaceInitial;
+// What a byte buys: 1953125 ns, exactly (no rounding adds up over a long
+// upload).
+constexpr auto PaceOfAByte = std::chrono::nanoseconds(PaceInitial) / static_cast<std::int64_t>(PaceStepBytes);
+static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInitial,
+              "a byte buys a whole number of nanoseconds");
 
 // At the bound, a newcomer for which no place can be made at once (none
 // free, none idle or held behind its pace) waits for one in a waiting
@@ -113,26 +127,33 @@ constexpr std::size_t RoomMostPlaces = 1024;
 // request, whole or not, is not run, as a call whose caller reset its
 // connection while it waited for its turn (the connection then closes
 // without an answer: nobody reads one).
-bool resetByPeer(int fd)
+bool resetByPeer(short revents) { return (revents & POLLERR) != 0; }
+
+// What poll says of a socket now: a reset (POLLERR), its client's end of
+// data (POLLRDHUP, POLLHUP); 0 when nothing.
+short socketState(int fd)
 {
-    pollfd p{fd, 0, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0;
+    pollfd p{fd, static_cast<short>(POLLRDHUP), 0};
+    return ::poll(&p, 1, 0) > 0 ? p.revents : 0;
 }
 
 } // namespace
 
-void Pace::begin(std::chrono::steady_clock::time_point now)
-{
-    due_ = now + PaceInitial;
-    carried_ = 0;
-}
+void Pace::begin(std::chrono::steady_clock::time_point now) { due_ = now + PaceInitial; }
 
 void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
 {
-    carried_ += bytes;
-    due_ = std::min(due_ + PaceInitial * static_cast<std::int64_t>(carried_ / PaceStepBytes),
-                    std::chrono::time_point_cast<std::chrono::steady_clock::duration>(now + PaceLead));
-    carried_ %= PaceStepBytes;
+    // Each byte buys its exact share of PaceInitial (PaceOfAByte): a
+    // sender at the pace or above never falls behind it, whatever the size
+    // of its parts. What would reach past PaceLead ahead of `now` buys
+    // nothing (counted no further: the product stays within the clock's
+    // range whatever `bytes`).
+    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(now + PaceLead);
+    if (due_ >= lead)
+        return;
+    const std::uint64_t worth =
+        std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - due_) / PaceOfAByte) + 1);
+    due_ = std::min(due_ + PaceOfAByte * static_cast<std::int64_t>(worth), lead);
 }
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
@@ -235,7 +256,7 @@ void HttpAcceptor::acceptAll()
     while (!waiting_.empty()) {
         const Waiting w = waiting_.front();
         leaveWaiting(0);
-        if (resetByPeer(w.fd))
+        if (resetByPeer(socketState(w.fd)))
             ::close(w.fd);
         else
             host_.adopt(w.fd, w.peer);
@@ -412,8 +433,10 @@ bool HttpAcceptor::look(std::size_t index)
     // closed its side after a part of a request is answered by the server
     // as any such client: whole as well.
     // Reset by its client: gone, closed (see resetByPeer).
+    // One look at the socket tells both.
     Waiting& w = waiting_[index];
-    if (resetByPeer(w.fd)) {
+    const short state = socketState(w.fd);
+    if (resetByPeer(state)) {
         const int fd = w.fd;
         leaveWaiting(index);
         ::close(fd);
@@ -421,8 +444,7 @@ bool HttpAcceptor::look(std::size_t index)
     }
     if (w.whole)
         return true;
-    pollfd p{w.fd, static_cast<short>(POLLRDHUP), 0};
-    const bool ended = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    const bool ended = (state & (POLLRDHUP | POLLHUP)) != 0;
     int count = 0;
     if (!ended && w.looked > 0 && ::ioctl(w.fd, FIONREAD, &count) == 0 &&
         static_cast<std::size_t>(count) == w.looked)

@@ -32,7 +32,8 @@ public:
         bool reading = false;
         // When it last made progress (see HttpConnection::Impl::progressAt).
         std::chrono::steady_clock::time_point progressAt;
-        // Kept alive after an answer, nothing of its next request read.
+        // Kept alive after an answer, nothing of its next request read nor
+        // waiting in its socket.
         bool betweenRequests = false;
         // When the part of the request being read (its header, or its
         // body) falls behind its pace (see Pace).
@@ -78,15 +79,15 @@ class Pace {
 public:
     // The part begins: it has PaceInitial.
     void begin(std::chrono::steady_clock::time_point now);
-    // Bytes of it received: PaceInitial more for every PaceStepBytes, but
-    // never more than PaceLead ahead of `now`.
+    // Bytes of it received: PaceInitial more for every PaceStepBytes,
+    // counted to the byte (each byte buys its exact share), but never more
+    // than PaceLead ahead of `now`.
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
     // Behind its pace after this.
     std::chrono::steady_clock::time_point due() const { return due_; }
 
 private:
     std::chrono::steady_clock::time_point due_;
-    std::uint64_t carried_ = 0; // bytes toward the next step
 };
 
 // Whether `bytes`, the beginning of what a connection sent, hold its

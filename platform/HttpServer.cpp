@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -270,7 +271,16 @@ std::optional<QHostAddress> socketAddress(int fd, bool peer, std::uint16_t* port
     if (port)
         *port = a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port)
                                         : ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-    return QHostAddress(reinterpret_cast<sockaddr*>(&a));
+    QHostAddress address(reinterpret_cast<sockaddr*>(&a));
+    // A link-local address means nothing without its zone (the interface
+    // it is on): named as the system names that interface, or by its index
+    // when it has no name any more.
+    if (a.ss_family == AF_INET6)
+        if (const std::uint32_t zone = reinterpret_cast<const sockaddr_in6*>(&a)->sin6_scope_id; zone != 0) {
+            char name[IF_NAMESIZE] = {};
+            address.setScopeId(::if_indextoname(zone, name) ? QString::fromLocal8Bit(name) : QString::number(zone));
+        }
+    return address;
 }
 
 std::string dotted(const QHostAddress& a)
@@ -579,6 +589,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     Place place(std::size_t index) const override;
     bool idle(std::size_t index) const override { return connections[index]->betweenRequests(); }
     bool mayIdle(std::size_t index) const override;
+    void countUnread(const HttpConnection::Impl& c, Place& p) const;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
     {
@@ -1815,6 +1826,8 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
     p.paceDue = c.pace.due();
     p.lingering = c.phase == Phase::Draining;
+    if (p.reading)
+        countUnread(c, p);
     return p;
 }
 
@@ -1825,6 +1838,36 @@ bool HttpServer::Impl::mayIdle(std::size_t index) const
     return (c.phase == Phase::Owed || c.phase == Phase::Queued ||
             (c.phase == Phase::Sending && c.keepAlive)) &&
            c.clientKeepsAlive();
+}
+
+void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) const
+{
+    // A connection is judged with what its client sent: the bytes waiting
+    // unread in its socket (a loop busy elsewhere, a long call on a large
+    // base, has not read them yet) count as the read that takes them will
+    // count them, as if read now: toward its pace and its progress; a
+    // kept-alive connection holding the start of its next request there
+    // is no longer between requests, its header's pace begun. Asked of the
+    // system only for a connection that would otherwise give its place.
+    const auto now = std::chrono::steady_clock::now();
+    const bool stalled = limits.headerTimeoutMs > 0 &&
+                         now - p.progressAt > std::chrono::milliseconds(limits.headerTimeoutMs);
+    if (c.fd < 0 || !(p.betweenRequests || now > p.paceDue || stalled))
+        return;
+    int unread = 0;
+    if (::ioctl(c.fd, FIONREAD, &unread) != 0 || unread <= 0)
+        return;
+    const auto bytes = static_cast<std::uint64_t>(unread);
+    Pace pace = c.pace;
+    if (c.awaitingFirstByte && c.held() == 0) {
+        // Its next request has begun: its header's pace from now on.
+        p.betweenRequests = false;
+        pace.begin(now);
+    }
+    pace.received(bytes, now);
+    p.paceDue = pace.due();
+    if (c.sinceProgress + bytes >= ProgressBytes)
+        p.progressAt = now;
 }
 
 bool HttpServer::Impl::requestsWaiting() const

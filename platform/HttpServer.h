@@ -76,11 +76,23 @@
 // takes the place of one that reads a request (its header, its body, or
 // waits for the next on a kept-alive connection) too slowly: behind the
 // pace of 1 s for its header, and again for its body, and 1 s more for
-// every 512 bytes of it received (what came ahead of the pace buying at
-// most 2 s: a burst is not banked), or without progress for longer than the
-// header's deadline (progress: the start of a request, a whole header,
-// every 1 KiB of the request); the one furthest past its time. It is
-// answered "503 Service Unavailable" and closed the lingering way below (a
+// every 512 bytes of it received, counted to the byte (what came ahead of
+// the pace buying at most 2 s from its coming: a burst is not banked), or
+// without progress for longer than the header's deadline (progress: the
+// start of a request, a whole header, every 1 KiB of the request); the one
+// furthest past its time. Exactly: a part (header, body) is behind its
+// pace when it brought less than 512 bytes for every second since it
+// began, its first second free, or for every second since any moment some
+// of it came, the first two free. A client sending at 512 bytes a second
+// or more, each part of its request within a second of the one before,
+// thus keeps its place; one at a steady r bytes a second below that gives
+// it 2 s / (1 - r/512) after its last burst (8 s at three quarters of the
+// pace), or 1 s / (1 - r/512) after the part began when it sent at that
+// rate from the start (4 s at three quarters of the pace). What waits
+// unread in a connection's socket counts as received: a loop busy
+// elsewhere for a while (a long call) costs no connection its place, and a
+// kept-alive connection whose next request waits there is reading it. The
+// one pushed out is answered "503 Service Unavailable" and closed the lingering way below (a
 // kept-alive one waiting for its next request with nothing of it in its
 // socket is closed at once). When none is past its time, a kept-alive
 // connection waiting for its next request with nothing of it in its socket
@@ -213,7 +225,9 @@ public:
     std::optional<std::uint64_t> contentLength() const;
     bool chunked() const;
 
-    std::string localAddress() const;    // dotted address the request came in on
+    // Dotted address the request came in on, and the peer's; a link-local
+    // IPv6 one with its zone ("fe80::1%eth0").
+    std::string localAddress() const;
     std::uint16_t localPort() const;
     std::string peerAddress() const;
     std::uint16_t peerPort() const;

@@ -21,6 +21,7 @@
 #include <linux/sockios.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
@@ -4174,6 +4175,43 @@ TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhe
         EXPECT_FALSE(module->DemarrerServeurHttp());
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.back(), "impossible d'\xE9" "couter sur " + c.ecoute + ":0 : " + c.erreur);
+    }
+}
+
+// A caller that reached a link-local address of this machine without a
+// Host the WSDL repeats (HTTP/1.0 without one, or a zone written another
+// way) gets a WSDL naming the address it reached with its zone, after
+// "%25" as a URI writes it: without it, its client could not call back.
+TEST_F(RouteHttp, AWsdlNamingALinkLocalAddressGivesItsZone)
+{
+    // A link-local address of one of this machine's interfaces.
+    sockaddr_in6 lien{};
+    std::string nom;
+    if (ifaddrs* liste = nullptr; ::getifaddrs(&liste) == 0) {
+        for (const ifaddrs* i = liste; i && nom.empty(); i = i->ifa_next)
+            if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET6 &&
+                IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr)) {
+                lien = *reinterpret_cast<const sockaddr_in6*>(i->ifa_addr);
+                nom = i->ifa_name;
+            }
+        ::freeifaddrs(liste);
+    }
+    ASSERT_FALSE(nom.empty()) << "this machine has no link-local IPv6 address (ip -6 addr show scope link): "
+                                 "the test cannot run";
+    char texte[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, &lien.sin6_addr, texte, sizeof texte);
+    module->Parametres.AdresseIp = "::";
+    Demarrer();
+    const std::string hote = "[" + std::string(texte) + "%25" + nom + "]:" + std::to_string(Port());
+    for (const std::string entete : {"", "Host: [fe80::1%25e%41]:81\r\n"}) {
+        SCOPED_TRACE(entete);
+        lien.sin6_port = htons(Port());
+        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&lien), sizeof lien), 0) << std::strerror(errno);
+        const std::string corps = "<enc a=\"http://" + hote + "/Admin\" b=\"" + hote + "\"/>";
+        EXPECT_EQ(EchangerSur(fd, "GET /wsdl HTTP/1.0\r\n" + entete + "\r\n"), Reponse200("text/xml", corps, "HTTP/1.0"));
+        ::close(fd);
     }
 }
 
