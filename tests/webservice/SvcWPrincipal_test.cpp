@@ -212,7 +212,10 @@ protected:
     std::string Autorise() const { return "Authorization: " + attendu + "\r\n"; }
     // `n` callers (SOAPAction a0, a1, ...) whose whole requests wait for
     // the idle pass, each holding a place of the bound.
-    void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n);
+    // `entete`: header lines added to each call ("Connection: close\r\n": a
+    // call whose client will not keep its connection, so that its place
+    // cannot come free by its going idle once answered).
+    void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n, const std::string& entete = {});
     // A bound of 3 open connections, and no deadline that closes a slow
     // one: only the bound's rule does.
     void BorneSansDelais()
@@ -2097,18 +2100,21 @@ bool AppelsEnAttente(TFicheSvcWPrincipal& module, std::size_t n)
     return true;
 }
 
-void RouteHttp::RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n)
+void RouteHttp::RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n, const std::string& entete)
 {
     for (int i = 0; i < n; ++i) {
         appels.push_back(std::make_unique<RawHttpClient>(Port()));
-        ASSERT_TRUE(appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n")));
+        ASSERT_TRUE(
+            appels.back()->send(Post("<a/>", Autorise() + "SOAPAction: a" + std::to_string(i) + "\r\n" + entete)));
     }
     ASSERT_TRUE(pumpUntil([this, n] { return AppelsEnAttente(*module, static_cast<std::size_t>(n)); }));
 }
 
 // At the bound, callers waiting for a place are told the server is busy
 // as soon as none can come free: here when the last place reading a
-// request has it whole, beside two calls waiting for their turn.
+// request has it whole, beside two calls waiting for their turn, none of
+// whose clients keeps its connection (a kept-alive one would give its
+// place once answered and idle).
 TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
 {
     BorneSansDelais();
@@ -2119,11 +2125,12 @@ TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
         rejouer = false;
         Demarrer();
         std::vector<std::unique_ptr<RawHttpClient>> appels;
-        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 2));
+        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 2, "Connection: close\r\n"));
         RawHttpClient corps(Port());
         const std::string reste(88, 'x');
         ASSERT_TRUE(corps.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
-                               "SOAPAction: c\r\nContent-Length: 600\r\n\r\n" + std::string(512, 'x')));
+                               "SOAPAction: c\r\nConnection: close\r\nContent-Length: 600\r\n\r\n" +
+                               std::string(512, 'x')));
         ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 3; }));
         RawHttpClient attente(Port());
         ASSERT_TRUE(attente.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
