@@ -282,6 +282,7 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
     // what the answer brings is seen (or the row's deadline), then it is
     // answered: Valider with LEC's password, or closed.
     bool ouverte = false, repondu = false, sousLaFenetre = false, formulaireSousLaFenetre = false;
+    int alertesSousLaFenetre = 0;
     QPointer<QWidget> laFenetre;
     QElapsedTimer ouverture;
     std::int64_t apres = -1;
@@ -310,6 +311,8 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
         if (m && m != laFenetre && dynamic_cast<TOLCustomBoiteDeDialogue*>(m) &&
             std::find(fermees.begin(), fermees.end(), m) == fermees.end()) {
             fermees.emplace_back(m);
+            if (laFenetre && laFenetre->isVisible() && !repondu)
+                ++alertesSousLaFenetre;
             m->close();
             return;
         }
@@ -340,6 +343,13 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
                                << " ms with the window open (state " << int(etat()) << ")"
                                << dernieresLignes();
     EXPECT_FALSE(formulaireSousLaFenetre) << "the identification form showed over the window";
+    // A refusal or a silent server says so at once, over the window (a
+    // message included).
+    if (c.reponse == Reponse::Acceptee) {
+        EXPECT_EQ(alertesSousLaFenetre, 0);
+    } else {
+        EXPECT_GE(alertesSousLaFenetre, 1) << "no alert over the window";
+    }
     ASSERT_TRUE(qztest::attendreProgramme(suite)) << int(etat()) << dernieresLignes();
     ASSERT_TRUE(qztest::attendreProgramme([] { return !modaleOuverte(); }));
     // The remembered login went (none after a refusal).
