@@ -186,6 +186,9 @@ struct Cas {
     const char* nom;
     Commande commande;
     Changement changement;
+    // Another user's code and password typed in the unlock dialog (LEC),
+    // not the code it proposes.
+    bool autreCode = false;
 };
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
@@ -224,6 +227,11 @@ const Cas Cas_[] = {
     {"ChoosePlanningRefusedLogin", Commande::ChoixPlanning, Changement::Refus},
     {"UsersTabRefusedLogin", Commande::Onglet, Changement::Refus},
     {"PadlockRefusedLogin", Commande::Cadenas, Changement::Refus},
+    // The web service's unlock dialog (the login check of its commands)
+    // given another user's code: nothing of it is kept.
+    {"ServiceWebButtonOtherUserLoss", Commande::BoutonServiceWeb, Changement::Perte, true},
+    {"ServiceWebButtonOtherUserReload", Commande::BoutonServiceWeb, Changement::Rechargement, true},
+    {"ClosePlanningButtonOtherUserRestart", Commande::BoutonPlanning, Changement::Reprise, true},
 };
 
 struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {
@@ -407,7 +415,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         formulaireALaReponse = application->EcranLicence()->isVisible();
         if (!m)
             return;
-        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && c.commande == Commande::Cadenas) {
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && (c.commande == Commande::Cadenas || c.autreCode)) {
             d->EditLogin->setText("LEC");
             d->EditMotDePasse->setText("LECTURE");
         }
@@ -576,7 +584,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     // and the code typed is not taken as the session's (after a refused
     // login, whatever the question was).
     if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter ||
-        (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
+        c.autreCode || (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
         EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
         EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
         EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
