@@ -447,6 +447,23 @@ bool TOlClient::DemanderProfilsServeurs()
     return ok;
 }
 
+bool TOlClient::DemanderProfilsServeursDiffere(std::function<void(bool)> fin)
+{
+    const bool envoye = tcp_->EnvoyerOrdreDiffere(
+        tcp_->DestinationParDefaut(), CM_DEMANDER_PROFILS_SRV, ParametresClientServeur::DelaiRequeteSynchrone(),
+        [this, fin = std::move(fin)](bool ok, bool delaiDepasse) {
+            if (!ok)
+                listeNonRecue("Liste des profils serveur", delaiDepasse);
+            if (fin)
+                fin(ok);
+        });
+    // Recreated once the order is gone: the profiles that come are this
+    // list's.
+    if (envoye)
+        BaseUtilisateurs().RecreerProfilsServeurs();
+    return envoye;
+}
+
 bool TOlClient::DemanderInfosUtilisateurs()
 {
     TBaseUtilisateurs& b = BaseUtilisateurs();
@@ -460,11 +477,13 @@ bool TOlClient::DemanderInfosUtilisateurs()
     return ok;
 }
 
-void TOlClient::listeNonRecue(const std::string& liste)
+void TOlClient::listeNonRecue(const std::string& liste) { listeNonRecue(liste, tcp_->DelaiDepasse()); }
+
+void TOlClient::listeNonRecue(const std::string& liste, bool delaiDepasse)
 {
     // The end of a list carries nothing that names the demand: one that came
     // late would end the next wait. After a time limit the connection goes.
-    if (tcp_->DelaiDepasse()) {
+    if (delaiDepasse) {
         Journaliser(NiveauJournal::Avertissement,
                     Format("%s non re\xE7ue : pas de fin de liste du serveur de donn\xE9" "es %s ; la connexion est "
                            "ferm\xE9" "e.",

@@ -150,6 +150,11 @@ class TOlClient : public TOlClientServeur {
     // list, come late, would be taken for the end of another).
     bool DemanderProfilsServeurs();
     bool DemanderInfosUtilisateurs();
+    // The server profiles asked for without a wait in a loop: `fin` runs
+    // from an event of its own once the end of the list has arrived (true)
+    // or the exchange failed (false: logged, and closed on a time limit, as
+    // above). False, with nothing asked, while another exchange is open.
+    bool DemanderProfilsServeursDiffere(std::function<void(bool)> fin);
 
     // ---- Streams and other messages ----
     // Asks a stream; asking for the base starts holding the pushed orders.
@@ -237,6 +242,7 @@ protected:
     void ordreModifPerdu(const std::string& raison);
     // A list of the login did not come whole: logged with why.
     void listeNonRecue(const std::string& liste);
+    void listeNonRecue(const std::string& liste, bool delaiDepasse);
     // Fires SurEtapeLogin.
     void etapeLogin(std::uint32_t code);
     // The handshake stops at that step: fires SurEtapeLoginRefusee.

@@ -651,16 +651,70 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
     return resultatReponse_;
 }
 
+bool TCommunicationTcpClient::EnvoyerOrdreDiffere(const TypeInfosEchange& destination, std::uint32_t code,
+                                                  int delaiMs, std::function<void(bool, bool)> fin)
+{
+    if (!reponseArrivee_ || finDifferee_)
+        return false;
+    reponseArrivee_ = false;
+    delaiDepasse_ = false;
+    finDifferee_ = std::move(fin);
+    debutDiffere_ = std::chrono::steady_clock::now();
+    if (!limiteDifferee_) {
+        limiteDifferee_ = std::make_unique<platform::SocketTimer>();
+        limiteDifferee_->setSingleShot(true);
+        limiteDifferee_->onTimeout = [this] {
+            if (reponseArrivee_ || !finDifferee_)
+                return;
+            delaiDepasse_ = true;
+            ReponseEchouee();
+        };
+    }
+    if (delaiMs > 0) {
+        limiteDifferee_->setInterval(delaiMs);
+        limiteDifferee_->setEnabled(true);
+    }
+    EnvoyerOrdre(destination, code, 0, nullptr);
+    // Nothing can answer on a connection that is not there.
+    if (!Actif() || !socket_->isConnected())
+        ReponseEchouee();
+    return true;
+}
+
+void TCommunicationTcpClient::terminerDiffere()
+{
+    if (!finDifferee_)
+        return;
+    limiteDifferee_->setEnabled(false);
+    dureeAttente_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                          debutDiffere_)
+                        .count();
+    dureeImbriquee_ = 0;
+    // Run from an event of its own: the reply's handler, the timeout or
+    // the deactivation are under way here.
+    if (!relaisDiffere_) {
+        relaisDiffere_ = std::make_unique<platform::SocketTimer>();
+        relaisDiffere_->setSingleShot(true);
+        relaisDiffere_->setInterval(0);
+    }
+    relaisDiffere_->onTimeout = [fin = std::move(finDifferee_), resultat = resultatReponse_,
+                                 delai = delaiDepasse_] { fin(resultat, delai); };
+    finDifferee_ = nullptr;
+    relaisDiffere_->setEnabled(true);
+}
+
 void TCommunicationTcpClient::ReponseRecue()
 {
     reponseArrivee_ = true;
     resultatReponse_ = true;
+    terminerDiffere();
 }
 
 void TCommunicationTcpClient::ReponseEchouee()
 {
     reponseArrivee_ = true;
     resultatReponse_ = false;
+    terminerDiffere();
 }
 
 bool TCommunicationTcpClient::EnvoyerAdministration(std::uint32_t code, const void* donnees, std::uint32_t longueur,

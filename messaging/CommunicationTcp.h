@@ -268,6 +268,14 @@ public:
     bool EnvoyerOrdreDonneesSynchrone(const TypeInfosEchange& destination, std::uint32_t code,
                                       std::uint32_t longueur, const void* donnees, int delaiMs);
     bool AttendreReponse(int delaiMs);
+    // Sends as EnvoyerOrdreSynchrone does, but waits in no loop: `fin` runs
+    // once the reply has arrived (true), or the deactivation or the timeout
+    // (ms, 0 = none) ended the exchange (false, with whether the timeout
+    // did), from an event of its own. A window opened meanwhile holds
+    // neither the exchange nor what follows it. While another exchange is
+    // open nothing is sent: false, and `fin` does not run.
+    bool EnvoyerOrdreDiffere(const TypeInfosEchange& destination, std::uint32_t code, int delaiMs,
+                             std::function<void(bool resultat, bool delaiDepasse)> fin);
     void ReponseRecue();
     void ReponseEchouee();
     bool ReponseArrivee() const { return reponseArrivee_; }
@@ -391,6 +399,12 @@ private:
     std::int32_t valeurReponse_ = 0;
     std::uint8_t octetReponse_ = 0;
     std::uint8_t reponseTraitementLong_ = 0;
+    // The exchange of EnvoyerOrdreDiffere: what runs at its end, its
+    // timeout, the event that runs it, and when it began.
+    void terminerDiffere();
+    std::function<void(bool, bool)> finDifferee_;
+    std::unique_ptr<platform::SocketTimer> limiteDifferee_, relaisDiffere_;
+    std::chrono::steady_clock::time_point debutDiffere_;
     TypeVersion versionServeur_;
     int delaiVersion_ = 180000;
 

@@ -52,12 +52,20 @@ public:
     bool TcpActif() override { return client_.TcpActif(); }
     bool HorsModeExclusif() override { return client_.HorsModeExclusif(); }
     void DemanderStream(std::uint8_t genre) override { client_.DemanderStream(static_cast<TypeGenreStream>(genre)); }
-    // The list waits for the server's answer: it runs as an event of its
-    // own, never inside the idle handler that asks for it; what follows it
-    // runs once the end of the list has arrived.
+    // The list is asked for from an event of its own, never inside the
+    // idle handler that asks for it; what follows it runs once the end of
+    // the list has arrived. It waits in no loop: a window the user opens
+    // meanwhile (the unlock dialog, a message) holds neither the list nor
+    // the login that follows it. Behind another exchange still open, it
+    // waits for that one as before.
     void DemanderProfilsServeurs(std::function<void()> suite) override
     {
         QTimer::singleShot(0, &contexte_, [this, suite = std::move(suite)] {
+            if (client_.DemanderProfilsServeursDiffere([suite](bool) {
+                    if (suite)
+                        suite();
+                }))
+                return;
             client_.DemanderProfilsServeurs();
             if (suite)
                 suite();

@@ -41,17 +41,25 @@ void TPiloteEtatClient::apresProfilsServeurs()
 
 void TPiloteEtatClient::TraiterInactivite(bool& done)
 {
-    // While a message is open the steps of the states wait for it to close:
-    // run from the message's own loop, a step would run inside the code that
-    // showed it (a step's, a handler's) and open the next state's windows
-    // over it. Serving the web service's calls is no step: they are served
-    // under a message as under any other window (one at a time, and held
-    // while the base is read again, by the web service itself).
-    if (TOLCustomMessage::MessageOuvert()) {
+    // A message shown by a step runs its own loop inside that step: no other
+    // step runs there, it would run inside the step that showed it and open
+    // the next state's windows over it. A message the user opened holds
+    // nothing: the connection goes on under it as under any other window
+    // (the identification form waits for the windows open, by itself).
+    // Serving the web service's calls is no step: they are served under a
+    // message as under any other window (one at a time, and held while the
+    // base is read again, by the web service itself).
+    if (enEtape_ && TOLCustomMessage::MessageOuvert()) {
         if (session_.EtatClient() == EnEdition)
             serviceWeb_.TraiterRequetesDifferees(done);
         return;
     }
+    struct Etape {
+        bool& en;
+        bool avant;
+        explicit Etape(bool& e) : en(e), avant(e) { en = true; }
+        ~Etape() { en = avant; }
+    } etape_(enEtape_);
     const bool change = session_.GetEtatClientChange();
     const TypeEtatClient etat = session_.EtatClient();
     if (!change && etat != BaseChargee && etat != EnEdition)

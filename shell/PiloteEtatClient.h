@@ -6,8 +6,9 @@
 // the end of the server-profile list before it goes on to the login. State
 // 29 publishes the base, unless the operator stopped the web service on
 // that planning: a base read again leaves the service as the operator left
-// it. While a message dialog is open no step is taken; the web service's
-// calls are still served in state 30.
+// it. While a message shown by a step is open no other step is taken; a
+// message the user opened holds none. The web service's calls are still
+// served in state 30.
 //
 // It reaches the data client and the web service through the two small
 // interfaces below, so that it runs against fakes in tests. The windowed
@@ -127,4 +128,6 @@ private:
     std::shared_ptr<bool> vivant_ = std::make_shared<bool>(true);
     // The state its last step left (24 after 26 is a refused login).
     TypeEtatClient etatPrecedent_ = SuspendreRechercheControleur;
+    // A step is under way (a message it shows holds the next steps).
+    bool enEtape_ = false;
 };

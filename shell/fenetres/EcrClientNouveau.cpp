@@ -1708,12 +1708,21 @@ bool TEcranClientNouveau::arreterAvantFin(std::function<void()> fin)
     // The call's processing may be below this click, waiting for the data
     // server: the base and the windows stay until it has unwound, and what
     // comes in between (a loss, the base read again, a lock) drops the end.
+    // The stop is the operator's meanwhile, as "Désactiver" makes it: a
+    // base read again before the end leaves the service stopped, and the
+    // end dropped so leaves it so; the end that comes closes or quits as
+    // ever.
+    const std::int32_t arreteAvant = session_.PlanningServiceArrete;
+    session_.PlanningServiceArrete = session_.NumeroPlanningCourant;
     const std::uint64_t clic = etatDuClic();
-    module->ApresTraitementEnCours([fenetre = QPointer<TEcranClientNouveau>(this), clic, fin = std::move(fin)] {
+    module->ApresTraitementEnCours([fenetre = QPointer<TEcranClientNouveau>(this), clic, arreteAvant,
+                                    fin = std::move(fin)] {
         if (fenetre)
-            QTimer::singleShot(0, fenetre.data(), [fenetre, clic, fin] {
-                if (fenetre && fenetre->memeEtat(clic))
-                    fin();
+            QTimer::singleShot(0, fenetre.data(), [fenetre, clic, arreteAvant, fin] {
+                if (!fenetre || !fenetre->memeEtat(clic))
+                    return;
+                fenetre->session_.PlanningServiceArrete = arreteAvant;
+                fin();
             });
     });
     return true;

@@ -233,7 +233,9 @@ private:
     // stop). With no call in flight, false: the caller ends at once.
     // Otherwise `fin` runs once that call has been answered and its
     // processing has unwound, if the window is still in the state of the
-    // stop (etatDuClic); true.
+    // stop (etatDuClic); true. Until then the stop is the operator's (see
+    // TSessionClient::PlanningServiceArrete): a base read again in between
+    // leaves the service stopped, and so does the end it drops.
     bool arreterAvantFin(std::function<void()> fin);
     // The program's end once the window may close: an open entry is
     // cancelled and the program goes on (false); otherwise it quits.

@@ -186,6 +186,9 @@ struct Cas {
     const char* nom;
     Commande commande;
     Changement changement;
+    // Another user's code and password typed in the unlock dialog (LEC),
+    // not the code it proposes.
+    bool autreCode = false;
 };
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
@@ -224,6 +227,11 @@ const Cas Cas_[] = {
     {"ChoosePlanningRefusedLogin", Commande::ChoixPlanning, Changement::Refus},
     {"UsersTabRefusedLogin", Commande::Onglet, Changement::Refus},
     {"PadlockRefusedLogin", Commande::Cadenas, Changement::Refus},
+    // The web service's unlock dialog (the login check of its commands)
+    // given another user's code: nothing of it is kept.
+    {"ServiceWebButtonOtherUserLoss", Commande::BoutonServiceWeb, Changement::Perte, true},
+    {"ServiceWebButtonOtherUserReload", Commande::BoutonServiceWeb, Changement::Rechargement, true},
+    {"ClosePlanningButtonOtherUserRestart", Commande::BoutonPlanning, Changement::Reprise, true},
 };
 
 struct EtatDuClicRoute : EtatDuClic, ::testing::WithParamInterface<Cas> {
@@ -407,7 +415,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         formulaireALaReponse = application->EcranLicence()->isVisible();
         if (!m)
             return;
-        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && c.commande == Commande::Cadenas) {
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(m); d && (c.commande == Commande::Cadenas || c.autreCode)) {
             d->EditLogin->setText("LEC");
             d->EditMotDePasse->setText("LECTURE");
         }
@@ -576,7 +584,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     // and the code typed is not taken as the session's (after a refused
     // login, whatever the question was).
     if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter ||
-        (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
+        c.autreCode || (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
         EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
         EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
         EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
@@ -1521,5 +1529,134 @@ TEST_P(SousLeLoginRoute, ACommandGivenWhileTheLoginIsPendingActsOnlyOnALoadedBas
 
 INSTANTIATE_TEST_SUITE_P(EtatDuClic, SousLeLoginRoute, ::testing::ValuesIn(CasSousLeLogin_),
                          [](const ::testing::TestParamInfo<CasSousLeLogin>& i) { return std::string(i.param.nom); });
+
+// ---- A close or quit dropped across a base read again ----
+
+// "Fermer le planning" or Quitter clicked while a subject's creation waits
+// for the data server: the web service stops at once, the end waits for
+// the call. Before the call ends, the base is read again (another client's
+// exclusive mode ended with its changes kept) or the connection is lost
+// and made again: the end clicked for is dropped (the state it was clicked
+// in has ended), and the stop stays the operator's: the base read again
+// leaves the service stopped, as after "Désactiver", and the title and
+// the log say so.
+enum class Relecture { FinModeExclusif, PerteEtReprise };
+
+struct CasFermetureRelue {
+    const char* nom;
+    Fermeture fermeture;
+    Relecture relecture;
+};
+void PrintTo(const CasFermetureRelue& c, std::ostream* os) { *os << c.nom; }
+
+const CasFermetureRelue CasFermetureRelue_[] = {
+    {"ClosePlanningExclusiveModeEnded", Fermeture::BoutonPlanning, Relecture::FinModeExclusif},
+    {"QuitExclusiveModeEnded", Fermeture::MenuQuitter, Relecture::FinModeExclusif},
+    {"ClosePlanningLossAndReconnection", Fermeture::BoutonPlanning, Relecture::PerteEtReprise},
+    {"QuitLossAndReconnection", Fermeture::MenuQuitter, Relecture::PerteEtReprise},
+};
+
+struct FermetureRelueRoute : EtatDuClic, ::testing::WithParamInterface<CasFermetureRelue> {};
+
+TEST_P(FermetureRelueRoute, TheStopOfADroppedCloseStaysAcrossTheBaseReadAgain)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasFermetureRelue& c = GetParam();
+    constexpr std::uint32_t CreationMatiere = 0x800E0100;
+    TSessionClient& session = application->Session();
+    TFicheNetClient* net = application->NetClient();
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(port, 0);
+    const std::int32_t numero = session.NumeroPlanningCourant;
+    ASSERT_NE(numero, 0);
+    ASSERT_FALSE(fenetre->Verrouille());
+    const auto lignes = [&](const std::string& t) {
+        return std::count_if(journal.begin(), journal.end(),
+                             [&](const std::string& l) { return l.find(t) != std::string::npos; });
+    };
+    const std::string chargee = "Base charg\xE9" "e : ";
+    const auto chargees = lignes(chargee);
+    const std::uint16_t portDonnees = serveur->port();
+
+    qztest::RawHttpClient ecriture(port);
+    ASSERT_TRUE(ecriture.connected());
+    std::string requete = soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>");
+    const std::string abc = "Basic QUJDOlNFQ1JFVA==";
+    requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
+    bool clic = false, actifApres = true;
+    // Once the creation waits for the data server, from the wait itself:
+    // the click (unlocked: no dialog), then the change, then the answer.
+    const auto sousLAttente = [&] {
+        clic = true;
+        if (c.fermeture == Fermeture::BoutonPlanning)
+            fenetre->BtnOuvrirPlanning->OnClick(fenetre->BtnOuvrirPlanning);
+        else
+            (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
+        actifApres = actif();
+        if (c.relecture == Relecture::FinModeExclusif) {
+            // The end of the mode is seen before the call's answer comes.
+            const auto fins = lignes("Fin du mode exclusif : la base est recharg");
+            serveur->announceValidatedRelease();
+            EXPECT_TRUE(qztest::attendreProgramme(
+                [&] { return lignes("Fin du mode exclusif : la base est recharg") > fins; }, DelaiLigneMs));
+            serveur->answerHeld();
+        } else {
+            perdreLeServeur();
+        }
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        return -1;
+    });
+    ASSERT_TRUE(ecriture.send(requete));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clic; })) << "the creation never waited for the data server";
+    EXPECT_FALSE(actifApres) << "the web service still runs after the click";
+    if (c.relecture == Relecture::PerteEtReprise) {
+        // The data server back; "Se connecter"; the login, asked by the
+        // form when the service's planning name went with its stop.
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue && !modaleOuverte(); }))
+            << int(etat());
+        serveur = std::make_unique<loopback::Server>(graine);
+        ASSERT_TRUE(serveur->listen(portDonnees));
+        net->EffacerBlocage();
+        session.SetEtatClient(DeconnecteDuControleur);
+    }
+    // The base read again, its state's step done.
+    const auto relue = [&] { return lignes(chargee) > chargees && etat() == EnEdition; };
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(qztest::attendreProgramme(
+        [&] { return relue() || (licence->isVisible() && licence->EditLogin->isEnabled()); }))
+        << int(etat()) << " " << (journal.empty() ? std::string() : journal.back());
+    if (!relue()) {
+        ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    }
+    ASSERT_TRUE(qztest::attendreProgramme(relue)) << int(etat());
+    // What the end of the call set going has run once a later turn of the
+    // loop has.
+    const auto tour = std::make_shared<bool>(false);
+    QTimer::singleShot(0, fenetre, [tour] { *tour = true; });
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return *tour; }));
+    EXPECT_FALSE(platform::MessageLoop::quitRequested()) << "the program quits after the change";
+    EXPECT_TRUE(fenetre->isVisible());
+    EXPECT_EQ(session.NumeroPlanningCourant, numero) << "the planning closed after the change";
+    // The stop stays, and the window says it.
+    EXPECT_FALSE(actif()) << "the web service published again after the operator stopped it";
+    EXPECT_EQ(session.PlanningServiceArrete, numero);
+    EXPECT_EQ(lignes("le service web reste arr\xEAt\xE9"), 1);
+    const QString titre = fenetre->LabelTitre->text();
+    EXPECT_TRUE(titre.contains(TexteCleQ("EcrHttpPrincipalServiceArrete"))) << titre.toStdString();
+    EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalActiver"));
+    EXPECT_FALSE(qztest::RawHttpClient(port).connected()) << "a call reached the web service";
+    capturerEcran(std::string("fermeture-relue-") + c.nom);
+    serveur->setAnswerDelay({});
+}
+
+INSTANTIATE_TEST_SUITE_P(EtatDuClic, FermetureRelueRoute, ::testing::ValuesIn(CasFermetureRelue_),
+                         [](const ::testing::TestParamInfo<CasFermetureRelue>& i) { return std::string(i.param.nom); });
 
 } // namespace etat_du_clic

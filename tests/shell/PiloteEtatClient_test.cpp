@@ -41,7 +41,13 @@ struct ServiceWebFactice : IServiceWebPilote {
     std::string NomPlanning() override { return nomPlanning; }
     void SetDemanderLogin(bool d) override { demanderLogin = d; }
     bool GetDemanderLogin() override { return demanderLogin; }
-    void DemarrerServeurHttp() override { appels.push_back("Demarrer"); }
+    std::function<void()> surDemarrer;
+    void DemarrerServeurHttp() override
+    {
+        appels.push_back("Demarrer");
+        if (surDemarrer)
+            surDemarrer();
+    }
     void ArreterServeurHttp() override { appels.push_back("Arreter"); }
     void ResterArrete() override { appels.push_back("ResterArrete"); }
     void TraiterRequetesDifferees(bool&) override { appels.push_back("Differees"); }
@@ -209,35 +215,54 @@ TEST(PiloteEtatClient, EtapesParticulieres)
         b.connexion.finProfils();
         EXPECT_EQ(b.session.EtatClient(), SuspendreRechercheControleur);
     }
-    {   // A message dialog open: no step is taken.
+    {   // A message shown by a step: no other step is taken in its loop,
+        // the next one runs once it has closed.
+        Banc b;
+        TypeEtatClient sousLeMessage = 0;
+        bool ouvrir = true;
+        b.pilote.Fenetres.Attente = [&](bool visible) {
+            if (!visible || !ouvrir)
+                return;
+            ouvrir = false;
+            TOLCustomMessage::Ouvert ouvert;
+            b.inactivite();
+            sousLeMessage = b.session.EtatClient();
+        };
+        b.session.SetEtatClient(ServeurSelectionne);
+        b.inactivite();
+        EXPECT_EQ(sousLeMessage, EnCoursDeConnexionAuServeur);
+        EXPECT_EQ(b.connexion.appels, (std::vector<std::string>{"ActiverTcp"}));
+    }
+    {   // A message the user opened holds no step.
         Banc b;
         b.session.SetEtatClient(DeconnecteDuControleur);
         {
             TOLCustomMessage::Ouvert ouvert;
             b.inactivite();
         }
-        EXPECT_EQ(b.session.EtatClient(), DeconnecteDuControleur);
-        b.inactivite();
         EXPECT_EQ(b.session.EtatClient(), EnCoursDeConnexionAuServeur);
     }
-    {   // Editing, a message open: the web service's calls are served, the
-        // step of a change waits for the message to close.
+    {   // Editing, a message shown by a step open: the web service's calls
+        // are served, the step of a change waits for the message to close.
         Banc b;
+        bool sousLeMessage = false;
+        b.serviceWeb.surDemarrer = [&] {
+            if (sousLeMessage)
+                return;
+            sousLeMessage = true;
+            TOLCustomMessage::Ouvert ouvert;
+            bool done = true;
+            b.pilote.TraiterInactivite(done);
+            EXPECT_EQ(b.serviceWeb.appels, (std::vector<std::string>{"Demarrer", "Differees"}));
+            b.session.SetEtatClient(Logue);
+            b.pilote.TraiterInactivite(done);
+            EXPECT_EQ(b.session.EtatClient(), Logue);
+        };
         b.session.SetEtatClient(BaseChargee);
-        {
-            TOLCustomMessage::Ouvert ouvert;
-            b.inactivite();
-            EXPECT_EQ(b.session.EtatClient(), BaseChargee);
-            EXPECT_TRUE(b.serviceWeb.appels.empty());
-        }
         b.inactivite();
-        EXPECT_EQ(b.session.EtatClient(), EnEdition);
-        b.serviceWeb.appels.clear();
-        {
-            TOLCustomMessage::Ouvert ouvert;
-            b.inactivite();
-        }
-        EXPECT_EQ(b.serviceWeb.appels, (std::vector<std::string>{"Differees"}));
+        EXPECT_TRUE(sousLeMessage);
+        // Once the message has closed.
+        EXPECT_EQ(b.session.EtatClient(), EnCoursDeChargementBase);
     }
 }
 
