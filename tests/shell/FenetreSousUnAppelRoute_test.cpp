@@ -466,4 +466,51 @@ INSTANTIATE_TEST_SUITE_P(FenetreSousUnAppel, FenetreSousUnAppelRoute, ::testing:
                              return std::string(nomGenre(i.param.genre)) + nomAttente(i.param.attente);
                          });
 
+// The about box asked for during the write's wait, then the window
+// locked before the wait is over: a change of state, the click is
+// dropped. The calls are answered, no window shows, and the title no
+// longer says a window waits.
+struct ClicPerimeRoute : FenetreSousUnAppelRoute {};
+
+TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    premier = std::make_unique<qztest::RawHttpClient>(port);
+    second = std::make_unique<qztest::RawHttpClient>(port);
+    ASSERT_TRUE(premier->connected() && second->connected());
+    const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
+    const auto sousLAttente = [&] {
+        clicFait = true;
+        cliquer(Genre::APropos);
+        clicRevenu = true;
+        titreApresClic = fenetre->LabelTitre->text();
+        fenetre->SetVerrouille(true);
+        EXPECT_TRUE(second->send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants())));
+        leverAttente();
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        return -1;
+    });
+    EXPECT_TRUE(premier->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                                                 "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants())));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clicRevenu && repondus(); }, 2 * DelaiLigneMs))
+        << "answers " << delaiPremier << " ms, " << delaiSecond << " ms";
+    EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return !fenetre->LabelTitre->text().contains(attenteFenetre); },
+                                          2 * DelaiLigneMs))
+        << fenetre->LabelTitre->text().toStdString();
+    EXPECT_FALSE(vueMontree) << "the about box showed after the window was locked";
+    EXPECT_TRUE(fenetre->Verrouille());
+}
+
+INSTANTIATE_TEST_SUITE_P(FenetreSousUnAppel, ClicPerimeRoute, ::testing::Values(Cas{Genre::APropos, Attente::Ecriture}),
+                         [](const ::testing::TestParamInfo<Cas>&) { return std::string("AboutThenLock"); });
+
 } // namespace fenetre_sous_appel
