@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -56,6 +57,13 @@ struct State {
     std::vector<QPointer<QObject>> components;
     QPointer<QObject> mainWindow;
     bool showMainWindowOnRun = true;
+
+    // The operator's commands under way, innermost last, and the gate of
+    // the modal loops.
+    std::vector<MessageLoop::Command*> commands;
+    MessageLoop::ModalGate modalGate;
+    // Run once no wait of pumpUntil is under way (afterWaits).
+    std::vector<std::function<void()>> afterWaits;
 
     const WindowedToolkit* toolkit = nullptr;
     std::function<void()> toolkitLoader;
@@ -397,10 +405,30 @@ bool MessageLoop::runUntil(const std::function<bool()>& condition, int timeoutMs
     return f.met;
 }
 
+namespace {
+
+// Hands what waited for the waits of pumpUntil to the loop once none is
+// under way.
+void releaseAfterWaits()
+{
+    State& s = state();
+    if (s.afterWaits.empty() || MessageLoop::waitUnderWay() || !QCoreApplication::instance())
+        return;
+    std::vector<std::function<void()>> actions;
+    actions.swap(s.afterWaits);
+    for (std::function<void()>& action : actions)
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+}
+
+} // namespace
+
 bool MessageLoop::pumpUntil(const std::function<bool()>& condition)
 {
     if (!QCoreApplication::instance())
         return false;
+    struct Released {
+        ~Released() { releaseAfterWaits(); }
+    } released;
     hook();
     Frame f;
     f.condition = &condition;
@@ -509,6 +537,59 @@ void MessageLoop::showMessage(const std::string& utf8Text)
     }
     std::fprintf(stderr, "%s\n", utf8Text.c_str());
     std::fflush(stderr);
+}
+
+MessageLoop::Command::Command(std::function<void()> again)
+    : again_(std::move(again)), level_(QThread::currentThread()->loopLevel())
+{
+    state().commands.push_back(this);
+}
+
+MessageLoop::Command::~Command()
+{
+    std::vector<Command*>& commands = state().commands;
+    std::erase(commands, this);
+}
+
+void MessageLoop::setModalGate(ModalGate gate)
+{
+    state().modalGate = std::move(gate);
+}
+
+bool MessageLoop::modalLoopAllowed()
+{
+    State& s = state();
+    if (s.commands.empty())
+        return true;
+    Command* command = s.commands.back();
+    // A loop began since the command did (a window it opened): what opens
+    // a window from there is not the command.
+    if (QThread::currentThread()->loopLevel() != command->level_)
+        return true;
+    if (command->deferred_)
+        return false;
+    if (!s.modalGate || !command->again_)
+        return true;
+    // A copy: the gate may replace itself.
+    const ModalGate gate = s.modalGate;
+    if (gate(command->again_))
+        return true;
+    command->deferred_ = true;
+    return false;
+}
+
+bool MessageLoop::waitUnderWay()
+{
+    const State& s = state();
+    return std::any_of(s.frames.begin(), s.frames.end(), [](const Frame* f) { return !f->loop; });
+}
+
+void MessageLoop::afterWaits(std::function<void()> action)
+{
+    if (!action)
+        return;
+    state().afterWaits.push_back(std::move(action));
+    releaseAfterWaits();
 }
 
 } // namespace platform

@@ -120,6 +120,42 @@ public:
     // The plain message display: a message box when windowed (modal), the
     // standard error otherwise. Text in UTF-8.
     static void showMessage(const std::string& utf8Text);
+
+    // A command the operator gives (a button clicked, a menu item chosen, a
+    // tab asked for, the window's close) runs under a Command: `again`
+    // gives the same command once more, as the operator would.
+    class Command {
+    public:
+        explicit Command(std::function<void()> again);
+        ~Command();
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+
+    private:
+        friend class MessageLoop;
+        std::function<void()> again_;
+        int level_ = 0; // the loop level it was given at
+        bool deferred_ = false;
+    };
+    // Decides whether a modal window may run its loop now. A loop run now
+    // sits above whatever waits below it (a request waiting for its answer)
+    // until the window closes; the gate refuses it by taking the command
+    // that asked for the window (`again`, never empty) to give again later,
+    // and returning false. With no command under way (a window the code
+    // opens of itself) the gate is not asked.
+    using ModalGate = std::function<bool(const std::function<void()>& again)>;
+    static void setModalGate(ModalGate gate);
+    // Asked by every modal window before its loop runs: false, the window
+    // is not shown and its caller takes it as cancelled (the command is
+    // given again once the gate allows). Once refused, every later window
+    // of the same command is refused too, and the command given again once.
+    static bool modalLoopAllowed();
+    // Whether a wait of pumpUntil is under way below the code that runs.
+    static bool waitUnderWay();
+    // Runs `action` from the loop (a timer due at once) once no wait of
+    // pumpUntil is under way: the code that waited has gone on from its
+    // wait (a new wait by then has it run again after that one).
+    static void afterWaits(std::function<void()> action);
 };
 
 } // namespace platform

@@ -596,7 +596,12 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The plannings: those in service (connect to one) and the list of all.
     auto planningsEnService = [this](QWidget* parent) -> QWidget* {
         auto* frame = new TFrameListeSimpleProfilsServeur(parent);
-        frame->ChoisirPlanning = [this](std::uint32_t n) { ChoisirPlanning(static_cast<std::int32_t>(n)); };
+        frame->ChoisirPlanning = [this](std::uint32_t n) {
+            // Its button or a double click: the choice given again as such
+            // if its message or confirmation waits for a call in flight.
+            platform::MessageLoop::Command commande([this, n] { ChoisirPlanning(static_cast<std::int32_t>(n)); });
+            ChoisirPlanning(static_cast<std::int32_t>(n));
+        };
         return frame;
     };
     auto listePlannings = [](QWidget* parent) -> QWidget* { return new TFrameListeProfilsServeur(parent); };
@@ -740,6 +745,19 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // The window follows the session.
     session_.SurChangementEtat = [this](TypeEtatClient ancien, TypeEtatClient nouveau) {
         ++changementsEtat_;
+        // The windows asked for while the base was read: given again once
+        // it is loaded, dropped otherwise.
+        if (!apresChargement_.empty() && nouveau != EnCoursDeChargementBase && nouveau != BaseChargee) {
+            std::vector<std::function<void()>> commandes;
+            commandes.swap(apresChargement_);
+            for (const std::function<void()>& commande : commandes)
+                if (nouveau == EnEdition) {
+                    redonnerApresAttentes(commande, etatDuClic());
+                } else {
+                    --fenetresDifferees_;
+                }
+            afficherTexteEtat();
+        }
         // A refused login: nobody is identified any more (a user kept from
         // an earlier login would have the credentials sent again without
         // the form), and the identification form takes the next ones.
@@ -755,6 +773,10 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
         ActualiserTitre();
     };
 
+    // No window a command asks for holds the web service's call in flight.
+    platform::MessageLoop::setModalGate(
+        [this](const std::function<void()>& commande) { return !differerFenetre(commande); });
+
     gardeTitre_ = false;
     ActualiserTitre();
     session_.SetEtatClient(DeconnecteDuControleur);
@@ -762,6 +784,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
 
 TEcranClientNouveau::~TEcranClientNouveau()
 {
+    platform::MessageLoop::setModalGate({});
     session_.SurChangementEtat = nullptr;
     session_.SurChangementUtilisateur = nullptr;
     if (liens_.ModuleSvcW) {
@@ -974,8 +997,11 @@ std::string TEcranClientNouveau::texteEtat() const
 void TEcranClientNouveau::afficherTexteEtat()
 {
     TexteEtat = texteEtat();
-    LabelTitre->setText(
-        VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") + " - " + TexteEtat));
+    // A window asked for under a call in flight waits for its end.
+    const std::string attente =
+        fenetresDifferees_ > 0 ? " - " + TexteCle("EcrClientNouveauFenetreApresAppel") : std::string();
+    LabelTitre->setText(VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") +
+                                    " - " + TexteEtat + attente));
 }
 
 void TEcranClientNouveau::AjusterOnglets()
@@ -1051,7 +1077,18 @@ void TEcranClientNouveau::creerGroupeDeTravail()
             const std::string nomOnglet = o.Nom;
             affichage->SurPeutChanger = [this, nomOnglet](TObjetAffichage* objet, bool parUtilisateur,
                                                           bool& autorise) {
-                autorise = AutoriserAffichage(nomOnglet, objet->Nom, parUtilisateur && !gardeAffichage_);
+                if (!parUtilisateur || gardeAffichage_) {
+                    autorise = AutoriserAffichage(nomOnglet, objet->Nom, false);
+                    return;
+                }
+                // The user's click, given again as the same display asked
+                // for (its window may wait for a call in flight).
+                platform::MessageLoop::Command commande([this, nomOnglet, nom = objet->Nom] {
+                    if (auto* o = dynamic_cast<TOnglet*>(ControleOnglets->Collection()->ObjetParNom(nomOnglet)))
+                        if (TObjetAffichage* a = o->Affichages()->ObjetParNom(nom))
+                            a->Activer(true, true);
+                });
+                autorise = AutoriserAffichage(nomOnglet, objet->Nom, true);
             };
         }
         onglet->Affichages()->FixerAffichageCourant(onglet->Affichages()->Affichage(static_cast<int>(o.Courant)));
@@ -1650,6 +1687,11 @@ bool TEcranClientNouveau::FermerPlanning()
 
 void TEcranClientNouveau::closeEvent(QCloseEvent* e)
 {
+    // The close given again if its unlock dialog waits for a call in flight.
+    platform::MessageLoop::Command commande([fenetre = QPointer<TEcranClientNouveau>(this)] {
+        if (fenetre)
+            fenetre->close();
+    });
     // Under a call in flight (the service may have stopped under it) the
     // web service stops at once and the program quits once that call is
     // done.
@@ -1726,4 +1768,44 @@ bool TEcranClientNouveau::arreterAvantFin(std::function<void()> fin)
             });
     });
     return true;
+}
+
+bool TEcranClientNouveau::differerFenetre(const std::function<void()>& commande)
+{
+    TFicheSvcWPrincipal* module = liens_.ModuleSvcW;
+    if (!module || !(module->RequeteEnTraitement() || module->ServeurActif()))
+        return false;
+    // The base read again: the calls are held until it is loaded, and a
+    // window opened meanwhile holds the reading until it closes.
+    // The command is given again once the base is loaded, in the state
+    // that brings (a loss meanwhile drops it).
+    if (session_.EtatClient() == EnCoursDeChargementBase || session_.EtatClient() == BaseChargee) {
+        ++fenetresDifferees_;
+        afficherTexteEtat();
+        apresChargement_.push_back(commande);
+        return true;
+    }
+    // Below the command, a wait for the data server: a call's (its answer
+    // and the calls behind it), or the base's closing before it is read
+    // again. Otherwise the window opens.
+    if (!platform::MessageLoop::waitUnderWay())
+        return false;
+    ++fenetresDifferees_;
+    afficherTexteEtat();
+    redonnerApresAttentes(commande, etatDuClic());
+    return true;
+}
+
+void TEcranClientNouveau::redonnerApresAttentes(const std::function<void()>& commande, std::uint64_t clic)
+{
+    // Given again once the waits are over and the code that waited has
+    // gone on (it may defer it again); a change of state meanwhile drops it.
+    platform::MessageLoop::afterWaits([fenetre = QPointer<TEcranClientNouveau>(this), clic, commande] {
+        if (!fenetre)
+            return;
+        --fenetre->fenetresDifferees_;
+        fenetre->afficherTexteEtat();
+        if (fenetre->memeEtat(clic))
+            commande();
+    });
 }

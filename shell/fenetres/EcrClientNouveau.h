@@ -237,6 +237,18 @@ private:
     // TSessionClient::PlanningServiceArrete): a base read again in between
     // leaves the service stopped, and so does the end it drops.
     bool arreterAvantFin(std::function<void()> fin);
+    // The gate of the modal windows (platform::MessageLoop::setModalGate):
+    // while the web service runs or a call is in flight, a window a command
+    // asks for does not open when it would run its loop above a wait for
+    // the data server (a call's request, the base's closing before a
+    // reload), holding the call, or the reload, and the calls behind it
+    // until it closes; nor while the base is read again (a window opened
+    // then holds the reading until it closes). The command is given again once the
+    // wait is over, if the window is still in the state of the click
+    // (etatDuClic), or once the base is loaded; the title says a window
+    // waits meanwhile. False: the window opens.
+    bool differerFenetre(const std::function<void()>& commande);
+    void redonnerApresAttentes(const std::function<void()>& commande, std::uint64_t clic);
     // The program's end once the window may close: an open entry is
     // cancelled and the program goes on (false); otherwise it quits.
     bool quitter();
@@ -296,6 +308,12 @@ private:
     // (etatDuClic): each client state, each start or stop of the web
     // service, each lock. An unlock is none: it is what the handler asks.
     std::uint64_t changementsEtat_ = 0;
+    // The commands whose window waits for the end of the call in flight
+    // (differerFenetre); the title says so while any does.
+    int fenetresDifferees_ = 0;
+    // Those asked for while the base is read again, given again once it
+    // is loaded.
+    std::vector<std::function<void()>> apresChargement_;
 };
 
 // The action on inactivity: an open entry is cancelled, the other windows

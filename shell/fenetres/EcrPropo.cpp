@@ -1,6 +1,7 @@
 #include "shell/fenetres/EcrPropo.h"
 
 #include "dataclient/SupVersion.h"
+#include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/fenetres/TexteQt.h"
 #include "ui/controles/OLbsSkinCtrls.h"
@@ -199,6 +200,8 @@ void TAboutBox::LabelEMailClick()
 
 void AfficherAPropos(QWidget* parent)
 {
+    if (!platform::MessageLoop::modalLoopAllowed())
+        return;
     TAboutBox boite(parent);
     boite.exec();
 }

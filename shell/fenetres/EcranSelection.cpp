@@ -290,6 +290,8 @@ int ExecuterEcranSelec(TEcranSelec* ecran, const QRect& ancre, TValidationSelec 
     ecran->move(PlacerEcranSelec(ancre, ecran->frameGeometry(), taille));
     ecran->ValidationSelec = std::move(validation);
     ecran->setResult(0);
+    if (!platform::MessageLoop::modalLoopAllowed())
+        return mrCancel;
     const int resultat = ecran->exec();
     ecran->hide();
     return platform::MessageLoop::quitRequested() ? mrCancel : resultat;

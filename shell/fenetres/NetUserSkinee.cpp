@@ -2,6 +2,7 @@
 
 #include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
+#include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
 #include "dataclient/SupVersion.h"
@@ -163,7 +164,7 @@ std::int32_t TPasswordDlgSkinee::SaisirLogin(const std::string& caption, const s
     while (essais < 3) {
         numeroIdentifie_ = 0;
         erreurIdentification_ = 0;
-        if (exec() != mrOk)
+        if (!platform::MessageLoop::modalLoopAllowed() || exec() != mrOk)
             return 0;
         if (EditLogin->text().isEmpty())
             continue;

@@ -1,5 +1,6 @@
 #include "shell/fenetres/OLSelec.h"
 
+#include "platform/MessageLoop.h"
 #include "shell/fenetres/ImagesAdministration.h"
 #include "shell/fenetres/TexteQt.h"
 #include "ui/base/ImagesProgramme.h"
@@ -303,6 +304,11 @@ int TOLSelec::Executer(INotifiableSelec* notifiable, std::uint16_t options)
     }
     PrendreSelection(selection);
     setResult(0);
+    // Not now (platform::MessageLoop::modalLoopAllowed): abandoned.
+    if (!(Options & SEL_SansAttente) && !platform::MessageLoop::modalLoopAllowed()) {
+        close();
+        return SEL_ResultatAbandon;
+    }
     if (Options & SEL_Modale)
         return exec();
     if (Options & SEL_SansAttente) {

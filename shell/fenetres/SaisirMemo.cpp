@@ -2,6 +2,7 @@
 
 #include "shell/fenetres/EcrClientNouveau.h"
 #include "shell/fenetres/ImagesAdministration.h"
+#include "platform/MessageLoop.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "shell/fenetres/TexteQt.h"
 #include "ui/base/ImagesProgramme.h"
@@ -232,7 +233,7 @@ bool SaisirTexteMemo(const std::string& titre, const std::string& libelle, int g
     fiche.MemoTexte->setPlainText(VersQString(texte));
     fiche.Gauche = gauche;
     fiche.Haut = haut;
-    if (fiche.exec() != mrOk)
+    if (!platform::MessageLoop::modalLoopAllowed() || fiche.exec() != mrOk)
         return false;
     texte = DepuisQString(fiche.MemoTexte->toPlainText());
     return true;

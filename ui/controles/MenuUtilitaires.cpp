@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -182,6 +183,18 @@ const std::function<void()>* TMenuUtilitaires::OnClick(const QAction* element)
         return nullptr;
     auto* c = element->findChild<TClicElement*>(QStringLiteral("qzOnClick"), Qt::FindDirectChildrenOnly);
     return c ? &c->clic : nullptr;
+}
+
+void TMenuUtilitaires::Choisir(QAction* element)
+{
+    const std::function<void()>* clic = OnClick(element);
+    if (!clic || !*clic)
+        return;
+    platform::MessageLoop::Command commande([element = QPointer<QAction>(element)] {
+        if (element && element->isEnabled())
+            Choisir(element);
+    });
+    (*clic)();
 }
 
 TGenreElementMenu TMenuUtilitaires::Genre(const QAction* element, bool elementDeBarre)

@@ -100,6 +100,9 @@ struct TMenuUtilitaires {
     // that shows it; a pop-up menu runs it once it has closed).
     static void DefinirOnClick(QAction* element, std::function<void()> clic);
     static const std::function<void()>* OnClick(const QAction* element);
+    // The item chosen: its handler, as the operator's command (given again
+    // as the same item chosen, if it is still enabled).
+    static void Choisir(QAction* element);
     static TGenreElementMenu Genre(const QAction* element, bool elementDeBarre = false);
     // The item's caption without its "&" characters.
     static QString SansEsperluettes(const QString& texte);

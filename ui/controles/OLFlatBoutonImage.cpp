@@ -1,6 +1,7 @@
 #include "ui/controles/OLFlatBoutonImage.h"
 
 #include "platform/CodePage.h"
+#include "platform/MessageLoop.h"
 #include "ui/base/OLPNGImage.h"
 #include "ui/base/UtilitairesCouleur.h"
 
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cmath>
 
@@ -150,8 +152,15 @@ void TOLFlatBoutonImage::Click()
         etat_ &= static_cast<std::uint8_t>(~EtatEnfonce);
     Rendre();
     PrevenirGroupe();
-    if (OnClick)
-        OnClick();
+    if (!OnClick)
+        return;
+    // The operator's command, given again as its handler if the button
+    // still shows and takes clicks.
+    platform::MessageLoop::Command commande([bouton = QPointer<TOLFlatBoutonImage>(this)] {
+        if (bouton && bouton->isVisible() && bouton->isEnabled() && bouton->OnClick)
+            bouton->OnClick();
+    });
+    OnClick();
 }
 
 void TOLFlatBoutonImage::PrevenirGroupe()

@@ -85,10 +85,7 @@ TOLMainMenu::TOLMainMenu(QWidget* parent) : QMenuBar(parent)
     FontColor = 0xFFFFFF;
     CheckedColor = 0;
     FlatMenu = false;
-    connect(this, &QMenuBar::triggered, this, [](QAction* element) {
-        if (const std::function<void()>* clic = TMenuUtilitaires::OnClick(element); clic && *clic)
-            (*clic)();
-    });
+    connect(this, &QMenuBar::triggered, this, [](QAction* element) { TMenuUtilitaires::Choisir(element); });
 }
 
 TOLMenuDessine* TOLMainMenu::AjouterMenu(const QString& titre)

@@ -39,8 +39,7 @@ void TOLPopupMenu::Popup(int x, int y)
     };
     try {
         choisi_ = exec(QPoint(x, y));
-        if (const std::function<void()>* clic = TMenuUtilitaires::OnClick(choisi_); clic && *clic)
-            (*clic)();
+        TMenuUtilitaires::Choisir(choisi_);
     } catch (...) {
         try {
             ApresFermeture();

@@ -1,5 +1,6 @@
 #include "ui/controles/OLbsSkinCtrls.h"
 
+#include "platform/MessageLoop.h"
 #include "ui/base/CouleursSysteme.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/style/OLStyle.h"
@@ -11,6 +12,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
@@ -345,6 +347,12 @@ bool TOLbsSkinButton::AspectEnfonce() const
 
 void TOLbsSkinButton::Click()
 {
+    // The operator's command, given again as the same click if the button
+    // still shows and takes it.
+    platform::MessageLoop::Command commande([bouton = QPointer<TOLbsSkinButton>(this)] {
+        if (bouton && bouton->isVisible() && bouton->isEnabled())
+            bouton->Click();
+    });
     if (canFocused_)
         DefinirModalResult(this, modalResult_);
     // A handler of the button's own goes before its action.

@@ -1,5 +1,6 @@
 #include "ui/controles/VCLBtns.h"
 
+#include "platform/MessageLoop.h"
 #include "ui/base/CouleursSysteme.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/style/OLStyle.h"
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -501,6 +503,12 @@ void TRynSpeedButton::SetDefault(bool v)
 
 void TRynSpeedButton::Click()
 {
+    // The operator's command, given again as the same click if the button
+    // still shows and takes it.
+    platform::MessageLoop::Command commande([bouton = QPointer<TRynSpeedButton>(this)] {
+        if (bouton && bouton->isVisible() && bouton->isEnabled())
+            bouton->Click();
+    });
     DefinirModalResult(this, ModalResult);
     if (OnClick)
         OnClick(this);

@@ -1,6 +1,7 @@
 #include "ui/dialogues/OLBoiteDeDialogue.h"
 
 #include "platform/CodePage.h"
+#include "platform/MessageLoop.h"
 #include "runtime/ChainesRessources.h"
 #include "ui/base/UtilitairesCouleur.h"
 #include "ui/controles/OLbsSkinCtrls.h"
@@ -427,7 +428,9 @@ void TOLCustomBoiteDeDialogue::SurFermerTitre()
 
 int TOLCustomBoiteDeDialogue::Afficher()
 {
-    exec();
+    // Not now (platform::MessageLoop::modalLoopAllowed): no button clicked.
+    if (platform::MessageLoop::modalLoopAllowed())
+        exec();
     return ResultatBouton(boutonClique_);
 }
 

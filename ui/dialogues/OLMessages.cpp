@@ -1,6 +1,7 @@
 #include "ui/dialogues/OLMessages.h"
 
 #include "platform/CodePage.h"
+#include "platform/MessageLoop.h"
 #include "runtime/ChainesRessources.h"
 #include "ui/base/ImagesProgramme.h"
 #include "ui/base/ImagesTitre.h"
@@ -162,6 +163,9 @@ void TOLCustomMessage::showEvent(QShowEvent* e)
 int TOLCustomMessage::Afficher(bool Immediat)
 {
     if ((NombreMessagesOuverts == 0 && Immediat) || !Differable) {
+        // Not now (platform::MessageLoop::modalLoopAllowed): no answer.
+        if (!platform::MessageLoop::modalLoopAllowed())
+            return ResultatBouton(BoutonClique());
         {
             Ouvert ouvert;
             exec();

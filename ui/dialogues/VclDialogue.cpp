@@ -1,5 +1,6 @@
 #include "ui/dialogues/VclDialogue.h"
 
+#include "platform/MessageLoop.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Journal.h"
 #include "ui/base/Horloge.h"
@@ -379,7 +380,8 @@ int afficherMessageEnAttente(const TypeMessageEnAttente& m)
         TRynMessageForm fiche(m.Texte, m.Titre, m.Genre, m.Boutons, controle, m.Delai);
         if (crochetFiche())
             crochetFiche()(fiche);
-        resultat = fiche.exec();
+        // Not now (platform::MessageLoop::modalLoopAllowed): cancelled.
+        resultat = platform::MessageLoop::modalLoopAllowed() ? fiche.exec() : mrCancel;
         rendre();
     } catch (...) {
         rendre();
@@ -433,6 +435,8 @@ int AfficherMessageParDefaut(bool Interactif, const std::string& Texte, const st
     case 1: boutons = QMessageBox::Ok | QMessageBox::Cancel; break;
     default: boutons = QMessageBox::Ok; break;
     }
+    if (!platform::MessageLoop::modalLoopAllowed())
+        return mrCancel;
     QMessageBox boite(QMessageBox::NoIcon, TexteQt(Titre), TexteQt(avecSautsDeLigne(Texte)), boutons);
     switch (boite.exec()) {
     case QMessageBox::Yes: return mrYes;

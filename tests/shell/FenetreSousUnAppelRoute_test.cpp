@@ -1,0 +1,516 @@
+// The windowed program against the loopback data server: a window a click
+// asks for while the program waits for the data server below that click
+// (a write's request, a read behind it, the base's closing before it is
+// read again, the calls held meanwhile). Whatever the window, the calls
+// are answered as soon as the data server has answered, never once the
+// window closes: the window opens only then, the title saying meanwhile
+// that it waits, and it works as any other time. The screens:
+// build/test/captures/fenetre-sous-un-appel-*.png.
+#include "messaging/BaseUtilisateurs.h"
+#include "platform/MessageLoop.h"
+#include "runtime/InterfaceUtilisateur.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/SessionClient.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrPropo.h"
+#include "shell/fenetres/NetUserSkinee.h"
+#include "shell/fenetres/TexteQt.h"
+#include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/SoapBrut.h"
+#include "tests/support/ClientHttpBrut.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "ui/controles/MenuUtilitaires.h"
+#include "ui/controles/OLControleCollectionAffichage.h"
+#include "ui/controles/OLControleOngletsEtAffichages.h"
+#include "ui/controles/OLFlatBoutonImage.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
+#include "ui/dialogues/OLPatience.h"
+#include "ui/service/InterfaceFenetree.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Named: the unity build puts this file beside others with helpers of the
+// same names.
+namespace fenetre_sous_appel {
+
+// How long a call may wait under the window, and the window for the
+// test's acts, before the row records the fault and goes on: well inside
+// the hang guard, so that a row whose window holds the service fails in
+// seconds.
+constexpr int DelaiLigneMs = 15000;
+constexpr std::uint32_t CreationMatiere = 0x800E0100;
+
+// A window of the program, as a click opens it.
+enum class Genre {
+    MessageOnglet,        // "Accès impossible": the users' tab clicked by LEC
+    EtatServiceSystemd,   // "État du service systemd", a menu command's message
+    FichiersExemple,      // "Fichiers d'exemple": the examples' folder is not there, its alert
+    APropos,              // the about box
+    CadenasVerrou,        // the unlock dialog: the padlock
+    OngletVerrou,         // ... a tab behind the lock (the users', for an administrator)
+    BoutonServiceVerrou,  // ... "Désactiver le service web", the title's button
+    MenuServiceVerrou,    // ... the same, from the menu
+    BoutonPlanningVerrou, // ... "Fermer le planning", the title's button
+    MenuPlanningVerrou,   // ... the same, from the menu
+    QuitterVerrou,        // ... "Quitter", from the menu
+    FermetureVerrou,      // ... the window's close
+};
+
+const char* nomGenre(Genre g)
+{
+    switch (g) {
+    case Genre::MessageOnglet: return "TabMessage";
+    case Genre::EtatServiceSystemd: return "ServiceUnitState";
+    case Genre::FichiersExemple: return "ExampleFiles";
+    case Genre::APropos: return "About";
+    case Genre::CadenasVerrou: return "UnlockPadlock";
+    case Genre::OngletVerrou: return "UnlockUsersTab";
+    case Genre::BoutonServiceVerrou: return "UnlockServiceButton";
+    case Genre::MenuServiceVerrou: return "UnlockServiceMenu";
+    case Genre::BoutonPlanningVerrou: return "UnlockClosePlanningButton";
+    case Genre::MenuPlanningVerrou: return "UnlockClosePlanningMenu";
+    case Genre::QuitterVerrou: return "UnlockQuitMenu";
+    case Genre::FermetureVerrou: return "UnlockWindowClose";
+    }
+    return "?";
+}
+
+bool deverrouillage(Genre g) { return g >= Genre::CadenasVerrou; }
+
+// What waits for the data server under the click.
+enum class Attente {
+    Ecriture,     // a subject's creation waits for its answer
+    Lecture,      // a read waits for its turn behind it
+    Rechargement, // the base's closing before it is read again (the calls held)
+};
+
+const char* nomAttente(Attente a)
+{
+    switch (a) {
+    case Attente::Ecriture: return "Write";
+    case Attente::Lecture: return "Read";
+    case Attente::Rechargement: return "Reload";
+    }
+    return "?";
+}
+
+struct Cas {
+    Genre genre;
+    Attente attente;
+};
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << nomGenre(c.genre) << nomAttente(c.attente); }
+
+QWidget* modaleOuverte()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->isVisible() ? m : nullptr;
+}
+
+struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Cas> {
+    TEcranClientNouveau* fenetre = nullptr;
+    TModuleServiceWeb* serviceWeb = nullptr;
+    QTimer guetteur;
+    // The window of the row once it shows, and what was true then.
+    QPointer<QWidget> vue;
+    bool vueMontree = false;
+    bool repondusALOuverture = false, repondusSousFenetre = false, attenteLevee = false, enTraitementALOuverture = true;
+    QString titreALOuverture;
+    // The calls: the one that waits for the data server, the one behind it.
+    std::unique_ptr<qztest::RawHttpClient> premier, second;
+    QElapsedTimer depuisLaReponse; // since the data server answered
+    qint64 delaiPremier = -1, delaiSecond = -1;
+    bool clicFait = false, clicRevenu = false;
+    QString titreApresClic;
+    std::vector<std::string> fautes;
+
+    void SetUp() override
+    {
+        qztest::AjouterLecteur(graine);
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
+        ASSERT_TRUE(serviceWeb);
+        InstallerInterfaceFenetree();
+        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
+        guetteur.start(5);
+    }
+
+    void TearDown() override
+    {
+        guetteur.stop();
+        if (serveur) {
+            serveur->setAnswerDelay({});
+            serveur->setLog({});
+        }
+        InstallerInterfaceUtilisateur(nullptr);
+        qztest::ProgrammeLoopback::TearDown();
+    }
+
+    bool actif() const { return serviceWeb->Module().ServeurActif(); }
+    TypeEtatClient etat() { return application->Session().EtatClient(); }
+
+    // The credentials of the user logged in.
+    std::string identifiants() const
+    {
+        return GetParam().genre == Genre::MessageOnglet ? ConstruireIdentifiantsHttp("LEC", "LECTURE")
+                                                         : ConstruireIdentifiantsHttp("SPR", "");
+    }
+
+    // Follows the calls: the time each took from the data server's answer.
+    void suivre()
+    {
+        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
+            if (!client || *delai >= 0)
+                continue;
+            client->drain();
+            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid())
+                *delai = depuisLaReponse.elapsed();
+        }
+    }
+    bool repondus()
+    {
+        suivre();
+        return delaiPremier >= 0 && delaiSecond >= 0;
+    }
+
+    // The data server lets the held answer (or the base's closing) go.
+    void leverAttente()
+    {
+        if (attenteLevee)
+            return;
+        attenteLevee = true;
+        depuisLaReponse.start();
+        serveur->answerHeld();
+    }
+
+    // The window of the row: from its own loop, once both calls are
+    // answered (or at the row's deadline), it is captured and used.
+    void guetter()
+    {
+        suivre();
+        QWidget* m = modaleOuverte();
+        // The row's window: once its click is made, not a waiting window.
+        if (!clicFait || !m || m == vue || m == fenetre->FichePatience() || m == PatienceGlobale)
+            return;
+        if (vueMontree) {
+            // A second window (the confirmation's refusal, say): closed.
+            m->close();
+            return;
+        }
+        vue = m;
+        vueMontree = true;
+        enTraitementALOuverture = serviceWeb->Module().RequeteEnTraitement();
+        titreALOuverture = fenetre->LabelTitre->text();
+        // Opened above the wait (the click has not returned): the data
+        // server answers now, as the user meets it.
+        leverAttente();
+        repondusALOuverture = repondus();
+        QPointer<QWidget> q = m;
+        QElapsedTimer chrono;
+        chrono.start();
+        auto* suivi = new QTimer(m);
+        suivi->setInterval(5);
+        QObject::connect(suivi, &QTimer::timeout, [this, q, suivi, chrono] {
+            repondusSousFenetre = repondus();
+            if (!repondusSousFenetre && chrono.elapsed() < DelaiLigneMs)
+                return;
+            suivi->stop();
+            if (!repondusSousFenetre)
+                fautes.push_back("the calls were not answered while the window showed (" +
+                                 std::to_string(delaiPremier) + " ms, " + std::to_string(delaiSecond) + " ms)");
+            if (q)
+                utiliser(*q);
+        });
+        suivi->start();
+    }
+
+    // The window works: the unlock dialog's Valider for the padlock (SPR,
+    // no password), its Annuler otherwise; a question's No; the other
+    // windows' own closing button.
+    void utiliser(QWidget& w)
+    {
+        if (GetParam().attente == Attente::Ecriture)
+            capturer(std::string("fenetre-") + nomGenre(GetParam().genre));
+        if (auto* d = dynamic_cast<TPasswordDlgSkinee*>(&w)) {
+            if (GetParam().genre == Genre::CadenasVerrou)
+                QTest::mouseClick(d->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
+            else
+                QTest::mouseClick(d->CancelBtn, Qt::LeftButton, {}, QPoint(10, 10));
+        } else if (auto* a = dynamic_cast<TAboutBox*>(&w)) {
+            a->OkButton->Click();
+        } else if (auto* b = dynamic_cast<TOLCustomBoiteDeDialogue*>(&w)) {
+            for (TOLBDBouton bouton : {OLBNo, OLBFermer, OLBOK, OLBCancel})
+                if (b->Bouton(bouton)) {
+                    b->Bouton(bouton)->Click();
+                    break;
+                }
+        } else {
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }
+    }
+
+    // The tab of that name in the main window's tab bar, clicked.
+    void cliquerOnglet(const char* nom)
+    {
+        TObjetAffichage* objet = fenetre->ControleOnglets->Collection()->ObjetParNom(nom);
+        TGraphicTab* tab = objet ? fenetre->ControleOnglets->OngletDe(objet) : nullptr;
+        if (!tab || !tab->isVisible()) {
+            fautes.push_back(std::string("no tab ") + nom);
+            return;
+        }
+        QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(8, tab->height() / 2));
+    }
+
+    // The row's click, through the control the user uses.
+    void cliquer(Genre g)
+    {
+        switch (g) {
+        case Genre::MessageOnglet: cliquerOnglet("UTLS"); break;
+        case Genre::EtatServiceSystemd: TMenuUtilitaires::Choisir(fenetre->CmdDesenregistrerServiceNT); break;
+        case Genre::FichiersExemple: TMenuUtilitaires::Choisir(fenetre->CmdFichierExemple); break;
+        case Genre::APropos: TMenuUtilitaires::Choisir(fenetre->CmdAPropos); break;
+        case Genre::CadenasVerrou: fenetre->BoutonVerrou->Click(); break;
+        case Genre::OngletVerrou: cliquerOnglet("UTLS"); break;
+        case Genre::BoutonServiceVerrou: fenetre->BtnMettreEnServiceBase->Click(); break;
+        case Genre::MenuServiceVerrou: TMenuUtilitaires::Choisir(fenetre->Activerleserveur1); break;
+        case Genre::BoutonPlanningVerrou: fenetre->BtnOuvrirPlanning->Click(); break;
+        case Genre::MenuPlanningVerrou: TMenuUtilitaires::Choisir(fenetre->CmdOuvrirPlanning); break;
+        case Genre::QuitterVerrou: TMenuUtilitaires::Choisir(fenetre->CmdQuitter); break;
+        case Genre::FermetureVerrou: fenetre->close(); break;
+        }
+    }
+
+    // The main window and what shows over it. `legende`: a band under
+    // it (what a capture cannot show: the calls' answers).
+    void capturer(const std::string& nom)
+    {
+        QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const std::string legende = "Appels : " +
+                                    (delaiPremier >= 0 ? std::to_string(delaiPremier) + " ms" : std::string("sans r\u00e9ponse")) +
+                                    ", " +
+                                    (delaiSecond >= 0 ? std::to_string(delaiSecond) + " ms" : std::string("sans r\u00e9ponse")) +
+                                    " apr\u00e8s la r\u00e9ponse du serveur de donn\u00e9es";
+        QImage avecBande(ecran.width(), ecran.height() + 24, QImage::Format_RGB32);
+        avecBande.fill(Qt::white);
+        {
+            QPainter p(&avecBande);
+            p.drawImage(0, 0, ecran);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != fenetre && w->isModal())
+                    p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
+            p.setPen(Qt::black);
+            p.drawText(QRect(6, ecran.height(), ecran.width() - 12, 24), Qt::AlignVCenter | Qt::AlignLeft,
+                       QString::fromStdString(legende));
+        }
+        const auto dossier = qztest::binaryDir() / "captures";
+        std::filesystem::create_directories(dossier);
+        avecBande.save(QString::fromStdString((dossier / ("fenetre-sous-un-appel-" + nom + ".png")).string()));
+    }
+};
+
+// The calls wait for the data server (a creation's answer held, a read
+// behind it; or the base's closing held before a reload, a read held);
+// the row's click comes from that wait. The data server answers once the
+// click has returned, or once the window shows if it opened above the
+// wait. Both calls are answered at once, before the window shows; the
+// window then shows and works, and the title said meanwhile that it waits.
+TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const Cas& c = GetParam();
+    TSessionClient& session = application->Session();
+    ASSERT_NO_FATAL_FAILURE(connecter(c.genre == Genre::MessageOnglet ? "lec" : "spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    ASSERT_NE(port, 0);
+    if (deverrouillage(c.genre))
+        fenetre->SetVerrouille(true);
+    ASSERT_EQ(fenetre->Verrouille(), deverrouillage(c.genre));
+    const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
+
+    premier = std::make_unique<qztest::RawHttpClient>(port);
+    second = std::make_unique<qztest::RawHttpClient>(port);
+    ASSERT_TRUE(premier->connected() && second->connected());
+    const std::string lecture = soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants());
+    const std::string ecriture =
+        soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants());
+    // From the wait: the read behind, then the click.
+    const auto sousLAttente = [&] {
+        if (c.attente == Attente::Rechargement) {
+            // The calls come while the base's closing waits: held.
+            EXPECT_TRUE(premier->send(ecriture));
+            EXPECT_TRUE(second->send(lecture));
+        } else {
+            EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        }
+        if (c.attente == Attente::Lecture) {
+            // The read has come whole, and waits for its turn.
+            EXPECT_TRUE(second->send(lecture));
+            EXPECT_TRUE(qztest::attendreProgramme([&] { return serviceWeb->Module().RequeteDiffereeEnAttente(); }));
+        }
+        clicFait = true;
+        cliquer(c.genre);
+        clicRevenu = true;
+        titreApresClic = fenetre->LabelTitre->text();
+        // The write's wait: the read comes once the click is made.
+        if (c.attente == Attente::Ecriture) {
+            EXPECT_TRUE(second->send(lecture));
+            capturer(std::string("clic-") + nomGenre(c.genre));
+        }
+        leverAttente();
+    };
+    bool poste = false;
+    if (c.attente == Attente::Rechargement) {
+        // Another client's exclusive mode ends with its changes kept: the
+        // base is read again, its closing's answer held (the program waits
+        // for it once the data server holds it).
+        serveur->setBaseClosingDelay(-1);
+        serveur->setLog([&](const std::string& ligne) {
+            if (poste || ligne.find("base-closing answer held") == std::string::npos)
+                return;
+            poste = true;
+            QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        });
+        serveur->announceValidatedRelease();
+    } else {
+        serveur->setAnswerDelay([&](const loopback::Request& r) {
+            if (r.code != CreationMatiere)
+                return 0;
+            QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+            return -1;
+        });
+        EXPECT_TRUE(premier->send(ecriture));
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clicFait; })) << "the wait never came";
+    // The window shows, is used and closes; the calls are answered.
+    ASSERT_TRUE(qztest::attendreProgramme(
+        [&] { return clicRevenu && vueMontree && (!vue || !vue->isVisible()) && repondus(); }, 2 * DelaiLigneMs))
+        << "window " << (vueMontree ? "shown" : "never shown") << ", answers " << delaiPremier << " ms, " << delaiSecond
+        << " ms" << (fautes.empty() ? std::string() : ", " + fautes.front());
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    EXPECT_TRUE(repondusSousFenetre) << "the calls were answered " << delaiPremier << " ms and " << delaiSecond
+                                     << " ms after the data server, once the window had closed";
+    if (c.attente != Attente::Rechargement) {
+        // The window waited for the call's end.
+        EXPECT_TRUE(repondusALOuverture);
+        EXPECT_FALSE(enTraitementALOuverture) << "the window showed above a call in flight";
+    }
+    EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();
+    EXPECT_FALSE(titreALOuverture.contains(attenteFenetre)) << titreALOuverture.toStdString();
+    // Nothing lost: the creation made, the read answered.
+    EXPECT_TRUE(premier->received().starts_with("HTTP/1.1 200 OK")) << premier->received();
+    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(premier->received())), "") << premier->received();
+    EXPECT_TRUE(second->received().starts_with("HTTP/1.1 200 OK")) << second->received();
+    EXPECT_EQ(premier->received().find("Fault>"), std::string::npos) << premier->received();
+    EXPECT_EQ(second->received().find("Fault>"), std::string::npos) << second->received();
+    // What the window did.
+    const auto texte = [&] { return fenetre->LabelTitre->text(); };
+    switch (c.genre) {
+    case Genre::CadenasVerrou:
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return !fenetre->Verrouille(); })) << "Valider did not unlock";
+        break;
+    default:
+        if (deverrouillage(c.genre)) {
+            // Annuler: nothing stopped nor closed, the window still locked.
+            EXPECT_TRUE(actif());
+            EXPECT_TRUE(fenetre->Verrouille());
+            EXPECT_NE(session.NumeroPlanningCourant, 0);
+            EXPECT_FALSE(platform::MessageLoop::quitRequested());
+        }
+        break;
+    }
+    EXPECT_FALSE(texte().contains(attenteFenetre)) << texte().toStdString();
+    EXPECT_EQ(etat(), EnEdition);
+}
+
+std::vector<Cas> cas()
+{
+    std::vector<Cas> r;
+    for (Genre g : {Genre::MessageOnglet, Genre::EtatServiceSystemd, Genre::FichiersExemple, Genre::APropos,
+                    Genre::CadenasVerrou, Genre::OngletVerrou, Genre::BoutonServiceVerrou, Genre::MenuServiceVerrou,
+                    Genre::BoutonPlanningVerrou, Genre::MenuPlanningVerrou, Genre::QuitterVerrou,
+                    Genre::FermetureVerrou})
+        for (Attente a : {Attente::Ecriture, Attente::Lecture, Attente::Rechargement})
+            // The users' tab clicked while the base is read again shows
+            // no window in this set-up: left out.
+            if (!((g == Genre::OngletVerrou || g == Genre::MessageOnglet) && a == Attente::Rechargement))
+                r.push_back({g, a});
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(FenetreSousUnAppel, FenetreSousUnAppelRoute, ::testing::ValuesIn(cas()),
+                         [](const ::testing::TestParamInfo<Cas>& i) {
+                             return std::string(nomGenre(i.param.genre)) + nomAttente(i.param.attente);
+                         });
+
+// The about box asked for during the write's wait, then the window
+// locked before the wait is over: a change of state, the click is
+// dropped. The calls are answered, no window shows, and the title no
+// longer says a window waits.
+struct ClicPerimeRoute : FenetreSousUnAppelRoute {};
+
+TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    premier = std::make_unique<qztest::RawHttpClient>(port);
+    second = std::make_unique<qztest::RawHttpClient>(port);
+    ASSERT_TRUE(premier->connected() && second->connected());
+    const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
+    const auto sousLAttente = [&] {
+        clicFait = true;
+        cliquer(Genre::APropos);
+        clicRevenu = true;
+        titreApresClic = fenetre->LabelTitre->text();
+        fenetre->SetVerrouille(true);
+        EXPECT_TRUE(second->send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants())));
+        leverAttente();
+    };
+    serveur->setAnswerDelay([&](const loopback::Request& r) {
+        if (r.code != CreationMatiere)
+            return 0;
+        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        return -1;
+    });
+    EXPECT_TRUE(premier->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                                                 "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants())));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return clicRevenu && repondus(); }, 2 * DelaiLigneMs))
+        << "answers " << delaiPremier << " ms, " << delaiSecond << " ms";
+    EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return !fenetre->LabelTitre->text().contains(attenteFenetre); },
+                                          2 * DelaiLigneMs))
+        << fenetre->LabelTitre->text().toStdString();
+    EXPECT_FALSE(vueMontree) << "the about box showed after the window was locked";
+    EXPECT_TRUE(fenetre->Verrouille());
+}
+
+INSTANTIATE_TEST_SUITE_P(FenetreSousUnAppel, ClicPerimeRoute, ::testing::Values(Cas{Genre::APropos, Attente::Ecriture}),
+                         [](const ::testing::TestParamInfo<Cas>&) { return std::string("AboutThenLock"); });
+
+} // namespace fenetre_sous_appel
