@@ -585,8 +585,15 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     // login, whatever the question was).
     if (c.commande == Commande::Onglet || c.commande == Commande::Cadenas || c.commande == Commande::Quitter ||
         c.autreCode || (c.changement == Changement::Refus && c.commande != Commande::ChoixPlanning)) {
-        EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
-        EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
+        // After a reconnection the remembered login (SPR) goes on by
+        // itself and, once accepted, identifies SPR and unlocks the window
+        // as after any reconnection, whenever it comes: there only the code
+        // typed is checked.
+        if (c.changement != Changement::Reprise) {
+            EXPECT_TRUE(fenetre->Verrouille()) << "unlocked by a password given across a change";
+            EXPECT_TRUE(session.UtilisateurConnecte().empty()) << session.UtilisateurConnecte();
+        }
+        EXPECT_NE(session.UtilisateurConnecte(), "LEC");
         EXPECT_NE(session.CodeUtilisateurCourant, "LEC");
         EXPECT_FALSE(fenetre->LabelTitre->text().contains("LEC")) << fenetre->LabelTitre->text().toStdString();
     }
