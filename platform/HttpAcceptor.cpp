@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -579,21 +580,28 @@ bool HttpAcceptor::makeRoom()
     // under its client): that one is moved out of its place instead, to
     // linger beside the refused newcomers (as many as the bound), first of
     // all: its exchange is over.
-    if (refusals_.size() < static_cast<std::size_t>(limits_.maxConnections))
-        for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
-            if (host_.place(i).lingering) {
-                if (const int fd = host_.takeOut(i); fd >= 0)
-                    linger(fd);
-                return true;
-            }
+    // One look at each place (a place may ask the system what waits in its
+    // socket): the first lingering, the one furthest behind, the one idle
+    // longest.
+    const bool mayLinger = refusals_.size() < static_cast<std::size_t>(limits_.maxConnections);
     const auto now = std::chrono::steady_clock::now();
-    std::size_t victim = 0;
+    std::optional<std::size_t> lingering, victim, idle;
     std::chrono::steady_clock::duration furthest{};
-    bool found = false, between = false;
+    std::chrono::steady_clock::time_point idleSince{};
+    bool between = false;
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
         const HttpAcceptorHost::Place p = host_.place(i);
+        if (p.lingering && mayLinger) {
+            lingering = i;
+            break;
+        }
         if (!p.reading)
             continue;
+        // Its socket empty, as the place says (see HttpAcceptorHost::Place).
+        if (p.betweenRequests && (!idle || p.progressAt < idleSince)) {
+            idle = i;
+            idleSince = p.progressAt;
+        }
         std::chrono::steady_clock::duration past = std::chrono::steady_clock::duration::min();
         if (limits_.headerTimeoutMs > 0)
             past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
@@ -601,16 +609,24 @@ bool HttpAcceptor::makeRoom()
             past = std::max(past, now - p.paceDue);
         if (past <= std::chrono::steady_clock::duration::zero())
             continue;
-        if (!found || past > furthest) {
+        if (!victim || past > furthest) {
             victim = i;
             furthest = past;
             between = p.betweenRequests;
-            found = true;
         }
     }
-    if (!found)
-        return closeIdle();
-    const int fd = host_.takeOut(victim); // removes it from the list
+    if (lingering) {
+        if (const int fd = host_.takeOut(*lingering); fd >= 0)
+            linger(fd);
+        return true;
+    }
+    if (!victim) {
+        if (!idle)
+            return false;
+        closeIdle(*idle);
+        return true;
+    }
+    const int fd = host_.takeOut(*victim); // removes it from the list
     if (fd < 0)
         return true;
     char c = 0;
@@ -623,7 +639,7 @@ bool HttpAcceptor::makeRoom()
     return true;
 }
 
-bool HttpAcceptor::closeIdle()
+void HttpAcceptor::closeIdle(std::size_t index)
 {
     // A kept-alive connection waiting for its next request, nothing of it
     // read nor in its socket, gives its place before any connection that
@@ -631,29 +647,18 @@ bool HttpAcceptor::closeIdle()
     // and after those behind their pace (see makeRoom): the one idle
     // longest first (it began to wait at its last progress), closed at
     // once, as an idle kept-alive connection may be: its client opens
-    // another, as after any such close. Its socket is asked only for the
-    // one chosen, and the next if bytes came there.
-    std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> idle;
-    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
-        if (const HttpAcceptorHost::Place p = host_.place(i); p.betweenRequests)
-            idle.emplace_back(p.progressAt, i);
-    std::sort(idle.begin(), idle.end());
-    for (const auto& [since, index] : idle) {
-        if (!host_.idle(index))
-            continue;
-        const int fd = host_.takeOut(index);
-        if (fd < 0)
-            return true;
-        char c = 0;
-        if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
-            refuse(fd, madeRoom_); // its request came meanwhile: told why it goes
-            return true;
-        }
-        turnedAway(madeRoom_);
-        ::close(fd);
-        return true;
+    // another, as after any such close. Bytes of its next request that came
+    // since its place was looked at make it told why it goes.
+    const int fd = host_.takeOut(index);
+    if (fd < 0)
+        return;
+    char c = 0;
+    if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+        refuse(fd, madeRoom_);
+        return;
     }
-    return false;
+    turnedAway(madeRoom_);
+    ::close(fd);
 }
 
 void HttpAcceptor::refuse(int fd, Episode& episode)

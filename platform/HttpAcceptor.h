@@ -45,10 +45,6 @@ public:
 
     virtual std::size_t openConnections() const = 0;
     virtual Place place(std::size_t index) const = 0;
-    // Kept alive after an answer and waiting for its next request, nothing
-    // of which was read or waits in its socket: closing it drops no request
-    // (see HttpConnection::betweenRequests).
-    virtual bool idle(std::size_t index) const = 0;
     // Holds a complete request (taken up, or waiting for its turn) of a
     // client that keeps the connection: answered with keep-alive, it waits
     // for its next request, idle, and gives its place.
@@ -167,7 +163,7 @@ private:
     void accept();
     int acceptOne(sockaddr_storage& peer);
     bool makeRoom();
-    bool closeIdle();
+    void closeIdle(std::size_t index);
     bool full() const;
     std::size_t roomPlaces() const;
     void refuse(int fd, Episode& episode);

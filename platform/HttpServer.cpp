@@ -587,7 +587,6 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
-    bool idle(std::size_t index) const override { return connections[index]->betweenRequests(); }
     bool mayIdle(std::size_t index) const override;
     void countUnread(const HttpConnection::Impl& c, Place& p) const;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
