@@ -230,3 +230,26 @@ TEST(HttpServerRequeteEntiere, WholeByTheServersOwnParser)
     for (const auto& c : cas)
         EXPECT_EQ(platform::requestWhole(c.octets, limites), c.entiere) << c.octets;
 }
+
+// An address as the journal and the WSDL give it, as a URL writes it: an
+// IPv6 address in brackets, a link-local address's zone after "%25" (by
+// name or by index). Written from the address alone, whatever interfaces
+// this machine has (with or without IPv6).
+TEST(HttpServerAdresse, WrittenAsAUrlWritesIt)
+{
+    const struct {
+        std::string adresse;
+        std::uint16_t port;
+        std::string url;
+    } cas[] = {
+        {"127.0.0.1", 8080, "127.0.0.1:8080"},
+        {"0.0.0.0", 0, "0.0.0.0:0"},
+        {"::", 8080, "[::]:8080"},
+        {"::1", 81, "[::1]:81"},
+        {"::ffff:10.0.0.1", 81, "[::ffff:10.0.0.1]:81"},
+        {"fe80::1%eth0", 81, "[fe80::1%25eth0]:81"},
+        {"fe80::a:b%3", 65535, "[fe80::a:b%253]:65535"},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(platform::urlAuthority(c.adresse, c.port), c.url) << c.adresse;
+}

@@ -30,6 +30,8 @@ std::string WsdlSansHote(const QHostAddress& adresse, std::uint16_t port)
 
 TEST_F(AdresseEcouteRoute, ListeningOnEveryAddressIsSaidInBracketsAndTakesIPv6AndIPv4Callers)
 {
+    if (const std::string sansIPv6 = qztest::sansIPv6Bouclage(); !sansIPv6.empty())
+        GTEST_SKIP() << sansIPv6 << ": the service cannot listen on \"::\" for an IPv6 caller";
     const fs::path d = dossier.path();
     platform::SettingsStore::setFolders((d / "u").string(), (d / "m").string());
     ASSERT_EQ(platform::SettingsStatus::Ok,

@@ -9,9 +9,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace qztest {
@@ -158,6 +164,22 @@ bool attendreQue(const std::function<bool()>& cond, int delaiMs)
         platform::pumpEventsOnce();
     }
     return true;
+}
+
+std::string sansIPv6Bouclage()
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::string(SansIPv6) + " (no IPv6 socket: " + std::strerror(errno) + ")";
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool lie = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    const int erreur = errno;
+    ::close(fd);
+    if (lie)
+        return {};
+    return std::string(SansIPv6) + " loopback address ::1 (ip -6 addr show lo: " + std::strerror(erreur) + ")";
 }
 
 } // namespace qztest

@@ -44,6 +44,15 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
+// A test that needs what the machine has no IPv6 for (the loopback address
+// ::1, a link-local address) skips with a reason that begins with this:
+// scripts/test lists it as what the machine could not test, and passes
+// (any other skip fails it unless QZ_SKIPS_ALLOWED is set).
+inline constexpr char SansIPv6[] = "the machine has no IPv6";
+// "" when a socket can be bound to ::1; otherwise the reason to skip
+// (SansIPv6, then what is missing).
+std::string sansIPv6Bouclage();
+
 // Makes sure a QCoreApplication exists for tests that use sockets or timers
 // without going through the program's own application object.
 void ensureCoreApplication();

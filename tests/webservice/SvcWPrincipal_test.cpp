@@ -4112,19 +4112,14 @@ std::string EchangerSur(int fd, const std::string& requete)
 // one, IPv6 and IPv4; a link-local zone is given by name or by index. The
 // journal names the address as a URL writes it, and a caller without Host
 // gets a WSDL naming the address it reached, as it reached it.
+// A machine without IPv6 runs the rows of IPv4 addresses, and skips the
+// others (saying so) once they have run.
 TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhere)
 {
-    {
-        const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_loopback;
-        const bool ipv6 = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        ASSERT_TRUE(ipv6) << "this machine has no IPv6 loopback address ::1 (ip -6 addr show lo): "
-                             "the rows of IPv6 addresses cannot run";
-    }
+    const std::string sansIPv6 = qztest::sansIPv6Bouclage();
+    const auto ipv6 = [&](const std::string& adresse) {
+        return sansIPv6.empty() || adresse.find(':') == std::string::npos;
+    };
     const unsigned indexLo = ::if_nametoindex("lo");
     ASSERT_NE(indexLo, 0u) << "this machine has no loopback interface named lo: the rows of zones cannot run";
     const std::string lo = std::to_string(indexLo);
@@ -4140,6 +4135,8 @@ TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhe
         {"::1%" + lo, "[::1%25" + lo + "]", false, true},
     };
     for (const auto& c : cas) {
+        if (!ipv6(c.adresse))
+            continue;
         SCOPED_TRACE(c.adresse);
         module->Parametres.AdresseIp = c.adresse;
         journal.clear();
@@ -4176,6 +4173,8 @@ TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhe
         {"fe80::1%qz-absent0", "[fe80::1%25qz-absent0]", "no network interface named \"qz-absent0\""},
     };
     for (const auto& c : echecs) {
+        if (!sansIPv6.empty() && c.erreur == std::strerror(EADDRNOTAVAIL))
+            continue; // the system's own answer, for a machine with IPv6
         SCOPED_TRACE(c.adresse);
         module->Parametres.AdresseIp = c.adresse;
         journal.clear();
@@ -4183,6 +4182,8 @@ TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhe
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.back(), "impossible d'\xE9" "couter sur " + c.ecoute + ":0 : " + c.erreur);
     }
+    if (!sansIPv6.empty())
+        GTEST_SKIP() << sansIPv6 << ": the rows of IPv6 addresses did not run";
 }
 
 // A caller that reached a link-local address of this machine without a
@@ -4203,8 +4204,9 @@ TEST_F(RouteHttp, AWsdlNamingALinkLocalAddressGivesItsZone)
             }
         ::freeifaddrs(liste);
     }
-    ASSERT_FALSE(nom.empty()) << "this machine has no link-local IPv6 address (ip -6 addr show scope link): "
-                                 "the test cannot run";
+    // (The zone's writing itself: HttpServerAdresse.WrittenAsAUrlWritesIt.)
+    if (nom.empty())
+        GTEST_SKIP() << qztest::SansIPv6 << " link-local address (ip -6 addr show scope link): the test cannot run";
     char texte[INET6_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET6, &lien.sin6_addr, texte, sizeof texte);
     module->Parametres.AdresseIp = "::";
