@@ -64,17 +64,24 @@ protected:
     }
     // The data server with these switches, then the service (with that
     // bound of open connections, 0: the default) once it has published.
+    // The callers opened before the stop that have sent nothing yet, or
+    // part of a body, wait for it: the header's and the body's deadlines
+    // are set at their longest, hang guards, so that a machine slow
+    // between their opening and the stop does not drop them first.
     void lancer(const QStringList& options, int connexionsMaximum = 0)
     {
         serveur = demarrerDonnees(graineDemo(), QStringList{"--verbose", "--test-commands"} + options);
-        if (connexionsMaximum > 0) {
-            platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
-            ASSERT_EQ(platform::SettingsStatus::Ok,
-                      platform::SettingsStore::writeInteger(platform::SettingsScope::User,
-                                                            "Software\\Ostral Logiciels\\Quarzel\\Vozevod are",
-                                                            "ConnexionsMaximum", connexionsMaximum));
-            platform::SettingsStore::setFolders("", "");
-        }
+        platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+        const auto ecrire = [](const char* nom, int valeur) {
+            return platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                         "Software\\Ostral Logiciels\\Quarzel\\Vozevod are", nom,
+                                                         valeur);
+        };
+        ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiEnteteMs", TParametresSvcW::DelaiEnteteMaximumMs));
+        ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiLectureMs", qztest::DelaiGardeMs));
+        if (connexionsMaximum > 0)
+            ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("ConnexionsMaximum", connexionsMaximum));
+        platform::SettingsStore::setFolders("", "");
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
         ASSERT_TRUE(svc->attendre(Publication, 1, qztest::DelaiGardeMs)) << svc->sortie;

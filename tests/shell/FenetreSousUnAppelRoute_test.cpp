@@ -177,6 +177,15 @@ struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParam
                                                          : ConstruireIdentifiantsHttp("SPR", "");
     }
 
+    // A call sent on a connection opened for it: opened at the start of
+    // the row, it would wait for the wait under the click, which a busy
+    // machine may bring past the header's deadline.
+    bool envoyer(std::unique_ptr<qztest::RawHttpClient>& client, const std::string& requete)
+    {
+        client = std::make_unique<qztest::RawHttpClient>(serviceWeb->Module().PortEcoute());
+        return client->connected() && client->send(requete);
+    }
+
     // Follows the calls: the time each took from the data server's answer.
     void suivre()
     {
@@ -350,9 +359,6 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
     ASSERT_EQ(fenetre->Verrouille(), deverrouillage(c.genre));
     const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
 
-    premier = std::make_unique<qztest::RawHttpClient>(port);
-    second = std::make_unique<qztest::RawHttpClient>(port);
-    ASSERT_TRUE(premier->connected() && second->connected());
     const std::string lecture = soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants());
     const std::string ecriture =
         soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants());
@@ -360,14 +366,14 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
     const auto sousLAttente = [&] {
         if (c.attente == Attente::Rechargement) {
             // The calls come while the base's closing waits: held.
-            EXPECT_TRUE(premier->send(ecriture));
-            EXPECT_TRUE(second->send(lecture));
+            EXPECT_TRUE(envoyer(premier, ecriture));
+            EXPECT_TRUE(envoyer(second, lecture));
         } else {
             EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
         }
         if (c.attente == Attente::Lecture) {
             // The read has come whole, and waits for its turn.
-            EXPECT_TRUE(second->send(lecture));
+            EXPECT_TRUE(envoyer(second, lecture));
             EXPECT_TRUE(qztest::attendreProgramme([&] { return serviceWeb->Module().RequeteDiffereeEnAttente(); }));
         }
         clicFait = true;
@@ -376,7 +382,7 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
         titreApresClic = fenetre->LabelTitre->text();
         // The write's wait: the read comes once the click is made.
         if (c.attente == Attente::Ecriture) {
-            EXPECT_TRUE(second->send(lecture));
+            EXPECT_TRUE(envoyer(second, lecture));
             capturer(std::string("clic-") + nomGenre(c.genre));
         }
         leverAttente();
@@ -401,7 +407,7 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
             QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
             return -1;
         });
-        EXPECT_TRUE(premier->send(ecriture));
+        EXPECT_TRUE(envoyer(premier, ecriture));
     }
     ASSERT_TRUE(qztest::attendreProgramme([&] { return clicFait; })) << "the wait never came";
     // The window shows, is used and closes; the calls are answered.
@@ -478,10 +484,6 @@ TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
         return;
     ASSERT_NO_FATAL_FAILURE(connecter("spr"));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
-    const std::uint16_t port = serviceWeb->Module().PortEcoute();
-    premier = std::make_unique<qztest::RawHttpClient>(port);
-    second = std::make_unique<qztest::RawHttpClient>(port);
-    ASSERT_TRUE(premier->connected() && second->connected());
     const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
     const auto sousLAttente = [&] {
         clicFait = true;
@@ -489,7 +491,7 @@ TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
         clicRevenu = true;
         titreApresClic = fenetre->LabelTitre->text();
         fenetre->SetVerrouille(true);
-        EXPECT_TRUE(second->send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants())));
+        EXPECT_TRUE(envoyer(second, soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants())));
         leverAttente();
     };
     serveur->setAnswerDelay([&](const loopback::Request& r) {
@@ -498,8 +500,8 @@ TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
         QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
         return -1;
     });
-    EXPECT_TRUE(premier->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
-                                                 "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants())));
+    EXPECT_TRUE(envoyer(premier, soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                                                    "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants())));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return clicRevenu && repondus(); }, 2 * DelaiLigneMs))
         << "answers " << delaiPremier << " ms, " << delaiSecond << " ms";
     EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();

@@ -56,8 +56,10 @@
 namespace reconnexion_sous_fenetre {
 
 // How long a row leaves its window open for what the data server's answer
-// brings before it records the fault and closes the window.
-constexpr int DelaiLigneMs = 15000;
+// brings before it records the fault and closes the window: a hang guard
+// (the reconnection takes many seconds on a busy machine), inside the
+// wait of the whole row so that the row says what it saw.
+constexpr int DelaiLigneMs = qztest::DelaiGardeMs / 2;
 // The profiles come that late: the window opens while they are awaited.
 constexpr int RetardProfilsMs = 1000;
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,6 +94,15 @@ public:
         return true;
     }
 
+    // The longest the thread woke after a piece was due: how late the
+    // machine let a stream's bytes go out (a rule about time, a body's
+    // progress within a deadline, cannot be judged across a longer hold).
+    std::chrono::milliseconds longestLate() const
+    {
+        std::lock_guard lock(mutex_);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(late_);
+    }
+
 private:
     struct Stream {
         int fd;
@@ -117,15 +127,21 @@ private:
     void run()
     {
         std::unique_lock lock(mutex_);
+        std::optional<Clock::time_point> waitedFor; // the next piece's due time
         while (!stop_) {
             const auto now = Clock::now();
+            if (waitedFor && now > *waitedFor)
+                late_ = std::max(late_, now - *waitedFor);
+            waitedFor.reset();
             auto next = now + std::chrono::seconds(1);
+            bool pieceDue = false;
             for (Stream& s : streams_) {
                 Clock::time_point due;
                 const std::uint64_t goal = owed(s, now, due);
                 if (s.ended || s.sent >= s.pace.total)
                     continue;
                 next = std::min(next, due);
+                pieceDue = true;
                 while (s.sent < goal) {
                     const std::size_t at = static_cast<std::size_t>(s.sent % s.text.size());
                     const std::size_t n = static_cast<std::size_t>(
@@ -142,6 +158,8 @@ private:
                     break; // full: the rest with the next piece
                 }
             }
+            if (pieceDue)
+                waitedFor = next;
             wake_.wait_until(lock, next);
         }
     }
@@ -149,6 +167,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Stream> streams_;
+    Clock::duration late_{};
     bool stop_ = false;
     std::thread thread_; // last: started once the rest is ready
 };

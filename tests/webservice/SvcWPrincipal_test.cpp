@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -172,6 +173,32 @@ std::string Body(const std::string& answer)
     const auto p = answer.find("\r\n\r\n");
     return p == std::string::npos ? std::string() : answer.substr(p + 4);
 }
+
+// How long the machine held the test's thread, on which the server runs:
+// the longest time between two looks (each turn of a wait). A row whose
+// rule is about time (a newcomer's 2 s wait for a place, a body's progress
+// within the header's deadline) runs again when it went wrong while the
+// machine held the server, or the thread of its clients, for half that
+// time or more: a busy machine makes the row slower, not wrong; an idle
+// one fails it at once.
+class Veille {
+public:
+    void regarder()
+    {
+        const auto maintenant = std::chrono::steady_clock::now();
+        if (derniere_ != std::chrono::steady_clock::time_point{})
+            plusLong_ = std::max(plusLong_, maintenant - derniere_);
+        derniere_ = maintenant;
+    }
+    std::chrono::milliseconds plusLongSilence() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(plusLong_);
+    }
+
+private:
+    std::chrono::steady_clock::time_point derniere_{};
+    std::chrono::steady_clock::duration plusLong_{};
+};
 
 } // namespace
 
@@ -2473,31 +2500,54 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
     BorneSansDelais();
     module->Parametres.DelaiEnteteMs = 1000;
     Demarrer();
-    std::vector<std::unique_ptr<RawHttpClient>> corps;
-    // From a thread of their own, as remote clients: 2 KiB every 250 ms
-    // for two, 30 bytes every 50 ms for the third.
-    qztest::SteadySender regulier;
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 1024));
-        regulier.add(corps.back()->fd(), i < 2 ? qztest::SteadySender::Pace{8192, std::chrono::milliseconds(250)}
-                                               : qztest::SteadySender::Pace{600, std::chrono::milliseconds(50)});
+    auto& serveur = module->ServeurHttp();
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        std::vector<std::unique_ptr<RawHttpClient>> corps;
+        // From a thread of their own, as remote clients: 2 KiB every 250 ms
+        // for two, 30 bytes every 50 ms for the third.
+        qztest::SteadySender regulier;
+        Veille veille;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 1024));
+            regulier.add(corps.back()->fd(), i < 2 ? qztest::SteadySender::Pace{8192, std::chrono::milliseconds(250)}
+                                                   : qztest::SteadySender::Pace{600, std::chrono::milliseconds(50)});
+        }
+        auto k = std::make_unique<RawHttpClient>(Port());
+        ASSERT_TRUE(k->send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+        // It has its answer, or the 503, within the 2 s a newcomer waits.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                veille.regarder();
+                k->drain();
+                return k->ended();
+            },
+            20000));
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
+        }, 20000));
+        const bool juste = StatusLine(k->received()) == "HTTP/1.1 200 OK" && corps[2]->received() == Occupe &&
+                           !corps[0]->closedByPeer() && !corps[1]->closedByPeer();
+        const auto tenu = std::max(veille.plusLongSilence(), regulier.longestLate());
+        if (!juste && tenu >= std::chrono::milliseconds(500) && std::chrono::steady_clock::now() < fin) {
+            // The machine held a body's progress, or the server, half the
+            // deadline: the row again, on connections of its own.
+            std::printf("held %lld ms: again\n", static_cast<long long>(tenu.count()));
+            for (const auto& b : corps)
+                regulier.remove(b->fd());
+            corps.clear();
+            k.reset();
+            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
+            continue;
+        }
+        ASSERT_EQ(StatusLine(k->received()), "HTTP/1.1 200 OK") << "held " << tenu.count() << " ms";
+        EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
+        EXPECT_FALSE(corps[0]->closedByPeer());
+        EXPECT_FALSE(corps[1]->closedByPeer());
+        break;
     }
-    RawHttpClient k(Port());
-    ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
-    // It has its answer, or the 503, within the 2 s a newcomer waits.
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            k.drain();
-            return k.ended();
-        },
-        20000));
-    ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil([&] {
-        return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
-    }, 20000));
-    EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
-    EXPECT_FALSE(corps[0]->closedByPeer());
-    EXPECT_FALSE(corps[1]->closedByPeer());
     module->ArreterServeurHttp();
 }
 
@@ -2546,44 +2596,74 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
     BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    std::vector<std::unique_ptr<RawHttpClient>> corps;
-    // From a thread of their own, as remote clients: progress every 125 ms.
-    qztest::SteadySender regulier;
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
-        regulier.add(corps.back()->fd(), {8192, std::chrono::milliseconds(250)});
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        std::vector<std::unique_ptr<RawHttpClient>> corps;
+        // From a thread of their own, as remote clients: progress every 125 ms.
+        qztest::SteadySender regulier;
+        Veille veille;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
+            regulier.add(corps.back()->fd(), {8192, std::chrono::milliseconds(250)});
+        }
+        // Kept alive as long as the test takes; the deadline the bound reads
+        // is a second.
+        auto limites = serveur.limits();
+        limites.keepAliveTimeoutMs = qztest::DelaiGardeMs;
+        limites.headerTimeoutMs = 1000;
+        serveur.setLimits(limites);
+        auto garde = std::make_unique<RawHttpClient>(Port());
+        ASSERT_TRUE(garde->send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            PasseInactive();
+            garde->drain();
+            return garde->completeAnswer() > 0 || garde->ended();
+        }));
+        ASSERT_EQ(StatusLine(garde->takeAnswer()), "HTTP/1.1 401 Unauthorized");
+        const auto repondu = std::chrono::steady_clock::now();
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            return std::chrono::steady_clock::now() - repondu > std::chrono::milliseconds(1200);
+        }));
+        auto servi = std::make_unique<RawHttpClient>(Port());
+        ASSERT_TRUE(servi->send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                veille.regarder();
+                servi->drain();
+                return servi->ended();
+            },
+            20000));
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                veille.regarder();
+                return garde->closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer();
+            },
+            20000));
+        const bool juste = StatusLine(servi->received()) == "HTTP/1.1 200 OK" && garde->closedByPeer() &&
+                           !corps[0]->closedByPeer() && !corps[1]->closedByPeer();
+        const auto tenu = std::max(veille.plusLongSilence(), regulier.longestLate());
+        if (!juste && tenu >= std::chrono::milliseconds(500) && std::chrono::steady_clock::now() < fin) {
+            // The machine held a body's progress, or the server, half the
+            // deadline: the row again, on connections of its own.
+            std::printf("held %lld ms: again\n", static_cast<long long>(tenu.count()));
+            for (const auto& b : corps)
+                regulier.remove(b->fd());
+            corps.clear();
+            garde.reset();
+            servi.reset();
+            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
+            continue;
+        }
+        ASSERT_EQ(StatusLine(servi->received()), "HTTP/1.1 200 OK") << "held " << tenu.count() << " ms";
+        EXPECT_EQ(garde->received(), "") << "closed without an answer";
+        EXPECT_FALSE(garde->resetByPeer());
+        EXPECT_FALSE(corps[0]->closedByPeer());
+        EXPECT_FALSE(corps[1]->closedByPeer());
+        break;
     }
-    // Kept alive as long as the test takes; the deadline the bound reads is
-    // a second.
-    auto limites = serveur.limits();
-    limites.keepAliveTimeoutMs = qztest::DelaiGardeMs;
-    limites.headerTimeoutMs = 1000;
-    serveur.setLimits(limites);
-    RawHttpClient garde(Port());
-    ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
-    ASSERT_TRUE(pumpUntil([&] {
-        PasseInactive();
-        garde.drain();
-        return garde.completeAnswer() > 0 || garde.ended();
-    }));
-    ASSERT_EQ(StatusLine(garde.takeAnswer()), "HTTP/1.1 401 Unauthorized");
-    const auto repondu = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - repondu > std::chrono::milliseconds(1200); }));
-    RawHttpClient servi(Port());
-    ASSERT_TRUE(servi.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            servi.drain();
-            return servi.ended();
-        },
-        20000));
-    ASSERT_EQ(StatusLine(servi.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil(
-        [&] { return garde.closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
-    EXPECT_EQ(garde.received(), "") << "closed without an answer";
-    EXPECT_FALSE(garde.resetByPeer());
-    EXPECT_FALSE(corps[0]->closedByPeer());
-    EXPECT_FALSE(corps[1]->closedByPeer());
     module->ArreterServeurHttp();
 }
 
@@ -4680,20 +4760,32 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
                                                       : assaillants.occupes >= c.borne);
     }));
     const std::string bonne = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (int i = 0; i < 10; ++i) {
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
         // Its answer, or the 503, within the 2 s a caller waits for a
         // place: one left without either fails in 20 s.
+        Veille veille;
         ASSERT_TRUE(pumpUntil(
             [&] {
+                veille.regarder();
                 PasseInactive();
                 k.drain();
                 return k.ended();
             },
             20000))
             << i;
-        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK") << i << " " << k.received();
+        if (StatusLine(k.received()) == "HTTP/1.1 503 Service Unavailable" &&
+            veille.plusLongSilence() >= std::chrono::seconds(1) && std::chrono::steady_clock::now() < fin) {
+            // The machine held the server half the caller's wait: another
+            // caller in its place.
+            std::printf("held %lld ms: again\n", static_cast<long long>(veille.plusLongSilence().count()));
+            --i;
+            continue;
+        }
+        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK")
+            << i << " (held " << veille.plusLongSilence().count() << " ms) " << k.received();
         EXPECT_EQ(Body(k.received()), "<r a=\"b\"><b/></r>") << i;
     }
     if (c.genre == GenreAssaillant::Inactives) {
