@@ -178,11 +178,13 @@ std::string Body(const std::string& answer)
 // the longest time between two looks (each turn of a wait). A row whose
 // rule is about time (a newcomer's 2 s wait for a place, a body's progress
 // within the header's deadline) runs again when it went wrong while the
-// machine held the server, or the thread of its clients, for half that
-// time or more: a busy machine makes the row slower, not wrong; an idle
-// one fails it at once.
+// machine held the server, or the thread of its clients, for `seuil` (half
+// that time) or more, while the hang guard allows: a busy machine makes
+// the row slower, not wrong; an idle one fails it at once.
 class Veille {
 public:
+    explicit Veille(std::chrono::milliseconds seuil) : seuil_(seuil) {}
+
     void regarder()
     {
         const auto maintenant = std::chrono::steady_clock::now();
@@ -194,8 +196,23 @@ public:
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(plusLong_);
     }
+    // After a try: whether to try again (`autre`: how late the machine let
+    // the clients' thread be). The next try is watched afresh.
+    bool reprendre(bool juste, std::chrono::milliseconds autre = {})
+    {
+        const auto tenu = std::max(plusLongSilence(), autre);
+        derniere_ = {};
+        plusLong_ = {};
+        if (juste || tenu < seuil_ || std::chrono::steady_clock::now() >= fin_)
+            return false;
+        std::printf("the machine held the test %lld ms: again\n", static_cast<long long>(tenu.count()));
+        return true;
+    }
 
 private:
+    std::chrono::milliseconds seuil_;
+    std::chrono::steady_clock::time_point fin_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     std::chrono::steady_clock::time_point derniere_{};
     std::chrono::steady_clock::duration plusLong_{};
 };
@@ -2501,14 +2518,13 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
     module->Parametres.DelaiEnteteMs = 1000;
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    Veille veille(std::chrono::milliseconds(500));
     for (int essai = 1;; ++essai) {
         SCOPED_TRACE(essai);
         std::vector<std::unique_ptr<RawHttpClient>> corps;
         // From a thread of their own, as remote clients: 2 KiB every 250 ms
         // for two, 30 bytes every 50 ms for the third.
         qztest::SteadySender regulier;
-        Veille veille;
         for (int i = 0; i < 3; ++i) {
             ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 1024));
             regulier.add(corps.back()->fd(), i < 2 ? qztest::SteadySender::Pace{8192, std::chrono::milliseconds(250)}
@@ -2528,13 +2544,10 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
             veille.regarder();
             return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
         }, 20000));
-        const bool juste = StatusLine(k->received()) == "HTTP/1.1 200 OK" && corps[2]->received() == Occupe &&
-                           !corps[0]->closedByPeer() && !corps[1]->closedByPeer();
-        const auto tenu = std::max(veille.plusLongSilence(), regulier.longestLate());
-        if (!juste && tenu >= std::chrono::milliseconds(500) && std::chrono::steady_clock::now() < fin) {
-            // The machine held a body's progress, or the server, half the
-            // deadline: the row again, on connections of its own.
-            std::printf("held %lld ms: again\n", static_cast<long long>(tenu.count()));
+        if (veille.reprendre(StatusLine(k->received()) == "HTTP/1.1 200 OK" && corps[2]->received() == Occupe &&
+                                 !corps[0]->closedByPeer() && !corps[1]->closedByPeer(),
+                             regulier.longestLate())) {
+            // The row again, on connections of its own.
             for (const auto& b : corps)
                 regulier.remove(b->fd());
             corps.clear();
@@ -2542,7 +2555,7 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
             ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
             continue;
         }
-        ASSERT_EQ(StatusLine(k->received()), "HTTP/1.1 200 OK") << "held " << tenu.count() << " ms";
+        ASSERT_EQ(StatusLine(k->received()), "HTTP/1.1 200 OK");
         EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
         EXPECT_FALSE(corps[0]->closedByPeer());
         EXPECT_FALSE(corps[1]->closedByPeer());
@@ -2596,13 +2609,12 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
     BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    Veille veille(std::chrono::milliseconds(500));
     for (int essai = 1;; ++essai) {
         SCOPED_TRACE(essai);
         std::vector<std::unique_ptr<RawHttpClient>> corps;
         // From a thread of their own, as remote clients: progress every 125 ms.
         qztest::SteadySender regulier;
-        Veille veille;
         for (int i = 0; i < 2; ++i) {
             ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps));
             regulier.add(corps.back()->fd(), {8192, std::chrono::milliseconds(250)});
@@ -2642,13 +2654,10 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
                 return garde->closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer();
             },
             20000));
-        const bool juste = StatusLine(servi->received()) == "HTTP/1.1 200 OK" && garde->closedByPeer() &&
-                           !corps[0]->closedByPeer() && !corps[1]->closedByPeer();
-        const auto tenu = std::max(veille.plusLongSilence(), regulier.longestLate());
-        if (!juste && tenu >= std::chrono::milliseconds(500) && std::chrono::steady_clock::now() < fin) {
-            // The machine held a body's progress, or the server, half the
-            // deadline: the row again, on connections of its own.
-            std::printf("held %lld ms: again\n", static_cast<long long>(tenu.count()));
+        if (veille.reprendre(StatusLine(servi->received()) == "HTTP/1.1 200 OK" && garde->closedByPeer() &&
+                                 !corps[0]->closedByPeer() && !corps[1]->closedByPeer(),
+                             regulier.longestLate())) {
+            // The row again, on connections of its own.
             for (const auto& b : corps)
                 regulier.remove(b->fd());
             corps.clear();
@@ -2657,7 +2666,7 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
             ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
             continue;
         }
-        ASSERT_EQ(StatusLine(servi->received()), "HTTP/1.1 200 OK") << "held " << tenu.count() << " ms";
+        ASSERT_EQ(StatusLine(servi->received()), "HTTP/1.1 200 OK");
         EXPECT_EQ(garde->received(), "") << "closed without an answer";
         EXPECT_FALSE(garde->resetByPeer());
         EXPECT_FALSE(corps[0]->closedByPeer());
@@ -4760,13 +4769,14 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
                                                       : assaillants.occupes >= c.borne);
     }));
     const std::string bonne = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    // (A caller turned away while the machine held the server a second
+    // of its wait or more is followed by another.)
+    Veille veille(std::chrono::seconds(1));
     for (int i = 0; i < 10; ++i) {
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
         // Its answer, or the 503, within the 2 s a caller waits for a
         // place: one left without either fails in 20 s.
-        Veille veille;
         ASSERT_TRUE(pumpUntil(
             [&] {
                 veille.regarder();
@@ -4776,16 +4786,11 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
             },
             20000))
             << i;
-        if (StatusLine(k.received()) == "HTTP/1.1 503 Service Unavailable" &&
-            veille.plusLongSilence() >= std::chrono::seconds(1) && std::chrono::steady_clock::now() < fin) {
-            // The machine held the server half the caller's wait: another
-            // caller in its place.
-            std::printf("held %lld ms: again\n", static_cast<long long>(veille.plusLongSilence().count()));
+        if (veille.reprendre(StatusLine(k.received()) != "HTTP/1.1 503 Service Unavailable")) {
             --i;
             continue;
         }
-        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK")
-            << i << " (held " << veille.plusLongSilence().count() << " ms) " << k.received();
+        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK") << i << " " << k.received();
         EXPECT_EQ(Body(k.received()), "<r a=\"b\"><b/></r>") << i;
     }
     if (c.genre == GenreAssaillant::Inactives) {
