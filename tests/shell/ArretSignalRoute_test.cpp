@@ -79,8 +79,9 @@ protected:
         };
         ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiEnteteMs", TParametresSvcW::DelaiEnteteMaximumMs));
         ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiLectureMs", qztest::DelaiGardeMs));
-        if (connexionsMaximum > 0)
+        if (connexionsMaximum > 0) {
             ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("ConnexionsMaximum", connexionsMaximum));
+        }
         platform::SettingsStore::setFolders("", "");
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
