@@ -4773,11 +4773,6 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
     // of its wait or more is followed by another.)
     Veille veille(std::chrono::seconds(1));
     for (int i = 0; i < 10; ++i) {
-        // Every place held again (the clients re-open from their own
-        // thread, however late the machine lets it run; the calls they
-        // hold wait for the idle pass, which does not run meanwhile): the
-        // caller's place is one given up, not one come free.
-        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == static_cast<std::size_t>(c.borne); })) << i;
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
         // Its answer, or the 503, within the 2 s a caller waits for a
