@@ -42,8 +42,10 @@ public:
     // The sanitizer's frames are several times larger (their red zones).
     static constexpr std::size_t StackBytes = 8u << 20;
 #else
-    // Eight times the deepest call measured (a SOAP call with its requests
-    // to the data server and the answer's writing).
+    // The deepest fiber stack measured on the program's roads (a write's
+    // call with its request to the data server, a read behind it, in the
+    // sanitizer build) touched 28 KiB: ample room, and committed only as
+    // touched.
     static constexpr std::size_t StackBytes = 1u << 20;
 #endif
     static constexpr std::size_t GuardBytes = 64u << 10;
