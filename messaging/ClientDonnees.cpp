@@ -36,6 +36,9 @@ TOlClient::TOlClient()
 
 TOlClient::~TOlClient()
 {
+    // What waits on a fiber for this object ends its wait first.
+    listeUtilisateurs_.end();
+    tcp_->FinirVerificationVersion();
     // The connection goes down before this part of the object does: none of
     // the TCP object's callbacks may reach it afterwards.
     tcp_->SurRetenirOrdresModif = nullptr;
@@ -412,18 +415,27 @@ bool TOlClient::ReponseLogin(const TypeInfosEchange& d, std::uint32_t n, const s
         return true;
     const auto statut = static_cast<TypeStatutConnection>(p[0]);
     const auto resultat = static_cast<TypeResultatReponseLogin>(p[1]);
-    if (resultat == LoginOk)
-        etapeLogin(CM_DEMANDER_INFOS_UTILISATEURS);
-    if (resultat == LoginOk && !DemanderInfosUtilisateurs()) {
-        // Success is never reported on incomplete user tables: the session
-        // is closed instead, and the disconnection events tell the caller.
-        TraceReseau().Tracer("TOlClient.ReponseLogin : informations utilisateurs non re\xE7ues", 1);
-        if (tcp_->Actif())
-            Desactiver(MDA_Aucun);
+    if (resultat != LoginOk) {
+        if (SurReponseLogin)
+            SurReponseLogin(d.IdConnexion, identEtendu_, statut, resultat);
         return true;
     }
-    if (SurReponseLogin)
-        SurReponseLogin(d.IdConnexion, identEtendu_, statut, resultat);
+    etapeLogin(CM_DEMANDER_INFOS_UTILISATEURS);
+    // The list is awaited on a fiber: the login ends once it has come,
+    // whatever window is open by then.
+    listeUtilisateurs_.start([this, id = d.IdConnexion, statut, resultat] {
+        if (!DemanderInfosUtilisateurs()) {
+            // Success is never reported on incomplete user tables: the
+            // session is closed instead, and the disconnection events tell
+            // the caller.
+            TraceReseau().Tracer("TOlClient.ReponseLogin : informations utilisateurs non re\xE7ues", 1);
+            if (tcp_->Actif())
+                Desactiver(MDA_Aucun);
+            return;
+        }
+        if (SurReponseLogin)
+            SurReponseLogin(id, identEtendu_, statut, resultat);
+    });
     return true;
 }
 
@@ -700,8 +712,6 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
                                         std::uint32_t tailleReponse)
 {
     issueDerniereRequete_ = IssueRequete::NonEnvoyee;
-    if (occupe_)
-        return false;
     if (!tcp_->Actif())
         return false;
     // The program ends (its stop cut the wait of a request short): a change
@@ -709,7 +719,14 @@ bool TOlClientDonnees::RequeteSynchrone(std::uint32_t requete, std::uint32_t val
     // that is told it may not have been.
     if (platform::MessageLoop::quitRequested())
         return false;
-    occupe_ = true;
+    // Behind the exchange of a call suspended in its wait, if one is under
+    // way; the connection or the program's run may have ended meanwhile.
+    if (!prendreEchange())
+        return false;
+    if (!tcp_->Actif() || platform::MessageLoop::quitRequested()) {
+        occupe_ = false;
+        return false;
+    }
     attente_ = Attente::Requete;
     AvantEchangeSynchrone(afficherAttente);
     reponseArrivee_ = false;

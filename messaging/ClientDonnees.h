@@ -256,6 +256,9 @@ protected:
 private:
     void enregistrerMessages();
     void effacerIdentifiants();
+    // The user list asked after the login waits on a fiber of its own: a
+    // window opened meanwhile holds neither it nor the end of the login.
+    platform::FiberGroup listeUtilisateurs_;
     std::string portTcpCharge_ = "0";
     std::string portUdpCharge_ = "0";
 };

@@ -3,6 +3,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
+#include "platform/Fiber.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "runtime/GestionnaireNomsDeClasse.h"
@@ -379,17 +380,34 @@ void TOlClientServeur::abandonnerConnexion(const std::string& echange)
         tcp_->Desactiver(MDA_Aucun, true);
 }
 
+bool TOlClientServeur::prendreEchange()
+{
+    while (occupe_) {
+        const bool attendre = platform::Fiber::canSuspend() || platform::Fiber::suspended(occupant_);
+        if (!attendre || !platform::MessageLoop::pumpUntil([this] { return !occupe_; }))
+            return false;
+    }
+    occupe_ = true;
+    occupant_ = platform::Fiber::current();
+    return true;
+}
+
 TErreur* TOlClientServeur::EnvoyerOrdreReseauSynchrone(TOrdreReseau* ordre, bool afficherAttente)
 {
     if (!ordre)
         return new TErreur("TOlClientServeur.EnvoyerOrdreReseauSynchrone : ordre = NIL");
-    if (occupe_)
+    if (occupe_ && !(platform::Fiber::canSuspend() || platform::Fiber::suspended(occupant_)))
         return new TErreur("TOlClientServeur.EnvoyerOrdreReseauSynchrone : un \xE9" "change synchrone est d\xE9j\xE0 en cours");
     if (!tcp_->Actif())
         return new TErreur("TOlClientServeur.EnvoyerOrdreReseauSynchrone : pas de connexion au serveur");
 
     GardeTemporaire garde(ordre);
-    occupe_ = true;
+    if (!prendreEchange())
+        return new TErreur("TOlClientServeur.EnvoyerOrdreReseauSynchrone : un \xE9" "change synchrone est d\xE9j\xE0 en cours");
+    if (!tcp_->Actif()) {
+        occupe_ = false;
+        return new TErreur("TOlClientServeur.EnvoyerOrdreReseauSynchrone : pas de connexion au serveur");
+    }
     attente_ = Attente::Ordre;
     AvantEchangeSynchrone(afficherAttente);
     reponseArrivee_ = false;

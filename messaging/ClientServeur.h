@@ -38,6 +38,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class Fiber;
+}
+
 inline constexpr std::uint32_t CM_ENVOYER_MESSAGE = 0x12;
 inline constexpr std::size_t TAILLE_MESSAGE_STR = 296;
 
@@ -204,6 +208,14 @@ protected:
     // (ms, from ParametresClientServeur); false when the limit struck
     // (delaiDepasse_) or the application is closing down.
     bool attendreReponse(std::int32_t delai);
+    // One synchronous exchange at a time: with one under way, waits for its
+    // end when that can come without this code returning first (the
+    // exchange is a fiber's, suspended in its wait, or this code's wait can
+    // suspend its own fiber), then takes the exchange (occupe_). False,
+    // with nothing taken: the exchange under way is one below this code on
+    // its own stack (it can end only after this code has), or the wait
+    // ended unmet (the program's end).
+    bool prendreEchange();
     // The time limit of the exchange named `echange` ran out: logged, and
     // the connection closed so that its late answer reaches nobody.
     void abandonnerConnexion(const std::string& echange);
@@ -212,8 +224,10 @@ protected:
     std::unique_ptr<TCommunicationUdpClient> udp_;
     std::int32_t valeurServeur_ = 0;
 
-    // Synchronous exchange.
+    // Synchronous exchange, and the fiber it runs in (null: the thread's
+    // own stack).
     bool occupe_ = false;
+    platform::Fiber* occupant_ = nullptr;
     // What the waiting exchange expects: an answer to a request, or an
     // order's reply (the other kind of answer does not end the wait).
     enum class Attente : std::uint8_t { Requete, Ordre } attente_ = Attente::Requete;

@@ -339,6 +339,7 @@ TCommunicationTcpClient::TCommunicationTcpClient() : socket_(std::make_unique<pl
 
 TCommunicationTcpClient::~TCommunicationTcpClient()
 {
+    verification_.end();
     socket_->onConnected = nullptr;
     socket_->onDisconnected = nullptr;
     socket_->onReadyRead = nullptr;
@@ -550,10 +551,13 @@ void TCommunicationTcpClient::identConnexion(const TypeInfosEchange& d, const st
         EnvoyerHost(DestinationParDefaut());
     if (VerificationVersion) {
         TraceReseau().Tracer("R\xE9" "cup\xE9ration de la version du serveur", 1);
-        TypeVersion v;
-        DemanderVersionServeur(v);
-        if (!VerificationVersion(*this, v))
-            Desactiver(MDA_VersionsIncompatibles, false);
+        verification_.start([this] {
+            TypeVersion v;
+            DemanderVersionServeur(v);
+            // Its owner may have gone meanwhile (its check with it).
+            if (VerificationVersion && !VerificationVersion(*this, v))
+                Desactiver(MDA_VersionsIncompatibles, false);
+        });
     }
 }
 
@@ -609,8 +613,18 @@ void TMesureAttente::Terminer()
         return;
     terminee_ = true;
     duree_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut_).count();
-    if (gAttenteCourante == this)
+    // A wait suspended in a fiber may end before one begun after it (the
+    // operator's, on the program's own stack): it leaves the chain where
+    // it is, so that no measure keeps a parent that is gone.
+    if (gAttenteCourante == this) {
         gAttenteCourante = parent_;
+    } else {
+        for (TMesureAttente* m = gAttenteCourante; m; m = m->parent_)
+            if (m->parent_ == this) {
+                m->parent_ = parent_;
+                break;
+            }
+    }
     if (parent_)
         parent_->imbriquee_ += duree_;
 }

@@ -38,6 +38,7 @@
 #pragma once
 
 #include "messaging/CommunicationIp.h"
+#include "platform/Fiber.h"
 #include "runtime/Version.h"
 
 #include <array>
@@ -268,6 +269,10 @@ public:
     bool EnvoyerOrdreDonneesSynchrone(const TypeInfosEchange& destination, std::uint32_t code,
                                       std::uint32_t longueur, const void* donnees, int delaiMs);
     bool AttendreReponse(int delaiMs);
+    // The version check asked at the connection waits on a fiber of its own
+    // (a window opened meanwhile holds neither it nor the login after it);
+    // its owner ends that wait, unmet, before it goes.
+    void FinirVerificationVersion() { verification_.end(); }
     // Sends as EnvoyerOrdreSynchrone does, but waits in no loop: `fin` runs
     // once the reply has arrived (true), or the deactivation or the timeout
     // (ms, 0 = none) ended the exchange (false, with whether the timeout
@@ -369,6 +374,7 @@ protected:
     void FermerSocket(TypeModeDeconnexionApplicatif cause);
 
 private:
+    platform::FiberGroup verification_;
     void socketLisible();
     void socketInscriptible();
     void identConnexion(const TypeInfosEchange& dest, const std::uint8_t* p);

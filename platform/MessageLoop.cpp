@@ -1,6 +1,7 @@
 #include "platform/MessageLoop.h"
 
 #include "platform/CatchingApplication.h"
+#include "platform/Fiber.h"
 #include "platform/WindowedToolkit.h"
 
 #include <QAbstractEventDispatcher>
@@ -28,6 +29,14 @@ struct Frame {
     bool met = false;
     bool main = false;
     int level = 0;   // QThread::loopLevel() while this loop (or wait) runs
+    Fiber* fiber = nullptr; // the stack it runs on (null: the thread's own)
+};
+
+// A fiber suspended in a wait of pumpUntil, until its condition is met.
+struct Suspended {
+    Fiber* fiber = nullptr;
+    const std::function<bool()>* condition = nullptr;
+    bool met = false;
 };
 
 struct State {
@@ -50,6 +59,10 @@ struct State {
     MessageLoop::IdleHandler idle;
     MessageLoop::ExceptionHandler exceptionHandler;
     std::vector<Frame*> frames;
+    // The fibers suspended in a wait, in the order they began to wait.
+    std::vector<Suspended*> suspended;
+    // Once the loop of run() has ended: the suspended waits end unmet.
+    bool loopEnded = false;
     bool quit = false;
     // Handed to releaseLater, freed once nothing is under way below.
     std::vector<QPointer<QObject>> released;
@@ -134,7 +147,7 @@ void freeReleased()
     State& s = state();
     if (s.released.empty())
         return;
-    if (std::any_of(s.frames.begin(), s.frames.end(), [](const Frame* f) { return !f->loop; }))
+    if (MessageLoop::waitUnderWay())
         return;
     if (QThread::currentThread()->loopLevel() > OutermostLoopLevel)
         return;
@@ -148,9 +161,50 @@ void freeReleased()
         MessageLoop::wakeUp();
 }
 
+void releaseAfterWaits();
+
+// Goes on with the suspended fibers whose condition is met, in the order
+// they began to wait; ends every wait unmet when the application closes
+// down, the loop of run() has ended or quit() was called. A fiber resumed
+// may end or suspend again, and meet the condition of another: the list
+// is gone over until no fiber goes on.
+void resumeSuspended()
+{
+    State& s = state();
+    if (s.suspended.empty())
+        return;
+    // A fiber resumed here may run a loop (a window it opens): that loop
+    // goes on with the others, as any loop does.
+    const bool ending = QCoreApplication::closingDown() || s.quit || s.loopEnded;
+    bool resumed = true;
+    while (resumed) {
+        resumed = false;
+        for (std::size_t i = 0; i < s.suspended.size(); ++i) {
+            Suspended* w = s.suspended[i];
+            bool met = false;
+            if (!ending) {
+                try {
+                    met = (*w->condition)();
+                } catch (...) {
+                    MessageLoop::handleException(std::current_exception());
+                }
+                if (!met)
+                    continue;
+            }
+            w->met = met;
+            s.suspended.erase(s.suspended.begin() + static_cast<std::ptrdiff_t>(i));
+            Fiber::resume(w->fiber);
+            resumed = true;
+            break;
+        }
+    }
+    releaseAfterWaits();
+}
+
 void onAboutToBlock()
 {
     State& s = state();
+    resumeSuspended();
     freeReleased();
     if (checkInnermost())
         return; // the loop ends; idle work runs in the loop that goes on
@@ -196,7 +250,11 @@ void hook()
     QObject::disconnect(s.awake);
     s.aboutToBlock = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, &onAboutToBlock,
                                       Qt::DirectConnection);
-    s.awake = QObject::connect(d, &QAbstractEventDispatcher::awake, d, [] { checkInnermost(); },
+    s.awake = QObject::connect(d, &QAbstractEventDispatcher::awake, d,
+                               [] {
+                                   resumeSuspended();
+                                   checkInnermost();
+                               },
                                Qt::DirectConnection);
     s.hooked = d;
 }
@@ -278,6 +336,10 @@ void setWindowedToolkitLoader(std::function<void()> loader)
 void MessageLoop::destroyApplication()
 {
     State& s = state();
+    // Nothing will resume them now: their waits end unmet.
+    s.loopEnded = true;
+    resumeSuspended();
+    s.loopEnded = false;
     // Before the components: released screens use the windows they left.
     std::vector<QPointer<QObject>> released;
     released.swap(s.released);
@@ -350,8 +412,18 @@ void MessageLoop::run()
     f.loop = &loop;
     f.main = true;
     f.level = QThread::currentThread()->loopLevel() + 1;
-    FrameGuard guard(&f);
-    loop.exec();
+    {
+        FrameGuard guard(&f);
+        loop.exec();
+    }
+    // The calls suspended in a wait go on to their end, their waits as
+    // they would have gone without a loop (until quit()); then whatever
+    // still waits ends unmet.
+    if (!s.suspended.empty() && !s.quit)
+        pumpUntil([&s] { return s.suspended.empty(); });
+    s.loopEnded = true;
+    resumeSuspended();
+    s.loopEnded = false;
 }
 
 void MessageLoop::quit()
@@ -426,13 +498,36 @@ bool MessageLoop::pumpUntil(const std::function<bool()>& condition)
 {
     if (!QCoreApplication::instance())
         return false;
+    State& s = state();
+    hook();
+    // In a fiber that runs no loop of its own: the fiber waits suspended,
+    // and the loop that runs goes on with it once the condition is met.
+    Fiber* fiber = Fiber::current();
+    if (fiber && Fiber::canSuspend() &&
+        std::none_of(s.frames.begin(), s.frames.end(), [fiber](const Frame* f) { return f->fiber == fiber; })) {
+        try {
+            if (condition())
+                return true;
+        } catch (...) {
+            handleException(std::current_exception());
+        }
+        if (QCoreApplication::closingDown() || s.quit || s.loopEnded)
+            return false;
+        Suspended w;
+        w.fiber = fiber;
+        w.condition = &condition;
+        s.suspended.push_back(&w);
+        Fiber::suspend();
+        // Resumed: taken off the list by the loop that resumed it.
+        return w.met;
+    }
     struct Released {
         ~Released() { releaseAfterWaits(); }
     } released;
-    hook();
     Frame f;
     f.condition = &condition;
     f.level = QThread::currentThread()->loopLevel();
+    f.fiber = fiber;
     FrameGuard guard(&f);
     for (;;) {
         if (!f.met) {
@@ -448,6 +543,21 @@ bool MessageLoop::pumpUntil(const std::function<bool()>& condition)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+bool MessageLoop::endWaitOf(Fiber* fiber)
+{
+    State& s = state();
+    const auto it = std::find_if(s.suspended.begin(), s.suspended.end(),
+                                 [fiber](const Suspended* w) { return w->fiber == fiber; });
+    if (it == s.suspended.end())
+        return false;
+    Suspended* w = *it;
+    s.suspended.erase(it);
+    w->met = false;
+    Fiber::resume(fiber);
+    releaseAfterWaits();
+    return true;
 }
 
 void MessageLoop::wakeUp()
@@ -580,6 +690,15 @@ bool MessageLoop::modalLoopAllowed()
 
 bool MessageLoop::waitUnderWay()
 {
+    const State& s = state();
+    return !s.suspended.empty() ||
+           std::any_of(s.frames.begin(), s.frames.end(), [](const Frame* f) { return !f->loop; });
+}
+
+bool MessageLoop::waitBelow()
+{
+    // A fiber suspends only with no frame of its own: every frame is on the
+    // way from the outermost loop to the code that runs.
     const State& s = state();
     return std::any_of(s.frames.begin(), s.frames.end(), [](const Frame* f) { return !f->loop; });
 }

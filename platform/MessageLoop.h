@@ -32,6 +32,8 @@ class QObject;
 
 namespace platform {
 
+class Fiber;
+
 enum class ApplicationKind { Headless, Windowed };
 
 class MessageLoop {
@@ -68,7 +70,9 @@ public:
 
     // Runs the main loop until quit() is called. When the end was requested
     // before, only the pending events are processed. Needs an application
-    // object; not re-entrant (use runUntil inside it).
+    // object; not re-entrant (use runUntil inside it). Once its loop ends
+    // (without quit(): the last window closed), fibers suspended in a wait
+    // go on to their end before it returns.
     static void run();
     // Asks every running loop to end (innermost first, as control returns to
     // each) and run() not to start. Stays set until resetQuit().
@@ -82,14 +86,27 @@ public:
     // limit) or quit() is called. True when the condition was met. Code that
     // makes the condition true from outside an event can call wakeUp().
     static bool runUntil(const std::function<bool()>& condition, int timeoutMs);
-    // The transport's synchronous waits: handles the events of the loop that
-    // runs, waiting for them, until `condition` gives true (true), the
-    // application closes down or quit() is called (false). No loop of its
-    // own: what the events do happens at the level of the code that waits.
-    // The condition is tested between passes, when the loop wakes up and
-    // before it would sleep, so an answer handled in the middle of a pass
-    // ends the wait at once rather than at the next event.
+    // The transport's synchronous waits, until `condition` gives true
+    // (true), the application closes down or quit() is called (false).
+    // In a fiber (platform/Fiber.h) that runs no loop of its own, the wait
+    // suspends the fiber: control goes back to the loop that runs, whatever
+    // window is open above it, and that loop goes on with the fiber once
+    // the condition is met, or ends the wait unmet at quit(), at the
+    // application's end or once the loop of run() is over. Fibers waiting
+    // are gone on with in the order they began to wait.
+    // Elsewhere, it handles the events of the loop that runs, waiting for
+    // them: no loop of its own, what the events do happens at the level of
+    // the code that waits, and a loop opened above it (a window) must end
+    // before it can return.
+    // Either way the condition is tested between passes, when the loop
+    // wakes up and before it would sleep, so an answer handled in the
+    // middle of a pass ends the wait at once rather than at the next event.
     static bool pumpUntil(const std::function<bool()>& condition);
+    // Ends now, unmet, the wait `fiber` is suspended in (its pumpUntil gives
+    // false) and goes on with it until it waits again or ends: for an owner
+    // that goes while the fiber still works for it. False when the fiber
+    // is suspended in no wait.
+    static bool endWaitOf(Fiber* fiber);
     // Wakes the loop up so that it goes round once more.
     static void wakeUp();
     // Loops started through run() and runUntil that are running now (the
@@ -98,7 +115,7 @@ public:
 
     // Frees `object` once no event handler can be under way in it: the next
     // time the outermost loop is about to wait, with no nested loop (runUntil,
-    // a modal dialog's) and no wait of pumpUntil running. A handler that took
+    // a modal dialog's) and no wait of pumpUntil running or suspended. A handler that took
     // a screen off the window while it, or a handler below it, waits in a
     // loop or in a request goes on with the screen still there; hide the
     // object first if it must leave the screen at once. An object destroyed
@@ -150,11 +167,16 @@ public:
     // given again once the gate allows). Once refused, every later window
     // of the same command is refused too, and the command given again once.
     static bool modalLoopAllowed();
-    // Whether a wait of pumpUntil is under way below the code that runs.
+    // Whether a wait of pumpUntil is under way below the code that runs, or
+    // suspended in a fiber.
     static bool waitUnderWay();
+    // Whether a wait of pumpUntil runs below the code that runs, on its
+    // stack: a loop opened now (a window) holds that wait until it ends. A
+    // wait suspended in a fiber is not below: nothing opened now holds it.
+    static bool waitBelow();
     // Runs `action` from the loop (a timer due at once) once no wait of
-    // pumpUntil is under way: the code that waited has gone on from its
-    // wait (a new wait by then has it run again after that one).
+    // pumpUntil is under way or suspended: the code that waited has gone on
+    // from its wait (a new wait by then has it run again after that one).
     static void afterWaits(std::function<void()> action);
 };
 

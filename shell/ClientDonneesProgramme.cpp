@@ -36,6 +36,7 @@ public:
     }
     ~TClientDonneesProgramme() override
     {
+        profils_.end();
         DefinirHorsModeExclusif({});
         liaison_.DelierRequetes();
         client_.Desactiver(MDA_Aucun, 0, true);
@@ -66,9 +67,13 @@ public:
                         suite();
                 }))
                 return;
-            client_.DemanderProfilsServeurs();
-            if (suite)
-                suite();
+            // Behind another exchange: the synchronous list, on a fiber
+            // of its own, so that no window holds it either.
+            profils_.start([this, suite] {
+                client_.DemanderProfilsServeurs();
+                if (suite)
+                    suite();
+            });
         });
     }
     void Loguer(const std::string& code, const std::string& motDePasse) override
@@ -81,6 +86,7 @@ public:
 
     TOlClientDonnees client_;
     TLiaisonClientDonnees liaison_{client_};
+    platform::FiberGroup profils_;
     // Pending continuations go with this object.
     QObject contexte_;
 };

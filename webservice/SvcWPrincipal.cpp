@@ -1,5 +1,6 @@
 #include "webservice/SvcWPrincipal.h"
 
+#include "platform/Fiber.h"
 #include "platform/MessageLoop.h"
 #include "runtime/SysUtils.h"
 #include "webservice/ControlesHttp.h"
@@ -243,6 +244,9 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
 
 TFicheSvcWPrincipal::~TFicheSvcWPrincipal()
 {
+    // A call suspended in its wait ends it unmet now, answered as at a
+    // loss, while all it uses is still here.
+    appel_.end();
     lecteur_.reset();
     serveur_->onStopped = nullptr;
     serveur_->onTurnedAway = nullptr;
@@ -694,7 +698,15 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
         return true;
     }
+    // On a stack of its own: a wait for the data server suspends the call
+    // back to the loop, and no window opened meanwhile holds its answer.
+    // The next call waits for its turn all the same (requeteEnTraitement_).
+    appel_.start([this, garde] { TraiterAppelSoap(static_cast<TSvcWConnexion&>(*garde)); });
+    return true;
+}
 
+void TFicheSvcWPrincipal::TraiterAppelSoap(TSvcWConnexion& connexion)
+{
     // The answer is written once, into memory the server kept from earlier
     // answers, and sent from there.
     std::string reponse = connexion.answerBuffer();
@@ -771,7 +783,6 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     // waiting for their turn are held from now on.
     if (!actions.empty())
         suivreRetenue();
-    return true;
 }
 
 bool TFicheSvcWPrincipal::appelsSuspendus() const { return AppelsSuspendus && AppelsSuspendus(); }

@@ -8,6 +8,7 @@
 // that completes meanwhile waits in state 1 for a later idle pass.
 #pragma once
 
+#include "platform/Fiber.h"
 #include "platform/HttpServer.h"
 #include "runtime/VCLRegis.h"
 #include "webservice/DocumentsSvcW.h"
@@ -201,7 +202,10 @@ public:
     // Request-state transition (n -> n+1, or 3 -> 0) under the lock.
     bool ChangerEtatRequete(TSvcWConnexion& connexion, uint8_t nouvel);
     // Processes the connection's received request when it can move to
-    // state 2; true when it could.
+    // state 2; true when it could. The call runs on a fiber of its own
+    // (platform/Fiber.h): its waits for the data server suspend it, and it
+    // may still be under way on return (RequeteEnTraitement), answered once
+    // the data server has answered, whatever window is open by then.
     bool TraiterRequeteSoap(TSvcWConnexion& connexion);
     // The idle pass of the editing state: processes at most one waiting
     // request (connections in the order they were accepted, round the
@@ -253,6 +257,8 @@ public:
     static constexpr std::size_t SeuilLectureAnticipee = 128 * 1024;
 
 private:
+    // A call's processing, its answer, and what waited for its end.
+    void TraiterAppelSoap(TSvcWConnexion& connexion);
     void TraiterGetDocument(TSvcWConnexion& connexion);
     void TraiterPostDocument(TSvcWConnexion& connexion);
     void TraiterPostedData(TSvcWConnexion& connexion, const char* donnees, std::size_t taille);
@@ -290,6 +296,8 @@ private:
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;
     bool requeteEnTraitement_ = false;
+    // The fiber of the call being processed, while it runs or waits.
+    platform::FiberGroup appel_;
     // The requests to the data server of the call being processed, by issue.
     struct Demandes {
         int Repondues = 0, SansReponse = 0, NonEnvoyees = 0;

@@ -1,11 +1,13 @@
 // The message loop: idle work when the queue is empty, in the main loop and
 // in nested loops, without spinning; nested waits; the end of the loop;
 // exceptions out of event handlers.
+#include "platform/Fiber.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -300,6 +302,123 @@ TEST_F(MessageLoopTest, AnObjectReleasedWhileItsHandlerWaitsIsFreedOnceTheHandle
         EXPECT_TRUE(aliveAfterTheWait) << "freed inside the wait of its own handler";
         EXPECT_TRUE(MessageLoop::runUntil([&] { return ecran.isNull(); }, qztest::DelaiGardeMs)) << "never freed";
     }
+}
+
+// A wait in a fiber suspends it: a loop opened above it afterwards (a
+// window, by no command) goes on with it as soon as its answer is in, and
+// the window is still open when the wait has ended.
+TEST_F(MessageLoopTest, AWaitInAFiberEndsUnderALoopOpenedAboveIt)
+{
+    bool answered = false, waited = false, done = false, windowOpen = false, openAtTheEnd = false;
+    post([&] {
+        QEventLoop window;
+        windowOpen = true;
+        QTimer::singleShot(5, [&] { answered = true; });
+        // It closes once the wait is over, or at the guard.
+        QTimer regard;
+        QElapsedTimer depuis;
+        depuis.start();
+        QObject::connect(&regard, &QTimer::timeout, [&] {
+            if (done || depuis.elapsed() > 15000)
+                window.exit(0);
+        });
+        regard.start(1);
+        window.exec();
+        windowOpen = false;
+    });
+    EXPECT_FALSE(platform::Fiber::start([&] {
+        waited = MessageLoop::pumpUntil([&] { return answered; });
+        openAtTheEnd = windowOpen;
+        done = true;
+    })) << "the wait did not suspend its fiber";
+    EXPECT_TRUE(MessageLoop::waitUnderWay());
+    EXPECT_FALSE(MessageLoop::waitBelow()) << "a window opened now would not hold it";
+    ASSERT_TRUE(MessageLoop::runUntil([&] { return done && !windowOpen; }, qztest::DelaiGardeMs));
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(openAtTheEnd) << "the window held the wait until it closed";
+    EXPECT_FALSE(MessageLoop::waitUnderWay());
+    EXPECT_EQ(platform::Fiber::count(), 0);
+}
+
+// Each suspended wait goes on when its own condition is met, whichever
+// began first; a condition met by a fiber that goes on ends the other's
+// wait in the same pass.
+TEST_F(MessageLoopTest, SuspendedWaitsGoOnEachOnItsOwnCondition)
+{
+    bool premierPret = false, secondPret = false;
+    std::string trace;
+    platform::Fiber::start([&] {
+        MessageLoop::pumpUntil([&] { return premierPret; });
+        trace += '1';
+    });
+    platform::Fiber::start([&] {
+        MessageLoop::pumpUntil([&] { return secondPret; });
+        trace += '2';
+        premierPret = true;
+    });
+    QTimer::singleShot(5, [&] { secondPret = true; });
+    ASSERT_TRUE(MessageLoop::runUntil([&] { return trace.size() == 2; }, qztest::DelaiGardeMs));
+    EXPECT_EQ(trace, "21");
+}
+
+// The loop's end: quit() ends a suspended wait unmet, and run() returns
+// only once its fiber has gone on. (A loop ended otherwise, the last window
+// closed, lets the wait go on to its answer first: QCoreApplication::exit
+// would end every loop of the later tests too, so it is not tried here.)
+TEST_F(MessageLoopTest, QuitEndsTheSuspendedWaitsBeforeRunReturns)
+{
+    bool answered = false, waited = true, after = false;
+    platform::Fiber::start([&] {
+        waited = MessageLoop::pumpUntil([&] { return answered; });
+        after = true;
+    });
+    post([] { MessageLoop::quit(); });
+    MessageLoop::run();
+    EXPECT_TRUE(after) << "run() returned with a wait suspended";
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(platform::Fiber::count(), 0);
+    MessageLoop::resetQuit();
+}
+
+// A suspended wait is a wait under way: what waits for no wait (afterWaits)
+// and what frees an object once nothing is under way (releaseLater) wait
+// for it to go on.
+TEST_F(MessageLoopTest, ASuspendedWaitHoldsWhatWaitsForTheWaitsToEnd)
+{
+    bool answered = false, after = false, resumed = false;
+    QPointer<QObject> ecran = new QObject;
+    platform::Fiber::start([&] {
+        MessageLoop::pumpUntil([&] { return answered; });
+        resumed = true;
+    });
+    MessageLoop::afterWaits([&] { after = true; });
+    MessageLoop::releaseLater(ecran);
+    bool passes = false;
+    QTimer::singleShot(20, [&] { passes = true; });
+    ASSERT_TRUE(MessageLoop::runUntil([&] { return passes; }, qztest::DelaiGardeMs));
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(ecran.isNull()) << "freed under a suspended wait";
+    answered = true;
+    MessageLoop::wakeUp();
+    ASSERT_TRUE(MessageLoop::runUntil([&] { return after && ecran.isNull(); }, qztest::DelaiGardeMs));
+    EXPECT_TRUE(resumed);
+}
+
+// A fiber that runs a loop of its own (a window it opens) waits inside it
+// as on the thread's stack: nested, never suspended with a loop half run.
+TEST_F(MessageLoopTest, AWaitUnderALoopOfItsFiberNestsInstead)
+{
+    bool answered = false, waited = false;
+    EXPECT_TRUE(platform::Fiber::start([&] {
+        bool fini = false;
+        post([&] {
+            QTimer::singleShot(5, [&] { answered = true; });
+            waited = MessageLoop::pumpUntil([&] { return answered; });
+            fini = true;
+        });
+        EXPECT_TRUE(MessageLoop::runUntil([&] { return fini; }, qztest::DelaiGardeMs));
+    })) << "the fiber was suspended in its own loop";
+    EXPECT_TRUE(waited);
 }
 
 // Objects freed before their turn (a child with its parent, one by its

@@ -8,6 +8,7 @@
 #include "messaging/Identification.h"
 #include "messaging/ParametresReseau.h"
 #include "messaging/ParametresClientServeur.h"
+#include "platform/Fiber.h"
 #include "platform/MessageLoop.h"
 #include "platform/SocketTimer.h"
 #include "platform/TcpSocket.h"
@@ -428,6 +429,34 @@ TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
     coupure.setEnabled(true);
     EXPECT_FALSE(client->RequeteSynchrone(0x80010000, 0, 0, nullptr, afficher)) << "connection dropped";
     EXPECT_EQ(client->IssueDerniereRequete(), Issue::SansReponse);
+    EXPECT_FALSE(client->Occupe());
+}
+
+// A call's request waits suspended on its fiber; a request asked meanwhile
+// from the program's own stack (the operator's) waits for that one's
+// answer, then goes: one exchange at a time, each with its own answer.
+TEST_F(ClientDonneesTest, ARequestWaitsBehindTheOneOfASuspendedCall)
+{
+    connecterABC();
+    std::vector<std::uint32_t> vues;
+    server.setRequestHandler([&](const loopback::Request& r) {
+        vues.push_back(r.value);
+        loopback::RequestResult res;
+        res.result = static_cast<std::uint8_t>(r.value);
+        return res;
+    });
+    bool premier = false, premierFini = false, afficher = false;
+    EXPECT_FALSE(platform::Fiber::start([&] {
+        bool a = false;
+        premier = client->RequeteSynchrone(0x80010000, 1, 0, nullptr, a);
+        premierFini = true;
+    })) << "the request did not suspend its fiber";
+    ASSERT_TRUE(client->Occupe());
+    const bool second = client->RequeteSynchrone(0x80010000, 2, 0, nullptr, afficher);
+    EXPECT_TRUE(premierFini) << "the second request went before the first was answered";
+    EXPECT_TRUE(premier);
+    EXPECT_TRUE(second) << "refused while the first waited";
+    EXPECT_EQ(vues, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_FALSE(client->Occupe());
 }
 

@@ -1,0 +1,151 @@
+// Fibers: code on a stack of its own that gives control back and is gone
+// on with later; its locals live while it is suspended, its exceptions stay
+// on its side, a recursion past its stack stops the process at the guard,
+// and the sanitizer's checks hold inside it.
+#include "platform/Fiber.h"
+#include "platform/MessageLoop.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using platform::Fiber;
+using platform::MessageLoop;
+
+// Named: the unity build puts this file beside others.
+namespace fibre_essais {
+
+// Suspends and resumes in turn: each side goes on where it left off, the
+// fiber's locals as it left them, and a fiber started from a fiber goes
+// back to that one when it suspends. The stacks are taken again from the
+// ones ended (many fibers one after the other, none left live).
+TEST(Fiber, SuspendsAndGoesOnWhereItLeftOff)
+{
+    std::string trace;
+    Fiber* a = nullptr;
+    Fiber* b = nullptr;
+    const bool aEnded = Fiber::start([&] {
+        a = Fiber::current();
+        int compte = 0; // a local of the fiber, alive while it is suspended
+        trace += "a" + std::to_string(++compte);
+        const bool bEnded = Fiber::start([&] {
+            b = Fiber::current();
+            trace += "b1";
+            Fiber::suspend();
+            trace += "b2";
+        });
+        trace += bEnded ? "!" : "A";
+        Fiber::suspend();
+        trace += "a" + std::to_string(++compte);
+    });
+    EXPECT_FALSE(aEnded);
+    EXPECT_EQ(Fiber::current(), nullptr);
+    EXPECT_TRUE(Fiber::suspended(a));
+    EXPECT_TRUE(Fiber::suspended(b));
+    EXPECT_EQ(Fiber::count(), 2);
+    trace += "m";
+    EXPECT_TRUE(Fiber::resume(b)); // it ends
+    EXPECT_TRUE(Fiber::resume(a));
+    EXPECT_FALSE(Fiber::resume(nullptr));
+    EXPECT_EQ(trace, "a1b1Amb2a2");
+    EXPECT_EQ(Fiber::count(), 0);
+
+    // One after the other, each fiber takes the stack the last one left.
+    std::vector<const void*> pile;
+    for (int i = 0; i < 100; ++i) {
+        Fiber* f = nullptr;
+        ASSERT_FALSE(Fiber::start([&] {
+            int locale = i;
+            pile.push_back(&locale);
+            f = Fiber::current();
+            Fiber::suspend();
+            EXPECT_EQ(locale, i);
+        }));
+        ASSERT_TRUE(Fiber::resume(f));
+    }
+    EXPECT_EQ(Fiber::count(), 0);
+    EXPECT_EQ(pile.front(), pile.back()) << "a stack made for each fiber";
+}
+
+// An exception out of a fiber's body goes to the loop's handler once the
+// fiber has ended, never into the code that resumed it.
+TEST(Fiber, AnExceptionStaysOnTheFibersSide)
+{
+    qztest::ensureCoreApplication();
+    std::vector<std::string> recues;
+    MessageLoop::setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            recues.push_back(x.what());
+        }
+    });
+    Fiber* f = nullptr;
+    EXPECT_TRUE(Fiber::start([] { throw std::runtime_error("au d\xE9" "but"); }));
+    EXPECT_FALSE(Fiber::start([&] {
+        f = Fiber::current();
+        Fiber::suspend();
+        throw std::runtime_error("apr\xE8s une reprise");
+    }));
+    EXPECT_NO_THROW(EXPECT_TRUE(Fiber::resume(f)));
+    MessageLoop::setExceptionHandler(nullptr);
+    EXPECT_EQ(recues, (std::vector<std::string>{"au d\xE9" "but", "apr\xE8s une reprise"}));
+    EXPECT_EQ(Fiber::count(), 0);
+}
+
+[[gnu::noinline]] int Descendre(int n)
+{
+    volatile char cadre[512];
+    cadre[0] = static_cast<char>(n);
+    return n <= 0 ? cadre[0] : Descendre(n - 1) + cadre[0];
+}
+
+// A recursion that runs past the fiber's stack stops the process on the
+// guard below it, never writes over what lies there.
+TEST(Fiber, ARecursionPastTheStackStopsAtTheGuard)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Deep enough to pass any stack size chosen.
+    const int profondeur = static_cast<int>(Fiber::StackBytes / 256);
+    EXPECT_DEATH(Fiber::start([&] { std::printf("%d\n", Descendre(profondeur)); }), "");
+    // Within the stack, the same recursion ends well.
+    int r = -1;
+    EXPECT_TRUE(Fiber::start([&] { r = Descendre(100); }));
+    EXPECT_EQ(r, 5050);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+[[gnu::noinline]] int* AdresseLocaleFibre(int valeur)
+{
+    int locale = valeur;
+    int* volatile adresse = &locale;
+    return adresse;
+}
+
+// The sanitizer still finds a read through the address of a local whose
+// function has returned, on a fiber's stack after it was suspended and
+// resumed: the switches keep its checks, none is turned off.
+TEST(Fiber, TheSanitizerStillSeesAReadAfterReturnInAFiber)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Fiber* f = nullptr;
+            Fiber::start([&] {
+                f = Fiber::current();
+                int* p = AdresseLocaleFibre(42);
+                Fiber::suspend();
+                std::printf("%d\n", *p);
+            });
+            Fiber::resume(f);
+        },
+        "stack-use-after-return");
+}
+#endif
+
+} // namespace fibre_essais
