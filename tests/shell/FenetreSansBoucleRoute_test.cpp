@@ -621,12 +621,36 @@ std::vector<Cas> cas()
     return r;
 }
 
+// The editors and the lists' messages: no command opens them, the gate
+// does not put them off; the calls are answered under them only where a
+// call's wait suspends back to the running loop instead of nesting one.
+std::vector<Cas> casSansCommande()
+{
+    std::vector<Cas> r;
+    for (Geste g : {Geste::CodeUtilisateur, Geste::NomUtilisateur, Geste::MotDePasse, Geste::NomProfil,
+                    Geste::NomPlanning, Geste::PortPlanning, Geste::AdresseClient, Geste::PortClient,
+                    Geste::AdministrateurSpr, Geste::SuppressionSpr, Geste::SuppressionProfil,
+                    Geste::SuppressionPlanning})
+        for (Attente a : {Attente::Ecriture, Attente::Lecture, Attente::Rechargement})
+            // The connection's settings show only while not connected,
+            // never while the base is read again.
+            if (!((g == Geste::AdresseClient || g == Geste::PortClient) && a == Attente::Rechargement))
+                r.push_back({g, a});
+    return r;
+}
+
 std::string nomCas(const ::testing::TestParamInfo<Cas>& i)
 {
     return std::string(nomGeste(i.param.geste)) + nomAttente(i.param.attente) + (i.param.deuxFois ? "Twice" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FenetreSansBoucle, FenetreSansBoucleRoute, ::testing::ValuesIn(cas()), nomCas);
+
+// Disabled until the calls' waits suspend instead of nesting: with a
+// nested wait each row fails at its deadline (the calls answered only
+// once the editor or message closes).
+INSTANTIATE_TEST_SUITE_P(DISABLED_SansCommande, FenetreSansBoucleRoute, ::testing::ValuesIn(casSansCommande()),
+                         nomCas);
 
 // The same window asked twice during the wait, as the operator can (the
 // second time while nothing shows yet): it shows once. The padlock's
