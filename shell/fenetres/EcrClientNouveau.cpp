@@ -51,6 +51,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -64,6 +66,10 @@ namespace {
 
 constexpr int LargeurClient = 834;
 constexpr int HauteurClient = 606;
+// The title's line under the title panel: its font's size, and the
+// smallest a long title is drawn at to be read whole.
+constexpr int TaillePoliceTitre = 19;
+constexpr int TaillePoliceTitreMin = 11;
 
 // Set on the field that has the focus in a screen taken off the window: the
 // field's loss of the focus is no validation (a screen that goes saves
@@ -543,7 +549,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
 
     LabelTitre = new QLabel(PanelClient);
     QFont titre("Arial");
-    titre.setPixelSize(19);
+    titre.setPixelSize(TaillePoliceTitre);
     titre.setBold(true);
     LabelTitre->setFont(titre);
     LabelTitre->setGeometry(10, 70, LargeurClient - 20, 28);
@@ -1000,8 +1006,18 @@ void TEcranClientNouveau::afficherTexteEtat()
     // A window asked for under a call in flight waits for its end.
     const std::string attente =
         fenetresDifferees_ > 0 ? " - " + TexteCle("EcrClientNouveauFenetreApresAppel") : std::string();
-    LabelTitre->setText(VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") +
-                                    " - " + TexteEtat + attente));
+    const QString titre = VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") +
+                                      " - " + TexteEtat + attente);
+    // Whole on its line: a longer title (a call awaited after the stop and
+    // a window after it) is drawn smaller, never cut.
+    QFont police = LabelTitre->font();
+    int taille = TaillePoliceTitre;
+    police.setPixelSize(taille);
+    while (taille > TaillePoliceTitreMin &&
+           QFontMetrics(police).horizontalAdvance(titre) > LabelTitre->contentsRect().width())
+        police.setPixelSize(--taille);
+    LabelTitre->setFont(police);
+    LabelTitre->setText(titre);
 }
 
 void TEcranClientNouveau::AjusterOnglets()
@@ -1779,18 +1795,23 @@ bool TEcranClientNouveau::differerFenetre(const std::function<void()>& commande)
     // window opened meanwhile holds the reading until it closes.
     // The command is given again once the base is loaded, in the state
     // that brings (a loss meanwhile drops it).
-    if (session_.EtatClient() == EnCoursDeChargementBase || session_.EtatClient() == BaseChargee) {
-        ++fenetresDifferees_;
+    const bool chargement = session_.EtatClient() == EnCoursDeChargementBase || session_.EtatClient() == BaseChargee;
+    // Otherwise, below the command, a wait for the data server: a call's
+    // (its answer and the calls behind it), or the base's closing before
+    // it is read again. Without one the window opens.
+    if (!chargement && !platform::MessageLoop::waitUnderWay())
+        return false;
+    // One window waits at a time: a click that asks for one meanwhile (the
+    // same button or menu item again, most often) is dropped, so that no
+    // window opens twice, nor a second after the first, once it is over.
+    if (fenetresDifferees_ > 0)
+        return true;
+    ++fenetresDifferees_;
+    if (chargement) {
         afficherTexteEtat();
         apresChargement_.push_back(commande);
         return true;
     }
-    // Below the command, a wait for the data server: a call's (its answer
-    // and the calls behind it), or the base's closing before it is read
-    // again. Otherwise the window opens.
-    if (!platform::MessageLoop::waitUnderWay())
-        return false;
-    ++fenetresDifferees_;
     afficherTexteEtat();
     redonnerApresAttentes(commande, etatDuClic());
     return true;
