@@ -647,10 +647,10 @@ std::string nomCas(const ::testing::TestParamInfo<Cas>& i)
 
 INSTANTIATE_TEST_SUITE_P(FenetreSansBoucle, FenetreSansBoucleRoute, ::testing::ValuesIn(cas()), nomCas);
 
-// Disabled until the calls' waits suspend instead of nesting: with a
-// nested wait each row fails at its deadline (the calls answered only
-// once the editor or message closes).
-INSTANTIATE_TEST_SUITE_P(DISABLED_SansCommande, FenetreSansBoucleRoute, ::testing::ValuesIn(casSansCommande()),
+// Windows and editors opened by no command: the calls' waits suspend
+// below them rather than nesting, so the calls are answered while they
+// stay open.
+INSTANTIATE_TEST_SUITE_P(SansCommande, FenetreSansBoucleRoute, ::testing::ValuesIn(casSansCommande()),
                          nomCas);
 
 // The same window asked twice during the wait, as the operator can (the
