@@ -883,6 +883,9 @@ TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAs
                 }
             });
         const std::size_t coupees = module->TerminerEnvois(lit ? qztest::DelaiGardeMs : 300);
+        // An answer cut leaves the reader waiting for the rest: it stops.
+        if (coupees != 0)
+            ::shutdown(client.fd(), SHUT_RDWR);
         if (lecteur.joinable())
             lecteur.join();
         if (lit) {
