@@ -1541,6 +1541,14 @@ bool HttpConnection::betweenRequests() const
 }
 bool HttpConnection::isOpen() const { return d->phase != Impl::Phase::Closed && (d->fd >= 0 || d->detached); }
 
+std::pair<std::size_t, std::size_t> HttpConnection::answerBytesLeft() const
+{
+    if (d->phase != Impl::Phase::Sending || !isOpen())
+        return {0, 0};
+    const std::size_t total = d->head.size() + (d->sharedBody ? d->sharedBody->size() : d->body.size());
+    return {total - std::min(total, d->outputSent), total};
+}
+
 void HttpConnection::receive(std::string_view bytes)
 {
     if (!d->detached || d->fd >= 0)

@@ -274,6 +274,9 @@ public:
     bool betweenRequests() const;
 
     bool isOpen() const;
+    // An answer is being sent: the bytes of it not written to the socket
+    // yet, and its whole size (head and body); 0 and 0 otherwise.
+    std::pair<std::size_t, std::size_t> answerBytesLeft() const;
     // A detached connection (HttpServer::openDetached): bytes from its peer,
     // handled as if read from a socket (while an answer is owed, kept up to
     // the bound above and the rest dropped), and every text it has sent.

@@ -76,7 +76,8 @@ void signaler(const std::string& texte)
 
 void TRegistre::DefinirSignalement(std::function<void(const std::string&)> s) { signalement() = std::move(s); }
 
-bool TRegistre::LireDelaiCle(TypeCleRacine racine, const std::string& chemin, int32_t& valeur, const std::string& nom)
+bool TRegistre::LireDelaiCle(TypeCleRacine racine, const std::string& chemin, int32_t& valeur, const std::string& nom,
+                             int32_t maximum)
 {
     int32_t lu = 0;
     if (!LireEntierCle(racine, chemin, lu, nom)) {
@@ -86,9 +87,9 @@ bool TRegistre::LireDelaiCle(TypeCleRacine racine, const std::string& chemin, in
             signaler(message_);
         return false;
     }
-    if (lu < DelaiMinimalMs || lu > DelaiMaximalMs) {
+    if (lu < DelaiMinimalMs || lu > maximum) {
         echec(Format("Key \"%s\" in path \"%s\" is not a time limit from %d to %d ms",
-                     {nom, chemin, DelaiMinimalMs, DelaiMaximalMs}));
+                     {nom, chemin, DelaiMinimalMs, maximum}));
         signaler(message_);
         return false;
     }
@@ -96,10 +97,10 @@ bool TRegistre::LireDelaiCle(TypeCleRacine racine, const std::string& chemin, in
     return true;
 }
 
-int32_t TRegistre::LireDelaiUtilisateur(const std::string& nom, int32_t defaut)
+int32_t TRegistre::LireDelaiUtilisateur(const std::string& nom, int32_t defaut, int32_t maximum)
 {
     int32_t v = defaut;
-    LireDelaiCle(CleRacineUtilisateur, Racine, v, nom);
+    LireDelaiCle(CleRacineUtilisateur, Racine, v, nom, maximum);
     return v;
 }
 

@@ -56,18 +56,20 @@ public:
     void EcrireEntierUtilisateur(const std::string& nom, int32_t valeur);
 
     // Time limits in milliseconds: every time limit read from settings is
-    // read here. A value from DelaiMinimalMs to DelaiMaximalMs is stored in
-    // `valeur`. A value that is not an integer, or lies outside that range
-    // (zero, negative, beyond an hour), leaves `valeur` unchanged, sets the
-    // error ("Key "<name>" in path "<path>" is not an integer", or "Key
-    // "<name>" in path "<path>" is not a time limit from 100 to 3600000
-    // ms") and reports its text through the settings reporter below; an
-    // absent value is not reported. Returns !Erreur().
+    // read here. A value from DelaiMinimalMs to `maximum` (DelaiMaximalMs,
+    // an hour, unless the setting has a lower bound of its own) is stored
+    // in `valeur`. A value that is not an integer, or lies outside that
+    // range (zero, negative, beyond the maximum), leaves `valeur`
+    // unchanged, sets the error ("Key "<name>" in path "<path>" is not an
+    // integer", or "Key "<name>" in path "<path>" is not a time limit from
+    // 100 to <maximum> ms") and reports its text through the settings
+    // reporter below; an absent value is not reported. Returns !Erreur().
     static constexpr int32_t DelaiMinimalMs = 100;
     static constexpr int32_t DelaiMaximalMs = 3600000;
-    bool LireDelaiCle(TypeCleRacine racine, const std::string& chemin, int32_t& valeur, const std::string& nom);
+    bool LireDelaiCle(TypeCleRacine racine, const std::string& chemin, int32_t& valeur, const std::string& nom,
+                      int32_t maximum = DelaiMaximalMs);
     // At Racine, in the user's settings: the value, or the default.
-    int32_t LireDelaiUtilisateur(const std::string& nom, int32_t defaut);
+    int32_t LireDelaiUtilisateur(const std::string& nom, int32_t defaut, int32_t maximum = DelaiMaximalMs);
 
     // Where rejected settings are reported (the program installs its log;
     // default: the standard error). An empty function restores the default.

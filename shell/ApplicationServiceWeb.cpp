@@ -21,6 +21,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -319,6 +320,15 @@ void TApplicationServiceWeb::Finalize()
         }
         attenteArret_.reset();
         GestionnaireInactivite = nullptr;
+        if (serviceWeb_) {
+            // The answers still being sent have the stop's limit, or what
+            // the wait for the call in flight left of it.
+            long long limite = serviceWeb_->DelaiArretMs();
+            if (debutArret_)
+                limite -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                *debutArret_).count();
+            serviceWeb_->TerminerEnvois(static_cast<int>(std::max(limite, 0LL)));
+        }
         LibererFiches();
         LibererInstanceUnique();
         LibererRegistre();
@@ -337,6 +347,7 @@ void TApplicationServiceWeb::ArreterSurErreur(int code, const std::string& raiso
 
 void TApplicationServiceWeb::arreterSurSignal()
 {
+    debutArret_ = std::chrono::steady_clock::now();
     // Nothing in flight: the program ends at once.
     if (!serviceWeb_ || !serviceWeb_->AppelEnCours()) {
         platform::MessageLoop::quit();
@@ -355,7 +366,7 @@ void TApplicationServiceWeb::arreterSurSignal()
                        "r\xE9ponse du serveur de donn\xE9" "es \xE0 l'appel en cours, au plus %d ms (DelaiArretMs).",
                        {attente->LimiteMs}));
     serviceWeb_->InterrompreServeurHttp(TRaisonInterruption::ArretService);
-    std::weak_ptr<AttenteArret> faible = attente;
+    const std::weak_ptr<AttenteArret> faible = attente;
     serviceWeb_->ApresTraitementEnCours([faible] {
         if (const auto a = faible.lock())
             a->Finie = true;
@@ -363,8 +374,26 @@ void TApplicationServiceWeb::arreterSurSignal()
     });
     if (attente->Finie)
         return;
-    QTimer::singleShot(attente->LimiteMs, [this, faible] {
-        if (const auto a = faible.lock())
+    armerLimiteArret(attente);
+}
+
+void TApplicationServiceWeb::armerLimiteArret(const std::shared_ptr<AttenteArret>& attente)
+{
+    // A precise timer (a coarse one may fire 5 % early), armed again for
+    // what is left until the limit is reached: the limit is never said
+    // passed before it is.
+    const auto passe = std::chrono::steady_clock::now() - attente->Debut;
+    const auto reste = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::milliseconds(attente->LimiteMs) -
+                                                                    passe);
+    std::weak_ptr<AttenteArret> faible = attente;
+    QTimer::singleShot(static_cast<int>(std::max<std::chrono::milliseconds::rep>(reste.count(), 0)), Qt::PreciseTimer,
+                       [this, faible] {
+        const auto a = faible.lock();
+        if (!a)
+            return;
+        if (std::chrono::steady_clock::now() - a->Debut < std::chrono::milliseconds(a->LimiteMs))
+            armerLimiteArret(a);
+        else
             couperAttenteArret(Format("limite de %d ms pass\xE9" "e", {a->LimiteMs}));
     });
 }

@@ -29,7 +29,9 @@
 // or a second stop signal comes, the wait is cut short and the call is
 // answered without the server's answer: a change sent is told it may or may
 // not have been made, never that it was refused. The program ends once the
-// call is answered. The journal says each step.
+// call is answered, and the answers still being sent then are sent, within
+// what is left of the limit (those cut after it are journalled). The
+// journal says each step.
 //
 // Main thread only.
 #pragma once
@@ -51,6 +53,7 @@ class TEcranClientNouveau;
 class TEcranLicence;
 class TTraceSimple;
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,11 @@ private:
         bool Coupee = false; // the wait was cut short
     };
     std::shared_ptr<AttenteArret> attenteArret_;
+    // When the service manager's stop came (the answers still being sent
+    // at the end have what is left of the stop's limit).
+    std::optional<std::chrono::steady_clock::time_point> debutArret_;
+    // Cuts the wait short once its limit is reached, not before.
+    void armerLimiteArret(const std::shared_ptr<AttenteArret>& attente);
 
     TSessionClient session_;
     TRegistre registres_;

@@ -116,6 +116,13 @@ void TModuleServiceWeb::ApresTraitementEnCours(std::function<void()> action)
     module_->ApresTraitementEnCours(std::move(action));
 }
 
+void TModuleServiceWeb::TerminerEnvois(int limiteMs)
+{
+    // As the module's end would: the calls waiting are answered.
+    module_->ArreterServeurHttp();
+    module_->TerminerEnvois(limiteMs);
+}
+
 void TModuleServiceWeb::TraiterRequetesDifferees(bool& done)
 {
     // Another pass at once only while requests wait: after the last one,

@@ -44,6 +44,7 @@ public:
     // server (the data client reports each one).
     void NoterDemandeServeur(TIssueDemandeServeur issue);
     void ApresTraitementEnCours(std::function<void()> action) override;
+    void TerminerEnvois(int limiteMs) override;
     void TraiterRequetesDifferees(bool& done) override;
     void DefinirApresRequetesDifferees(std::function<void()> action) override;
 

@@ -82,6 +82,10 @@ public:
         if (action)
             action();
     }
+    // At the program's end, its loop ended: stops the server, and lets the
+    // answers still being sent go on for at most `limiteMs`; those then
+    // unsent are cut, each said in the journal.
+    virtual void TerminerEnvois(int limiteMs) {}
     // At most one deferred request per call; may set done to false.
     virtual void TraiterRequetesDifferees(bool& done) = 0;
     // Work run at the end of each deferred pass (a deferred exclusive-mode

@@ -47,12 +47,8 @@ void TParametresSvcW::Lire(TRegistre& registre)
     TailleMaximale = EntierBorne(registre, "TailleMaximale", defauts.TailleMaximale, 1, INT32_MAX);
     ConnexionsMaximum = EntierBorne(registre, "ConnexionsMaximum", defauts.ConnexionsMaximum, 1, INT32_MAX);
     DelaiLectureMs = registre.LireDelaiUtilisateur("DelaiLectureMs", defauts.DelaiLectureMs);
-    DelaiEnteteMs = registre.LireDelaiUtilisateur("DelaiEnteteMs", defauts.DelaiEnteteMs);
-    if (DelaiEnteteMs > DelaiEnteteMaximumMs)
-        DelaiEnteteMs = defauts.DelaiEnteteMs;
-    DelaiArretMs = registre.LireDelaiUtilisateur("DelaiArretMs", defauts.DelaiArretMs);
-    if (DelaiArretMs > DelaiArretMaximumMs)
-        DelaiArretMs = defauts.DelaiArretMs;
+    DelaiEnteteMs = registre.LireDelaiUtilisateur("DelaiEnteteMs", defauts.DelaiEnteteMs, DelaiEnteteMaximumMs);
+    DelaiArretMs = registre.LireDelaiUtilisateur("DelaiArretMs", defauts.DelaiArretMs, DelaiArretMaximumMs);
 }
 
 void TParametresSvcW::Ecrire(TRegistre& registre) const

@@ -32,9 +32,10 @@ struct TParametresSvcW {
     // Reads every value (names as the fields; booleans stored as 0 or 1,
     // true when not 0) from `registre` at its current Racine. A value that
     // is missing, or out of its range (a port outside 0..65535, a size or
-    // count not above 0, a delay that TRegistre::LireDelaiCle refuses, a
-    // header deadline above DelaiEnteteMaximumMs, a stop's wait above
-    // DelaiArretMaximumMs), takes its default.
+    // count not above 0, a delay that TRegistre::LireDelaiCle refuses: for
+    // the header deadline above DelaiEnteteMaximumMs, for the stop's wait
+    // above DelaiArretMaximumMs), takes its default; a delay refused is
+    // reported with the bounds of its own setting.
     void Lire(TRegistre& registre);
     // A header deadline longer than this would let slow clients hold the
     // server again.

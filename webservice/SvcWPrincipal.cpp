@@ -7,6 +7,11 @@
 #include "webservice/Soap.h"
 #include "localisation/Traduction.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <algorithm>
 #include <iostream>
 #include <optional>
@@ -381,6 +386,45 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
         RepondreInterrompue(*connexion);
     if (actif)
         Journaliser("arr\xEAt\xE9");
+}
+
+std::size_t TFicheSvcWPrincipal::TerminerEnvois(int limiteMs)
+{
+    const auto enEnvoi = [this] {
+        std::vector<std::shared_ptr<TSvcWConnexion>> r;
+        for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
+            auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
+            if (connexion && connexion->answerBytesLeft().first > 0)
+                r.push_back(std::move(connexion));
+        }
+        return r;
+    };
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limiteMs, 0));
+    if (!enEnvoi().empty() && limiteMs > 0 && QCoreApplication::instance()) {
+        // The program's own loop has ended: a loop of this wait's own, which
+        // looks again at every event and at least every 50 ms.
+        QEventLoop boucle;
+        QTimer veille;
+        const auto regarder = [&] {
+            if (enEnvoi().empty() || std::chrono::steady_clock::now() >= fin)
+                boucle.quit();
+        };
+        QObject::connect(&veille, &QTimer::timeout, regarder);
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &veille,
+                         regarder);
+        veille.setTimerType(Qt::PreciseTimer);
+        veille.start(50);
+        boucle.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const auto coupees = enEnvoi();
+    for (const auto& connexion : coupees) {
+        const auto [reste, total] = connexion->answerBytesLeft();
+        Journaliser("arr\xEAt : r\xE9ponse coup\xE9" "e pour " + connexion->peerAddress() +
+                    (connexion->SoapAction.empty() ? " (" + connexion->method() + " " + connexion->path() + ")"
+                                                   : " (" + connexion->SoapAction + ")") +
+                    ", " + std::to_string(total - reste) + " octets envoy\xE9s sur " + std::to_string(total));
+    }
+    return coupees.size();
 }
 
 void TFicheSvcWPrincipal::RepondreInterrompue(TSvcWConnexion& connexion)

@@ -173,6 +173,14 @@ public:
     // their number as turned away at the stop. A connection still read on
     // since an earlier stop (a loss) keeps that stop's answer.
     void ArreterServeurHttp(TCauseInterruption cause = TCauseInterruption::Arret);
+    // At the program's end, once the server is stopped: the answers still
+    // being sent (a large one to a slow reader) go on with the event loop
+    // (user input left waiting) until each is sent or `limiteMs` has
+    // passed; each answer then still unsent is cut, and the journal says so
+    // with its caller and how much of it went ("arrêt : réponse coupée
+    // pour <address> (<call>), N octets envoyés sur M").
+    // Returns the answers cut.
+    std::size_t TerminerEnvois(int limiteMs);
     // The fault of a change whose request reached the data server and was
     // not answered: its outcome is unknown.
     static const char* const TexteConnexionPerdue;

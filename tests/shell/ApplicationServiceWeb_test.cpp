@@ -8,6 +8,9 @@
 #include "shell/Registre.h"
 #include "tests/support/TestSupport.h"
 #include "runtime/Journal.h"
+#include "runtime/ServiceNTOstral.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,14 @@ struct BaseSimulee : IBaseServiceWeb {
     void SetModificationsAcceptees(bool) override {}
 };
 
+// Set by a test: once published, a call waits for a data server that
+// never answers it, and the service manager's stop comes.
+struct AppelSansReponse {
+    int delaiArretMs = 0;
+    TApplicationServiceWeb* application = nullptr;
+};
+AppelSansReponse* appelSansReponse = nullptr;
+
 struct ServiceWebSimule : IServiceWebPilote {
     TSessionClient& session;
     std::string nom;
@@ -93,8 +104,21 @@ struct ServiceWebSimule : IServiceWebPilote {
     void DemarrerServeurHttp() override
     {
         tracer("DemarrerServeurHttp " + session.IdentifiantsHttp());
+        if (appelSansReponse) {
+            // The stop comes from an event of the call's wait.
+            appelSansReponse->application->ServiceNT()->TraiterControle(SERVICE_CONTROL_STOP);
+            return;
+        }
         // The end of the road: stop the program.
         GetApplicationOstral()->Terminer();
+    }
+    bool AppelEnCours() override { return appelSansReponse != nullptr; }
+    int DelaiArretMs() override { return appelSansReponse ? appelSansReponse->delaiArretMs : 0; }
+    // The call never ends.
+    void ApresTraitementEnCours(std::function<void()> action) override
+    {
+        if (!appelSansReponse && action)
+            action();
     }
     void ArreterServeurHttp() override { tracer("ArreterServeurHttp"); }
     void TraiterRequetesDifferees(bool&) override {}
@@ -135,6 +159,7 @@ struct Application : ::testing::Test {
     void TearDown() override
     {
         traces = nullptr;
+        appelSansReponse = nullptr;
         DefinirSortieJournal({});
         ::unsetenv("CREDENTIALS_DIRECTORY");
         ::unsetenv("RUNTIME_DIRECTORY");
@@ -276,4 +301,69 @@ TEST_F(Application, ReglagesRenvoyesParLeServeurAppliquesAuModele)
     a->Finalize();
     EspacementMinimumClasse = avant;
     FinDemiPension = finAvant;
+}
+
+// The service manager's stop under a call the data server never answers:
+// the wait is cut short at the stop's limit, not before (the journal's
+// line gives the limit and the time waited), and the program ends.
+TEST_F(Application, LArretCoupeLAttenteDeLAppelALaLimiteEtPasAvant)
+{
+    ASSERT_TRUE(EcrireFichierIdentifiants((identifiants.path() / "login").string(), TIdentifiants{"ADM", "secret"}));
+    // Long enough for the coarse timers Qt gives a wait of 2 s or more,
+    // which may fire 5 % early.
+    AppelSansReponse appel{2500};
+    appelSansReponse = &appel;
+    auto a = application({"quarzel-svcw", "UFR", "-svc"});
+    appel.application = a.get();
+    // A hang guard only: with no limit armed, nothing would end the wait.
+    bool garde = false;
+    QTimer gardeFou;
+    gardeFou.setSingleShot(true);
+    QObject::connect(&gardeFou, &QTimer::timeout, [&] {
+        garde = true;
+        platform::MessageLoop::quit();
+    });
+    gardeFou.start(20000);
+    a->Run();
+    gardeFou.stop();
+    ASSERT_FALSE(garde) << "the stop's limit never cut the wait short";
+    EXPECT_EQ(a->CodeSortie, 0);
+    EXPECT_TRUE(journalContient("au plus 2500 ms (DelaiArretMs)"));
+    const std::string debut = "Arr\xEAt : limite de 2500 ms pass\xE9" "e apr\xE8s ";
+    std::vector<std::string> coupures;
+    for (const auto& l : journal)
+        if (l.starts_with(debut))
+            coupures.push_back(l);
+    ASSERT_EQ(coupures.size(), 1u);
+    EXPECT_GE(std::stol(coupures[0].substr(debut.size())), 2500) << coupures[0];
+}
+
+// The service manager's stop stops listening for good: a base read again
+// afterwards (the road's DemarrerServeurHttp) does not publish it anew, as
+// it does after the other interruptions.
+TEST_F(Application, LeServiceArreteParLeGestionnaireNEcoutePlusJamais)
+{
+    struct Cas {
+        TRaisonInterruption raison;
+        bool publieDeNouveau;
+    } cas[] = {
+        {TRaisonInterruption::ArretService, false},
+        {TRaisonInterruption::ConnexionPerdue, true},
+        {TRaisonInterruption::BaseDesynchronisee, true},
+    };
+    for (const Cas& c : cas) {
+        const int nom = static_cast<int>(c.raison);
+        TSessionClient session;
+        TModuleServiceWeb module(session, "UFR", nullptr);
+        module.Module().DroitActivationServiceWeb = nullptr;
+        module.Module().Parametres.AdresseIp = "127.0.0.1";
+        module.Module().Parametres.PortIp = 0;
+        module.DemarrerServeurHttp();
+        ASSERT_TRUE(module.Module().ServeurActif()) << nom;
+        module.InterrompreServeurHttp(c.raison);
+        EXPECT_FALSE(module.Module().ServeurHttp().isListening()) << nom;
+        module.DemarrerServeurHttp();
+        EXPECT_EQ(module.Module().ServeurActif(), c.publieDeNouveau) << nom;
+        EXPECT_EQ(module.Module().ServeurHttp().isListening(), c.publieDeNouveau) << nom;
+    }
 }

@@ -141,6 +141,8 @@ struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParam
     bool clicFait = false, clicRevenu = false;
     QString titreApresClic;
     std::vector<std::string> fautes;
+    // The windows that showed after the row's.
+    std::vector<std::string> autresFenetres;
 
     void SetUp() override
     {
@@ -223,7 +225,10 @@ struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParam
         if (!clicFait || !m || m == vue || m == fenetre->FichePatience() || m == PatienceGlobale)
             return;
         if (vueMontree) {
-            // A second window (the confirmation's refusal, say): closed.
+            // A second window (the confirmation's refusal, say): noted,
+            // then closed.
+            autresFenetres.push_back(std::string(m->metaObject()->className()) + " \"" +
+                                     m->windowTitle().toStdString() + "\"");
             m->close();
             return;
         }
@@ -450,6 +455,9 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
     }
     EXPECT_FALSE(texte().contains(attenteFenetre)) << texte().toStdString();
     EXPECT_EQ(etat(), EnEdition);
+    // The click deferred under the wait is given once: its window opened
+    // once, and nothing after it.
+    EXPECT_EQ(autresFenetres, std::vector<std::string>{});
 }
 
 std::vector<Cas> cas()

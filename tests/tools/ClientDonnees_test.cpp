@@ -560,6 +560,23 @@ TEST_F(ClientDonneesTest, TheProfileListsTimeLimitIsLoggedAndClosesTheConnection
     EXPECT_FALSE(client->DemanderProfilsServeurs());
     EXPECT_EQ(journal, (std::vector<std::string>{"Liste des profils serveur non re\xE7ue : la connexion au serveur "
                                                  "de donn\xE9" "es est perdue."}));
+
+    // The same wait as the program makes it, its end reported from the
+    // event loop: the same limit, the same line. A list come late is not
+    // taken: its end would come at 400 ms.
+    journal.clear();
+    hostRecu = false;
+    ASSERT_TRUE(connecter());
+    std::optional<bool> recue;
+    ASSERT_TRUE(client->DemanderProfilsServeursDiffere([&](bool ok) { recue = ok; }));
+    ASSERT_TRUE(qztest::attendreQue([&] { return recue.has_value(); }));
+    EXPECT_FALSE(*recue);
+    EXPECT_FALSE(client->TcpActif());
+    EXPECT_GE(qztest::attenteDansLigne(journal,
+                                       "Liste des profils serveur non re\xE7ue : pas de fin de liste du serveur de "
+                                       "donn\xE9" "es apr\xE8s ",
+                                       " ms (limite 150 ms) ; la connexion est ferm\xE9" "e."),
+              150);
     DefinirSortieJournal({});
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ParametresSvcW : public ::testing::Test {
 protected:
@@ -82,16 +84,26 @@ TEST_F(ParametresSvcW, DefaultsRoundTripAndOutOfRangeValues)
 
 TEST_F(ParametresSvcW, TheHeaderDeadlineFallsBackToItsDefaultWhenAbsentOrOutOfBounds)
 {
-    // A value stored as a number, as a text, or not at all.
+    // A value stored as a number, as a text, or not at all; a value refused
+    // is reported with the setting's own bounds.
+    const std::string horsBornes = std::string("Key \"DelaiEnteteMs\" in path \"") + RacineParametresSvcW +
+                                   "\" is not a time limit from 100 to 60000 ms";
+    const std::string pasEntier =
+        std::string("Key \"DelaiEnteteMs\" in path \"") + RacineParametresSvcW + "\" is not an integer";
     struct Cas {
         std::optional<int32_t> nombre;
         const char* texte;
         int32_t lu;
+        std::string signale;
     } cas[] = {
-        {std::nullopt, nullptr, 5000}, {0, nullptr, 5000},    {-1, nullptr, 5000},      {60001, nullptr, 5000},
-        {INT32_MAX, nullptr, 5000},    {std::nullopt, "abc", 5000}, {99, nullptr, 5000}, {100, nullptr, 100},
-        {2000, nullptr, 2000},         {60000, nullptr, 60000},
+        {std::nullopt, nullptr, 5000, ""},     {0, nullptr, 5000, horsBornes},
+        {-1, nullptr, 5000, horsBornes},       {60001, nullptr, 5000, horsBornes},
+        {INT32_MAX, nullptr, 5000, horsBornes}, {std::nullopt, "abc", 5000, pasEntier},
+        {99, nullptr, 5000, horsBornes},       {100, nullptr, 100, ""},
+        {2000, nullptr, 2000, ""},             {60000, nullptr, 60000, ""},
     };
+    std::vector<std::string> signales;
+    TRegistre::DefinirSignalement([&](const std::string& t) { signales.push_back(t); });
     for (const auto& c : cas) {
         if (c.nombre)
             registre.EcrireEntierUtilisateur("DelaiEnteteMs", *c.nombre);
@@ -99,9 +111,14 @@ TEST_F(ParametresSvcW, TheHeaderDeadlineFallsBackToItsDefaultWhenAbsentOrOutOfBo
             registre.EcrireChaineUtilisateur("DelaiEnteteMs", c.texte);
         TParametresSvcW p;
         p.DelaiEnteteMs = 7;
+        signales.clear();
         p.Lire(registre);
-        EXPECT_EQ(p.DelaiEnteteMs, c.lu) << (c.nombre ? std::to_string(*c.nombre) : c.texte ? c.texte : "absent");
+        const std::string nom = c.nombre ? std::to_string(*c.nombre) : c.texte ? c.texte : "absent";
+        EXPECT_EQ(p.DelaiEnteteMs, c.lu) << nom;
+        EXPECT_EQ(signales, c.signale.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.signale})
+            << nom;
     }
+    TRegistre::DefinirSignalement({});
     TParametresSvcW p;
     p.DelaiEnteteMs = 1234;
     p.Ecrire(registre);
@@ -110,25 +127,56 @@ TEST_F(ParametresSvcW, TheHeaderDeadlineFallsBackToItsDefaultWhenAbsentOrOutOfBo
 
 TEST_F(ParametresSvcW, TheStopsWaitFallsBackToItsDefaultWhenAbsentOrOutOfBounds)
 {
+    // A value refused is reported with the setting's own bounds, whichever
+    // side it falls.
+    const std::string horsBornes = std::string("Key \"DelaiArretMs\" in path \"") + RacineParametresSvcW +
+                                   "\" is not a time limit from 100 to 60000 ms";
     struct Cas {
         std::optional<int32_t> nombre;
         int32_t lu;
+        bool signale;
     } cas[] = {
-        {std::nullopt, 20000}, {0, 20000}, {-1, 20000}, {99, 20000}, {60001, 20000},
-        {INT32_MAX, 20000},    {100, 100}, {5000, 5000}, {60000, 60000},
+        {std::nullopt, 20000, false}, {0, 20000, true},     {-1, 20000, true},     {99, 20000, true},
+        {60001, 20000, true},         {3600000, 20000, true}, {INT32_MAX, 20000, true}, {100, 100, false},
+        {5000, 5000, false},          {60000, 60000, false},
     };
+    std::vector<std::string> signales;
+    TRegistre::DefinirSignalement([&](const std::string& t) { signales.push_back(t); });
     for (const auto& c : cas) {
         if (c.nombre)
             registre.EcrireEntierUtilisateur("DelaiArretMs", *c.nombre);
         TParametresSvcW p;
         p.DelaiArretMs = 7;
+        signales.clear();
         p.Lire(registre);
-        EXPECT_EQ(p.DelaiArretMs, c.lu) << (c.nombre ? std::to_string(*c.nombre) : "absent");
+        const std::string nom = c.nombre ? std::to_string(*c.nombre) : "absent";
+        EXPECT_EQ(p.DelaiArretMs, c.lu) << nom;
+        EXPECT_EQ(signales, c.signale ? std::vector<std::string>{horsBornes} : std::vector<std::string>{}) << nom;
     }
+    TRegistre::DefinirSignalement({});
     TParametresSvcW p;
     p.DelaiArretMs = 1234;
     p.Ecrire(registre);
     EXPECT_EQ(registre.LireEntierUtilisateur("DelaiArretMs", -1), 1234);
+}
+
+// The service manager kills a service that has not ended within the
+// unit's TimeoutStopSec: it must outlast the longest stop's wait the
+// setting allows, with room for what follows it (the call's answer, the
+// lingering closes and answers still being sent, the program's end).
+TEST(ParametresSvcWUnite, TheServiceManagersStopTimeOutOutlastsTheLongestStopsWait)
+{
+    std::ifstream unite(qztest::sourceDir() / "dist" / "quarzel-svcw@.service.in");
+    ASSERT_TRUE(unite) << "dist/quarzel-svcw@.service.in";
+    std::optional<long> secondes;
+    for (std::string ligne; std::getline(unite, ligne);)
+        if (ligne.starts_with("TimeoutStopSec=")) {
+            ASSERT_FALSE(secondes) << "two TimeoutStopSec lines";
+            secondes = std::stol(ligne.substr(ligne.find('=') + 1));
+        }
+    ASSERT_TRUE(secondes) << "no TimeoutStopSec: the service manager's default (90 s, or less) applies";
+    constexpr long MargeMs = 15000;
+    EXPECT_GE(*secondes * 1000, TParametresSvcW::DelaiArretMaximumMs + MargeMs);
 }
 
 TEST(ParametresSvcWSaisie, EditingRules)

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <linux/inet_diag.h>
 #include <linux/sockios.h>
@@ -883,6 +884,78 @@ TEST_F(RouteHttp, AnAnswerThatClosesGoesOutWholeThenACleanEndWhateverCameBehind)
         }
         for (const auto& r : traitement.requetes)
             EXPECT_NE(r.SoapAction, "derriere");
+    }
+}
+
+// At the program's end, with the server stopped, an answer still being sent
+// to its caller goes on within the limit given; one the limit cuts is said
+// in the journal, with its caller and how much of it went.
+TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAsCut)
+{
+    module->Parametres.DiffererTraitementSoap = false;
+    const std::string grand(8 * 1024 * 1024, 'r');
+    traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
+    for (const bool lit : {true, false}) {
+        SCOPED_TRACE(lit ? "its caller reads on" : "its caller reads no more");
+        Demarrer();
+        journal.clear();
+        RawHttpClient client(Port());
+        const int petit = 64 * 1024;
+        ::setsockopt(client.fd(), SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
+        ASSERT_TRUE(client.send(Post("<e/>", Autorise() + "SOAPAction: grand\r\n")));
+        // The answer has begun, and waits for room in the caller's socket.
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto c = module->ServeurHttp().connection(0);
+            return c && c->answerBytesLeft().first > 0;
+        }));
+        module->ArreterServeurHttp();
+        // The caller reads on its own thread, the end waiting on this one.
+        std::string recu = client.received();
+        std::thread lecteur;
+        if (lit)
+            lecteur = std::thread([&recu, fd = client.fd()] {
+                const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+                char tampon[64 * 1024];
+                while (std::chrono::steady_clock::now() < garde) {
+                    pollfd p{fd, POLLIN, 0};
+                    ::poll(&p, 1, 100);
+                    const ssize_t n = ::recv(fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                    if (n > 0)
+                        recu.append(tampon, static_cast<std::size_t>(n));
+                    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                        break;
+                }
+            });
+        const std::size_t coupees = module->TerminerEnvois(lit ? qztest::DelaiGardeMs : 300);
+        // An answer cut leaves the reader waiting for the rest: it stops.
+        if (coupees != 0)
+            ::shutdown(client.fd(), SHUT_RDWR);
+        if (lecteur.joinable())
+            lecteur.join();
+        if (lit) {
+            EXPECT_EQ(coupees, 0u);
+            EXPECT_EQ(StatusLine(recu), "HTTP/1.1 200 OK");
+            EXPECT_EQ(Body(recu), grand) << recu.size() << " bytes received";
+            for (const auto& l : journal)
+                EXPECT_FALSE(l.starts_with("arr\xEAt : r\xE9ponse coup\xE9" "e")) << l;
+            continue;
+        }
+        EXPECT_EQ(coupees, 1u);
+        const std::string debut = "arr\xEAt : r\xE9ponse coup\xE9" "e pour 127.0.0.1 (grand), ";
+        std::vector<std::string> lignes;
+        for (const auto& l : journal)
+            if (l.starts_with(debut))
+                lignes.push_back(l);
+        ASSERT_EQ(lignes.size(), 1u);
+        const std::string& ligne = lignes[0];
+        const std::size_t envoyes = std::stoul(ligne.substr(debut.size()));
+        const std::size_t sur = ligne.rfind(" octets envoy\xE9s sur ");
+        ASSERT_NE(sur, std::string::npos) << ligne;
+        const std::size_t total = std::stoul(ligne.substr(sur + 20));
+        EXPECT_GT(envoyes, 0u) << ligne;
+        EXPECT_LT(envoyes, grand.size()) << ligne;
+        EXPECT_GT(total, grand.size()) << ligne;
+        EXPECT_LT(total, grand.size() + 1024) << ligne;
     }
 }
 
@@ -5004,4 +5077,31 @@ TEST_F(RouteHttp, AWholeRequestComingAsAPlaceComesFreeWaitsBehindTheOnesBeforeIt
         module->ArreterServeurHttp();
     }();
     EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+}
+
+// The stop's faults as their callers read them: the fault's text, the body
+// decoded as any SOAP client decodes it (its encoding declared, its
+// references resolved).
+TEST(SvcWPrincipalFautesDArret, LeTexteQueLitLAppelant)
+{
+    const struct {
+        const char* constante;
+        const char* lu; // UTF-8
+    } cas[] = {
+        {TFicheSvcWPrincipal::TexteArretModificationIncertaine,
+         "Le service web s'arr\xC3\xAAte sans la r\xC3\xA9ponse du serveur de donn\xC3\xA9" "es : la modification "
+         "demand\xC3\xA9" "e a pu \xC3\xAAtre faite ou non."},
+        {TFicheSvcWPrincipal::TexteArretNonExecutee,
+         "Le service web est arr\xC3\xAAt\xC3\xA9 : la demande n'a pas \xC3\xA9t\xC3\xA9 ex\xC3\xA9" "cut\xC3\xA9"
+         "e, elle peut \xC3\xAAtre envoy\xC3\xA9" "e de nouveau."},
+    };
+    for (const auto& c : cas) {
+        QXmlStreamReader xml(QByteArray::fromStdString(TFicheSvcWPrincipal::FauteDeSecours(c.constante)));
+        QString texte;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"faultstring")
+                texte = xml.readElementText();
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_EQ(texte.toStdString(), c.lu);
+    }
 }
