@@ -362,6 +362,9 @@ public:
     // Newcomers waiting for a place at the bound, and those of them whose
     // request was seen whole in their socket: for tests and diagnostics.
     std::size_t waitingConnections() const;
+    // The open connections fill the bound, or newcomers wait for a place:
+    // a kept-alive answer then holds a place another caller waits for.
+    bool nearBound() const;
     std::size_t wholeWaitingConnections() const;
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.
@@ -384,8 +387,12 @@ public:
     // connections that read their request too slowly, closed at the bound
     // to make room for a newcomer (see above). Stopped: connections told
     // the server is busy (503) when it stopped (see close), an episode
-    // that begins and ends within that call.
-    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped };
+    // that begins and ends within that call. Idle: kept-alive connections
+    // waiting for their next request, closed at the bound to make room
+    // (one whose next request was found in its socket answered 503).
+    // TimedOut: connections whose request header was not whole within
+    // headerTimeoutMs, answered "408 Request Timeout".
+    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped, Idle, TimedOut };
     std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 
 private:

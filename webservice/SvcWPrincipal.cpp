@@ -216,7 +216,15 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
             if (fin)
                 Journaliser("arr\xEAt du serveur : " + n + " connexion(s) refus\xE9" "e(s) (503), leurs demandes non "
                             "ex\xE9" "cut\xE9" "es");
-        } else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
+        } else if (pourquoi == platform::HttpServer::TurnedAway::Idle)
+            Journaliser(fin ? "fin des fermetures : " + n +
+                                  " connexion(s) inactive(s) ferm\xE9" "e(s) pour faire de la place"
+                            : "connexions inactives ferm\xE9" "es pour faire de la place : les " +
+                                  std::to_string(actifs_.ConnexionsMaximum) + " connexions permises sont ouvertes");
+        else if (pourquoi == platform::HttpServer::TurnedAway::TimedOut)
+            Journaliser(fin ? "fin des refus : " + n + " connexion(s) sans requ\xEAte compl\xE8te dans le d\xE9" "lai (408)"
+                            : "connexions ferm\xE9" "es sans requ\xEAte compl\xE8te dans le d\xE9" "lai (408)");
+        else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
             Journaliser(fin ? "fin des fermetures : " + n +
                                   " connexion(s) lente(s) ferm\xE9" "e(s) pour faire de la place"
                             : "connexions lentes ferm\xE9" "es pour faire de la place : les " +
@@ -690,7 +698,11 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
 
     if (connexion.Erreur401EnAttente) {
         ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
-        if (connexion.RepondreErreur401(LingerTimeout))
+        // At the bound, or close to it, the connection is not kept for the
+        // call with credentials: it takes a new one (through the waiting
+        // room), rather than keep a place its client may find closed to
+        // make room when it sends that call.
+        if (connexion.RepondreErreur401(serveur_->nearBound() ? 0 : LingerTimeout))
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
         return true;
     }
