@@ -2698,14 +2698,30 @@ TEST_F(RouteHttp, ConnectionsTakenTogetherAtTheBoundAreNeverClosedUnreadForOneAn
 TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
 {
     // Bytes that keep coming do not extend it; the body's time limit is
-    // another, longer one.
+    // another, longer one. Past it, the client is told so (408), then the
+    // lingering close; the journal counts them with the other refusals.
     module->Parametres.DelaiEnteteMs = 50;
     module->Parametres.DelaiLectureMs = 600000;
     Demarrer();
-    RawHttpClient goutte(Port());
-    ASSERT_TRUE(goutte.send("GET /wsdl HTTP/1.1\r\nX-Long: "));
-    EXPECT_TRUE(pumpUntil([&] { goutte.send("a"); return goutte.closedByPeer(); }));
-    EXPECT_TRUE(goutte.received().empty());
+    const std::string Delai = "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n"
+                              "Connection: close\r\n\r\n408 Request Timeout";
+    for (const char* debut : {"", "GET /wsdl HTTP/1.1\r\nX-Long: "}) {
+        SCOPED_TRACE(debut);
+        RawHttpClient goutte(Port());
+        ASSERT_TRUE(goutte.send(debut));
+        EXPECT_TRUE(pumpUntil([&] {
+            if (*debut)
+                goutte.send("a");
+            goutte.drain();
+            return goutte.closedByPeer();
+        }));
+        EXPECT_EQ(goutte.received(), Delai);
+        EXPECT_FALSE(goutte.resetByPeer());
+    }
+    EXPECT_TRUE(pumpUntil([&] {
+        return std::any_of(journal.begin(), journal.end(),
+                           [](const std::string& l) { return l.find("(408)") != std::string::npos; });
+    })) << ::testing::PrintToString(journal);
 
     // On a kept-alive connection the next header has the same deadline,
     // from its first byte. The first request goes with the connection: it
@@ -2721,7 +2737,12 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
     EXPECT_EQ(StatusLine(c.takeAnswer()), "HTTP/1.1 401 Unauthorized");
     ASSERT_FALSE(c.closedByPeer());
     ASSERT_TRUE(c.send("POST /Admin HTTP/1.1\r\nX-Long: "));
-    EXPECT_TRUE(pumpUntil([&] { c.send("a"); return c.closedByPeer(); }));
+    EXPECT_TRUE(pumpUntil([&] {
+        c.send("a");
+        c.drain();
+        return c.closedByPeer();
+    }));
+    EXPECT_EQ(c.received(), Delai);
 }
 
 // At the bound, a newcomer takes the place of a client that holds one
@@ -4726,11 +4747,15 @@ INSTANTIATE_TEST_SUITE_P(
 // At the bound, of the kept-alive connections waiting for their next
 // request, the one idle longest gives its place to a newcomer, closed at
 // once (its client read its answer, nothing more); the others keep theirs.
+// (Kept alive after their 401 below the bound: at the bound, a 401 closes.)
 TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
 {
     BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.maxConnections = 4;
+    serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> gardees;
     for (int i = 0; i < 3; ++i) {
         gardees.push_back(std::make_unique<RawHttpClient>(Port()));
@@ -4744,6 +4769,8 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
         ASSERT_EQ(StatusLine(k.takeAnswer()), "HTTP/1.1 401 Unauthorized") << i;
     }
     ASSERT_EQ(serveur.connectionCount(), 3u);
+    limites.maxConnections = 3;
+    serveur.setLimits(limites);
     RawHttpClient k(Port());
     ASSERT_TRUE(k.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
     ASSERT_TRUE(pumpUntil([&] {
@@ -4760,56 +4787,102 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
     module->ArreterServeurHttp();
 }
 
+// Below the bound a 401 keeps its connection for the call with
+// credentials; at the bound (its own connection the last place) it closes
+// it, and that call takes a new connection, through the waiting room,
+// rather than a place a newcomer may close as idle while the call is on
+// its way.
+TEST_F(RouteHttp, AtTheBoundA401ClosesItsConnectionBelowItKeepsIt)
+{
+    BorneSansDelais();
+    Demarrer();
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (const bool garde : {true, true, false}) {
+        clients.push_back(std::make_unique<RawHttpClient>(Port()));
+        RawHttpClient& k = *clients.back();
+        ASSERT_TRUE(k.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.completeAnswer() > 0 || k.ended();
+        }));
+        const std::string reponse = k.takeAnswer();
+        SCOPED_TRACE(reponse);
+        EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
+        EXPECT_EQ(reponse.find("Connection: keep-alive\r\n") != std::string::npos, garde);
+        EXPECT_EQ(reponse.find("Connection: Close\r\n") != std::string::npos, !garde);
+        if (!garde)
+            EXPECT_TRUE(pumpUntil([&] { return k.closedByPeer(); }));
+    }
+    EXPECT_FALSE(clients[0]->closedByPeer());
+    EXPECT_FALSE(clients[1]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
 // Every place held by a call waiting for its turn: a call whose request is
 // whole by its length takes the first place that comes free before one
-// that came earlier, taken as whole at 64 KiB of a larger body; that one
-// takes the next.
+// that came earlier, taken as whole at 64 KiB of a larger body, or whole
+// only by its header (it asks leave to send its body); that one takes the
+// next.
 TEST_F(RouteHttp, AWaitingRequestWholeByItsLengthGoesBeforeOneTakenAsWholeAt64KiB)
 {
     BorneSansDelais();
-    bool rejouer = true;
-    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
-        rejouer = false;
-        Demarrer();
-        auto& serveur = module->ServeurHttp();
-        std::vector<std::unique_ptr<RawHttpClient>> appels;
-        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
-        const auto venus = std::chrono::steady_clock::now();
-        RawHttpClient grosse(Port());
-        ASSERT_TRUE(grosse.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
-                                "SOAPAction: g\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x')));
-        RawHttpClient entiere(Port());
-        ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.wholeWaitingConnections() == 2 || grosse.closedByPeer(); }));
-        // One place comes free.
-        EXPECT_TRUE(PasseInactive());
-        ASSERT_TRUE(pumpUntil([&] {
-            appels[0]->drain();
-            return serveur.waitingConnections() < 2 && appels[0]->ended();
-        }));
-        bool entierePlacee = false, grossePlacee = false;
-        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
-            entierePlacee = entierePlacee || serveur.connection(i)->peerPort() == entiere.localPort();
-            grossePlacee = grossePlacee || serveur.connection(i)->peerPort() == grosse.localPort();
-        }
-        if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !entierePlacee) {
-            // Their wait was over before the place came free (a loop
-            // stalled that long): run again.
-            rejouer = true;
+    const struct {
+        const char* nom;
+        std::string avant; // the request that came first
+    } cas[] = {
+        {"64 KiB of a larger body", "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                        "SOAPAction: g\r\nContent-Length: 1048576\r\n\r\n" +
+                                        std::string(64 * 1024, 'x')},
+        {"a header asking leave to send its body",
+         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+             "SOAPAction: g\r\nExpect: 100-continue\r\nContent-Length: 1048576\r\n\r\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        bool rejouer = true;
+        for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+            rejouer = false;
+            Demarrer();
+            auto& serveur = module->ServeurHttp();
+            std::vector<std::unique_ptr<RawHttpClient>> appels;
+            ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+            const auto venus = std::chrono::steady_clock::now();
+            RawHttpClient grosse(Port());
+            ASSERT_TRUE(grosse.send(c.avant));
+            RawHttpClient entiere(Port());
+            ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
+            ASSERT_TRUE(pumpUntil([&] { return serveur.wholeWaitingConnections() == 2 || grosse.closedByPeer(); }));
+            // One place comes free.
+            EXPECT_TRUE(PasseInactive());
+            ASSERT_TRUE(pumpUntil([&] {
+                appels[0]->drain();
+                return serveur.waitingConnections() < 2 && appels[0]->ended();
+            }));
+            bool entierePlacee = false, grossePlacee = false;
+            for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+                entierePlacee = entierePlacee || serveur.connection(i)->peerPort() == entiere.localPort();
+                grossePlacee = grossePlacee || serveur.connection(i)->peerPort() == grosse.localPort();
+            }
+            if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !entierePlacee) {
+                // Their wait was over before the place came free (a loop
+                // stalled that long): run again.
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            EXPECT_TRUE(entierePlacee);
+            EXPECT_FALSE(grossePlacee);
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                entiere.drain();
+                return entiere.ended();
+            }));
+            EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
             module->ArreterServeurHttp();
-            return;
-        }
-        EXPECT_TRUE(entierePlacee);
-        EXPECT_FALSE(grossePlacee);
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            entiere.drain();
-            return entiere.ended();
-        }));
-        EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
-        module->ArreterServeurHttp();
-    }();
-    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+        }();
+        EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+    }
 }
 
 // The waiting room sees past a small bound: ten callers come while three
