@@ -4811,8 +4811,9 @@ TEST_F(RouteHttp, AtTheBoundA401ClosesItsConnectionBelowItKeepsIt)
         EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
         EXPECT_EQ(reponse.find("Connection: keep-alive\r\n") != std::string::npos, garde);
         EXPECT_EQ(reponse.find("Connection: Close\r\n") != std::string::npos, !garde);
-        if (!garde)
+        if (!garde) {
             EXPECT_TRUE(pumpUntil([&] { return k.closedByPeer(); }));
+        }
     }
     EXPECT_FALSE(clients[0]->closedByPeer());
     EXPECT_FALSE(clients[1]->closedByPeer());
