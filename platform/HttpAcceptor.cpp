@@ -122,11 +122,6 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // request). The room is looked at every
 // WaitingLookMs while any waits, and at every accept.
 constexpr auto WaitForPlace = PaceLead;
-// A kept-alive connection idle for less than this is not closed to make
-// room: its client's next request may be on its way (the call it makes
-// once it has read the answer, its credentials after a 401), and would
-// meet the close. Its first second, as a part's.
-constexpr auto IdleGrace = PaceInitial;
 constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
@@ -681,9 +676,8 @@ bool HttpAcceptor::makeRoom()
         }
         if (!p.reading)
             continue;
-        // Its socket empty, as the place says (see HttpAcceptorHost::Place),
-        // and idle for more than a moment (IdleGrace).
-        if (p.betweenRequests && now - p.progressAt >= IdleGrace && (!idle || p.progressAt < idleSince)) {
+        // Its socket empty, as the place says (see HttpAcceptorHost::Place).
+        if (p.betweenRequests && (!idle || p.progressAt < idleSince)) {
             idle = i;
             idleSince = p.progressAt;
         }
@@ -729,9 +723,8 @@ void HttpAcceptor::closeIdle(std::size_t index)
     // A kept-alive connection waiting for its next request, nothing of it
     // read nor in its socket, gives its place before any connection that
     // works (reads a request within its pace, holds one, or is answered),
-    // and after those behind their pace (see makeRoom), once idle for more
-    // than IdleGrace: the one idle longest first (it began to wait at its
-    // last progress), closed at
+    // and after those behind their pace (see makeRoom): the one idle
+    // longest first (it began to wait at its last progress), closed at
     // once, as an idle kept-alive connection may be: its client opens
     // another, as after any such close. Bytes of its next request that came
     // since its place was looked at make it told why it goes.

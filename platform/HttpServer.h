@@ -362,9 +362,6 @@ public:
     // Newcomers waiting for a place at the bound, and those of them whose
     // request was seen whole in their socket: for tests and diagnostics.
     std::size_t waitingConnections() const;
-    // The open connections fill the bound, or newcomers wait for a place:
-    // a kept-alive answer then holds a place another caller waits for.
-    bool nearBound() const;
     std::size_t wholeWaitingConnections() const;
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.

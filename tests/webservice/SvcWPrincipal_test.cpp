@@ -2626,13 +2626,14 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     EXPECT_FALSE(surplusAvecRequete.resetByPeer());
 
     // A header that stops half-way and a connection that sends nothing are
-    // closed at the header's deadline.
+    // told so at the header's deadline (408), then closed.
     RawHttpClient lent(Port());
     ASSERT_TRUE(lent.send("GET /wsdl HTTP/1.1\r\nHo"));
     RawHttpClient inactif(Port());
     EXPECT_TRUE(lent.waitClosed());
     EXPECT_TRUE(inactif.waitClosed());
-    EXPECT_TRUE(lent.received().empty());
+    EXPECT_EQ(StatusLine(lent.received()), "HTTP/1.1 408 Request Timeout");
+    EXPECT_EQ(StatusLine(inactif.received()), "HTTP/1.1 408 Request Timeout");
     ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
     // A body that trickles in is dropped like a stalled one.
     RawHttpClient goutte(Port());
@@ -2718,6 +2719,7 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
         EXPECT_EQ(goutte.received(), Delai);
         EXPECT_FALSE(goutte.resetByPeer());
     }
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
     EXPECT_TRUE(pumpUntil([&] {
         return std::any_of(journal.begin(), journal.end(),
                            [](const std::string& l) { return l.find("(408)") != std::string::npos; });
@@ -4747,15 +4749,11 @@ INSTANTIATE_TEST_SUITE_P(
 // At the bound, of the kept-alive connections waiting for their next
 // request, the one idle longest gives its place to a newcomer, closed at
 // once (its client read its answer, nothing more); the others keep theirs.
-// (Kept alive after their 401 below the bound: at the bound, a 401 closes.)
 TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
 {
     BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
-    auto limites = serveur.limits();
-    limites.maxConnections = 4;
-    serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> gardees;
     for (int i = 0; i < 3; ++i) {
         gardees.push_back(std::make_unique<RawHttpClient>(Port()));
@@ -4769,8 +4767,6 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
         ASSERT_EQ(StatusLine(k.takeAnswer()), "HTTP/1.1 401 Unauthorized") << i;
     }
     ASSERT_EQ(serveur.connectionCount(), 3u);
-    limites.maxConnections = 3;
-    serveur.setLimits(limites);
     RawHttpClient k(Port());
     ASSERT_TRUE(k.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
     ASSERT_TRUE(pumpUntil([&] {
@@ -4784,39 +4780,6 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
     EXPECT_TRUE(gardees[0]->received().empty()) << gardees[0]->received();
     EXPECT_FALSE(gardees[1]->closedByPeer());
     EXPECT_FALSE(gardees[2]->closedByPeer());
-    module->ArreterServeurHttp();
-}
-
-// Below the bound a 401 keeps its connection for the call with
-// credentials; at the bound (its own connection the last place) it closes
-// it, and that call takes a new connection, through the waiting room,
-// rather than a place a newcomer may close as idle while the call is on
-// its way.
-TEST_F(RouteHttp, AtTheBoundA401ClosesItsConnectionBelowItKeepsIt)
-{
-    BorneSansDelais();
-    Demarrer();
-    std::vector<std::unique_ptr<RawHttpClient>> clients;
-    for (const bool garde : {true, true, false}) {
-        clients.push_back(std::make_unique<RawHttpClient>(Port()));
-        RawHttpClient& k = *clients.back();
-        ASSERT_TRUE(k.send(Post("<g/>", "SOAPAction: g\r\n")));
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            k.drain();
-            return k.completeAnswer() > 0 || k.ended();
-        }));
-        const std::string reponse = k.takeAnswer();
-        SCOPED_TRACE(reponse);
-        EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
-        EXPECT_EQ(reponse.find("Connection: keep-alive\r\n") != std::string::npos, garde);
-        EXPECT_EQ(reponse.find("Connection: Close\r\n") != std::string::npos, !garde);
-        if (!garde) {
-            EXPECT_TRUE(pumpUntil([&] { return k.closedByPeer(); }));
-        }
-    }
-    EXPECT_FALSE(clients[0]->closedByPeer());
-    EXPECT_FALSE(clients[1]->closedByPeer());
     module->ArreterServeurHttp();
 }
 
