@@ -74,21 +74,34 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 // a place: a loop busy elsewhere for a while costs no connection its
 // place). What it sent ahead of the pace buys it at most PaceLead from
 // the time it came: a burst is not banked (64 KiB at once would otherwise
-// buy 2 minutes of a byte now and then). Exactly: a part is behind its
-// pace when it has received less than PaceStepBytes for every second
-// since it began, its first second free, or less than that for every
-// second since any moment some of it came, the first PaceLead free. So a
-// sender at the pace or above, each part within a second of the one
-// before (the first within the part's first second) and bringing 512
-// bytes for every second since it, never falls behind, at 512 bytes a
-// second as at more; a sender at a steady r bytes a second below it falls
-// behind PaceLead / (1 - r/512) after its last burst (8 s at three
-// quarters of the pace, 4 s at half of it), or PaceInitial / (1 - r/512)
-// after its beginning when it had none. One silent for PaceLead is behind
-// by the end of a caller's wait for a place (WaitForPlace, as long).
+// buy 2 minutes of a byte now and then). And what it sent is judged over
+// the last PaceWindow too: a sender a little below the pace, whatever it
+// sent before, is behind once its window holds no more of its earlier
+// bytes, rather than once a lead drained slowly. Exactly: a part is
+// behind its pace when it has received less than PaceStepBytes for every
+// second since it began, its first second free, or less than that for
+// every second since any moment some of it came, the first PaceLead
+// free; or when what it received within the last PaceWindow (since it
+// began, its first second free, while it is younger than that) is less
+// than PaceStepBytes for every second from the window's start to the
+// last of those bytes. So a sender at the pace or above, each part
+// within a second of the one before (the first within the part's first
+// second) and bringing 512 bytes for every second since it, never falls
+// behind, at 512 bytes a second as at more; a sender at a steady r bytes
+// a second below it, in parts of a second or less, falls behind at the
+// latest PaceWindow after the last bytes that made up for it (4 s, at
+// 480 bytes a second as at 256, after a burst or a re-opened connection
+// alike), sooner when its lead is spent first (PaceInitial / (1 - r/512)
+// after its beginning: 2 s at half of the pace). One silent for PaceLead
+// is behind by the end of a caller's wait for a place (WaitForPlace, as
+// long).
 constexpr auto PaceInitial = std::chrono::milliseconds(1000);
 constexpr std::uint64_t PaceStepBytes = 512;
 constexpr auto PaceLead = 2 * PaceInitial;
+constexpr auto PaceWindow = 4 * PaceInitial;
+// The window's slots: what came within one counts until the window no
+// longer holds the last byte of it (a slot's width more, at most).
+constexpr auto PaceSlot = PaceWindow / static_cast<std::int64_t>(Pace::Slots - 1);
 // What a byte buys: 1953125 ns, exactly (no rounding adds up over a long
 // upload).
 constexpr auto PaceOfAByte = std::chrono::nanoseconds(PaceInitial) / static_cast<std::int64_t>(PaceStepBytes);
@@ -140,7 +153,12 @@ short socketState(int fd)
 
 } // namespace
 
-void Pace::begin(std::chrono::steady_clock::time_point now) { due_ = now + PaceInitial; }
+void Pace::begin(std::chrono::steady_clock::time_point now)
+{
+    begun_ = now;
+    lead_ = due_ = now + PaceInitial;
+    count_ = 0;
+}
 
 void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
 {
@@ -149,12 +167,67 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     // of its parts. What would reach past PaceLead ahead of `now` buys
     // nothing (counted no further: the product stays within the clock's
     // range whatever `bytes`).
-    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(now + PaceLead);
-    if (due_ >= lead)
+    if (bytes == 0)
         return;
-    const std::uint64_t worth =
-        std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - due_) / PaceOfAByte) + 1);
-    due_ = std::min(due_ + PaceOfAByte * static_cast<std::int64_t>(worth), lead);
+    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(now + PaceLead);
+    if (lead_ < lead) {
+        const std::uint64_t worth =
+            std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - lead_) / PaceOfAByte) + 1);
+        lead_ = std::min(lead_ + PaceOfAByte * static_cast<std::int64_t>(worth), lead);
+    }
+    // The window: bytes of the same slot of time together.
+    const auto slot = [this](std::chrono::steady_clock::time_point t) { return (t - begun_) / PaceSlot; };
+    if (count_ > 0 && slot(slots_[newest_].last) == slot(now)) {
+        slots_[newest_].bytes += bytes;
+        slots_[newest_].last = now;
+    } else {
+        newest_ = count_ == 0 ? 0 : (newest_ + 1) % Slots;
+        slots_[newest_] = Slot{now, bytes};
+        count_ = std::min(count_ + 1, Slots);
+    }
+    due_ = std::min(lead_, windowDue());
+}
+
+std::chrono::steady_clock::time_point Pace::windowDue() const
+{
+    // Unless more comes: the window loses its slots one by one, the oldest
+    // first, PaceWindow after the last byte of each, and the part's first
+    // second PaceWindow after its beginning; what is asked of it only
+    // shrinks in between. Due at the first of those moments (from now, the
+    // time of the last bytes) at which what it holds falls short of the
+    // pace up to the last bytes.
+    const auto now = slots_[newest_].last;
+    const auto shortOf = [&](std::chrono::steady_clock::time_point at, std::uint64_t held) {
+        const auto from = at - PaceWindow < begun_ ? begun_ + PaceInitial : at - PaceWindow;
+        return now > from && held < static_cast<std::uint64_t>((now - from) / PaceOfAByte);
+    };
+    const std::size_t oldest = (newest_ + Slots + 1 - count_) % Slots;
+    std::uint64_t held = 0;
+    std::size_t k = 0; // the slots before it are out of the window
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Slot& slot = slots_[(oldest + i) % Slots];
+        if (slot.last + PaceWindow <= now && k == i)
+            ++k;
+        else
+            held += slot.bytes;
+    }
+    if (shortOf(now, held))
+        return now;
+    const auto firstSecondGoes = begun_ + PaceWindow;
+    bool firstSecondGone = firstSecondGoes <= now;
+    for (; k < count_; ++k) {
+        const Slot& slot = slots_[(oldest + k) % Slots];
+        const auto goes = slot.last + PaceWindow;
+        if (!firstSecondGone && firstSecondGoes <= goes) {
+            firstSecondGone = true;
+            if (shortOf(firstSecondGoes, held))
+                return firstSecondGoes;
+        }
+        held -= slot.bytes;
+        if (shortOf(goes, held))
+            return goes;
+    }
+    return std::chrono::steady_clock::time_point::max();
 }
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
@@ -177,7 +250,7 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
 HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
-    busy_.count = resources_.count = madeRoom_.count = stopped_.count = 0;
+    busy_.count = resources_.count = madeRoom_.count = stopped_.count = idle_.count = timedOut_.count = 0;
     for (Waiting& w : waiting_) {
         delete w.reader;
         ::close(w.fd);
@@ -443,20 +516,21 @@ bool HttpAcceptor::look(std::size_t index)
         ::close(fd);
         return false;
     }
-    if (w.whole)
+    // One whole by its header alone is looked at again as its body comes.
+    if (w.whole && !w.headerOnly)
         return true;
     const bool ended = (state & (POLLRDHUP | POLLHUP)) != 0;
     int count = 0;
     if (!ended && w.looked > 0 && ::ioctl(w.fd, FIONREAD, &count) == 0 &&
         static_cast<std::size_t>(count) == w.looked)
-        return false; // nothing more since the last look
+        return w.whole; // nothing more since the last look
     static thread_local char peek[WaitingPeekBytes];
     ssize_t n;
     do
         n = ::recv(w.fd, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return false;
+        return w.whole;
     if (n <= 0) {
         const int fd = w.fd;
         leaveWaiting(index);
@@ -464,8 +538,12 @@ bool HttpAcceptor::look(std::size_t index)
         return false;
     }
     w.looked = static_cast<std::size_t>(n);
-    const bool byLength = ended || requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_);
+    bool headerOnly = false;
+    const bool byLength =
+        ended || requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_, &headerOnly);
     w.atPeek = !byLength && w.looked == sizeof peek;
+    // At WaitingPeekBytes, a body is there as far as the look sees.
+    w.headerOnly = byLength && headerOnly && !ended && w.looked < sizeof peek;
     w.whole = byLength || w.atPeek;
     return w.whole;
 }
@@ -483,7 +561,8 @@ void HttpAcceptor::placeWaiting()
     // The waiting room, in the order of coming: a whole request takes a
     // place come free, or one given up (idle, or held behind its pace),
     // those whole by their length first, then those taken as whole at
-    // WaitingPeekBytes; one not whole yet takes only a place come free
+    // WaitingPeekBytes, then those whole only by their header (leave asked
+    // to send a body not there yet); one not whole yet takes only a place come free
     // that no whole request waits for (as a newcomer would). One whose
     // time is up is told the server is busy, and all of them when no place
     // can come free.
@@ -498,9 +577,9 @@ void HttpAcceptor::placeWaiting()
             ++i; // else gone
     }
     bool room = true; // a place can be made for a whole request
-    for (const bool atPeek : {false, true})
+    for (const int ranked : {0, 1, 2})
         for (std::size_t i = 0; room && i < waiting_.size();) {
-            if (!waiting_[i].whole || waiting_[i].atPeek != atPeek) {
+            if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
             } else if (!full() || makeRoom()) {
                 place(i);
@@ -539,7 +618,7 @@ bool HttpAcceptor::wholeAhead(std::size_t index) const
     const Waiting& w = waiting_[index];
     for (std::size_t i = 0; i < waiting_.size(); ++i)
         if (i != index && waiting_[i].whole &&
-            (waiting_[i].atPeek == w.atPeek ? i < index : !waiting_[i].atPeek))
+            (rank(waiting_[i]) == rank(w) ? i < index : rank(waiting_[i]) < rank(w)))
             return true;
     return false;
 }
@@ -631,11 +710,11 @@ bool HttpAcceptor::makeRoom()
         return true;
     char c = 0;
     if (between && ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
-        turnedAway(madeRoom_);
+        turnedAway(idle_);
         ::close(fd);
         return true;
     }
-    refuse(fd, madeRoom_);
+    refuse(fd, between ? idle_ : madeRoom_);
     return true;
 }
 
@@ -654,10 +733,10 @@ void HttpAcceptor::closeIdle(std::size_t index)
         return;
     char c = 0;
     if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
-        refuse(fd, madeRoom_);
+        refuse(fd, idle_);
         return;
     }
-    turnedAway(madeRoom_);
+    turnedAway(idle_);
     ::close(fd);
 }
 
@@ -801,7 +880,7 @@ void HttpAcceptor::endEpisodes(bool now)
     const auto quiet = std::chrono::milliseconds(limits_.turnedAwayQuietMs);
     const auto at = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration next = quiet;
-    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_}) {
+    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_, &idle_, &timedOut_}) {
         if (e->count == 0)
             continue;
         if (now || at - e->last >= quiet) {
@@ -811,7 +890,8 @@ void HttpAcceptor::endEpisodes(bool now)
             next = std::min<std::chrono::steady_clock::duration>(next, e->last + quiet - at);
         }
     }
-    if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0 || stopped_.count > 0)
+    if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0 || stopped_.count > 0 || idle_.count > 0 ||
+        timedOut_.count > 0)
         episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
     else
         episodeEnd_->stop();

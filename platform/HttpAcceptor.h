@@ -77,20 +77,36 @@ public:
     void begin(std::chrono::steady_clock::time_point now);
     // Bytes of it received: PaceInitial more for every PaceStepBytes,
     // counted to the byte (each byte buys its exact share), but never more
-    // than PaceLead ahead of `now`.
+    // than PaceLead ahead of `now`; and over the last PaceWindow, the
+    // bytes must keep the pace up to the last of them.
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
-    // Behind its pace after this.
+    // Behind its pace after this, unless more comes.
     std::chrono::steady_clock::time_point due() const { return due_; }
 
+    // What came within the last PaceWindow, in slots of a fraction of it:
+    // the bytes of a slot, and when its last one came.
+    static constexpr std::size_t Slots = 17;
+
 private:
-    std::chrono::steady_clock::time_point due_;
+    struct Slot {
+        std::chrono::steady_clock::time_point last;
+        std::uint64_t bytes = 0;
+    };
+    std::chrono::steady_clock::time_point windowDue() const;
+
+    std::chrono::steady_clock::time_point begun_, lead_, due_;
+    Slot slots_[Slots];
+    std::size_t newest_ = 0, count_ = 0;
 };
 
 // Whether `bytes`, the beginning of what a connection sent, hold its
 // first request whole (its header, and its body by its length or to its
 // last chunk), or one the server refuses at once: parsed with the server's
 // own parser (platform/HttpServer.cpp).
-bool requestWhole(std::string_view bytes, const HttpServerLimits& limits);
+// `headerOnly`, when given, tells a request whole only by its header: one
+// that asks leave to send its body ("Expect: 100-continue"), its body not
+// all there.
+bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly = nullptr);
 
 class HttpAcceptor {
 public:
@@ -121,6 +137,10 @@ public:
     void passEnded(std::chrono::steady_clock::time_point lookAsked);
     void passWaits();
 
+    // A connection closed for its header's deadline, answered 408: counted
+    // with the callers turned away.
+    void timedOut() { turnedAway(timedOut_); }
+
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }
     std::size_t waiting() const { return waiting_.size(); }
     std::size_t wholeWaiting() const;
@@ -140,6 +160,9 @@ private:
         // Whole only as far as the look sees (WaitingPeekBytes of a larger
         // request): it goes after those whole by their length.
         bool atPeek = false;
+        // Whole only by its header (it asks leave to send its body, which
+        // is not all there): it goes after those whose body is there.
+        bool headerOnly = false;
         // The bytes in its socket at the last look: looked at again only
         // when more came (or its client closed its side).
         std::size_t looked = 0;
@@ -164,6 +187,8 @@ private:
     int acceptOne(sockaddr_storage& peer);
     bool makeRoom();
     void closeIdle(std::size_t index);
+    // The order of the waiting room's whole requests (see placeWaiting).
+    static int rank(const Waiting& w) { return w.headerOnly ? 2 : w.atPeek ? 1 : 0; }
     bool full() const;
     std::size_t roomPlaces() const;
     void refuse(int fd, Episode& episode);
@@ -213,6 +238,7 @@ private:
     bool held_ = false;
     Episode busy_{HttpServer::TurnedAway::Busy, 0, {}}, resources_{HttpServer::TurnedAway::Resources, 0, {}},
         madeRoom_{HttpServer::TurnedAway::MadeRoom, 0, {}}, stopped_{HttpServer::TurnedAway::Stopped, 0, {}};
+    Episode idle_{HttpServer::TurnedAway::Idle, 0, {}}, timedOut_{HttpServer::TurnedAway::TimedOut, 0, {}};
     std::unique_ptr<QTimer> episodeEnd_;
     // When the listening queue was last seen empty (see EmptyLookInterval):
     // by a look, or by a pass of the loop that was not told of a connection.

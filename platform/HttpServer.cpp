@@ -300,7 +300,7 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
 
 } // namespace
 
-bool requestWhole(std::string_view bytes, const HttpServerLimits& limits)
+bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly)
 {
     // Parsed as the connection will parse it, the body dropped: a request
     // the parser refuses is answered at once, whole as well.
@@ -327,7 +327,10 @@ bool requestWhole(std::string_view bytes, const HttpServerLimits& limits)
         return false;
     const auto expect = std::find_if(parser.fields.begin(), parser.fields.end(),
                                      [](const auto& f) { return sameName(f.first, "Expect"); });
-    return expect != parser.fields.end() && sameName(expect->second, "100-continue");
+    const bool asksLeave = expect != parser.fields.end() && sameName(expect->second, "100-continue");
+    if (headerOnly)
+        *headerOnly = asksLeave;
+    return asksLeave;
 }
 
 // --- connection -------------------------------------------------------------
@@ -471,6 +474,7 @@ struct HttpConnection::Impl {
     bool clientKeepsAlive() const;
     const char* framingRefused() const;
     void armTimer(int ms);
+    void timedOut();
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
 };
@@ -661,7 +665,7 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     fd = socket;
     limits = l;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [this] { close(); });
+    QObject::connect(&timer, &QTimer::timeout, [this] { timedOut(); });
     reader = server->takeNotifier(QSocketNotifier::Read, fd);
     readerLink = QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
     newRequest(false);
@@ -691,6 +695,30 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     progressed();
     partBegins();
     armTimer(keptAlive ? limits.keepAliveTimeoutMs : limits.headerTimeoutMs);
+}
+
+void HttpConnection::Impl::timedOut()
+{
+    // A kept-alive connection whose next request did not begin in time
+    // closes, unless that request waits unread in its socket (the loop has
+    // not looked yet): it came in time, and is read. One whose header is
+    // not whole within its deadline (nothing of it came, or a part) is
+    // told so, "408 Request Timeout", then the lingering close. Any other
+    // time limit (a body that stalls, an answer its client does not take,
+    // a lingering close) just closes.
+    if (phase == Phase::Header && awaitingFirstByte && held() == 0 && fd >= 0 && !socketEmpty()) {
+        awaitingFirstByte = false;
+        armTimer(limits.headerTimeoutMs);
+        partBegins();
+        pump();
+        return;
+    }
+    if (phase == Phase::Header && !awaitingFirstByte && fd >= 0 && server) {
+        server->acceptor.timedOut();
+        refuse(plainAnswer("HTTP/1.1", "408 Request Timeout", "text/plain", "408 Request Timeout"));
+        return;
+    }
+    close();
 }
 
 void HttpConnection::Impl::progressed()
@@ -1366,6 +1394,9 @@ void HttpConnection::acceptBody(Body mode)
             (void)::send(d->fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL); // an empty buffer takes it whole
         else
             d->sent += "HTTP/1.1 100 Continue\r\n\r\n";
+        // Its client sends its body from now on: the body's pace begins.
+        d->progressed();
+        d->partBegins();
     }
     d->armTimer(d->limits.readTimeoutMs);
     if (!d->feeding)
@@ -1736,6 +1767,7 @@ std::size_t HttpServer::connectionCount() const { return d->connections.size(); 
 std::uint64_t HttpServer::refusedAccepts() const { return d->acceptor.refusedAccepts(); }
 bool HttpServer::acceptPaused() const { return d->acceptor.paused(); }
 std::size_t HttpServer::waitingConnections() const { return d->acceptor.waiting(); }
+
 std::size_t HttpServer::wholeWaitingConnections() const { return d->acceptor.wholeWaiting(); }
 std::size_t HttpServer::spareBodyBytes() const
 {

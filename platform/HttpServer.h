@@ -387,8 +387,12 @@ public:
     // connections that read their request too slowly, closed at the bound
     // to make room for a newcomer (see above). Stopped: connections told
     // the server is busy (503) when it stopped (see close), an episode
-    // that begins and ends within that call.
-    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped };
+    // that begins and ends within that call. Idle: kept-alive connections
+    // waiting for their next request, closed at the bound to make room
+    // (one whose next request was found in its socket answered 503).
+    // TimedOut: connections whose request header was not whole within
+    // headerTimeoutMs, answered "408 Request Timeout".
+    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped, Idle, TimedOut };
     std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 
 private:

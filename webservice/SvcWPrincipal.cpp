@@ -222,7 +222,15 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
             if (fin)
                 Journaliser("arr\xEAt du serveur : " + n + " connexion(s) refus\xE9" "e(s) (503), leurs demandes non "
                             "ex\xE9" "cut\xE9" "es");
-        } else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
+        } else if (pourquoi == platform::HttpServer::TurnedAway::Idle)
+            Journaliser(fin ? "fin des fermetures : " + n +
+                                  " connexion(s) inactive(s) ferm\xE9" "e(s) pour faire de la place"
+                            : "connexions inactives ferm\xE9" "es pour faire de la place : les " +
+                                  std::to_string(actifs_.ConnexionsMaximum) + " connexions permises sont ouvertes");
+        else if (pourquoi == platform::HttpServer::TurnedAway::TimedOut)
+            Journaliser(fin ? "fin des refus : " + n + " connexion(s) sans requ\xEAte compl\xE8te dans le d\xE9" "lai (408)"
+                            : "connexions ferm\xE9" "es sans requ\xEAte compl\xE8te dans le d\xE9" "lai (408)");
+        else if (pourquoi == platform::HttpServer::TurnedAway::MadeRoom)
             Journaliser(fin ? "fin des fermetures : " + n +
                                   " connexion(s) lente(s) ferm\xE9" "e(s) pour faire de la place"
                             : "connexions lentes ferm\xE9" "es pour faire de la place : les " +

@@ -103,30 +103,43 @@ TEST(HttpServerRythme, EveryByteCountsTowardThePace)
             pace.received(piece, Horloge::time_point{} + 100s);
         EXPECT_EQ(pace.due(), Horloge::time_point{} + 101s);
     }
-    // Below it, steadily after a burst that bought the most it may (2 s):
-    // behind 2 / (1 - r/512) s after it, 8 s at three quarters of the pace,
-    // 4 s at half of it; from its beginning without a burst, 1 / (1 -
-    // r/512) s after it.
+    // Below it, steadily, a byte each 1/r s: behind once the last 4 s hold
+    // none of what made up for it, whatever that was: a burst, 10 s at
+    // 4 KiB a second, or the part's first second; sooner when its lead is
+    // spent first (1 / (1 - r/512) s after its beginning without a burst,
+    // 2 s at half of the pace). A slot of the window (250 ms) is all the
+    // rest.
     const struct {
         std::uint64_t debit;
-        bool rafale;
-        double retard; // when it falls behind
-    } sous[] = {{384, true, 8}, {256, true, 4}, {384, false, 4}, {256, false, 2}};
+        double avant;           // seconds at 4 KiB a second before
+        std::uint64_t rafale;   // bytes at once before
+        double retard;          // when it falls behind, after what came before
+    } sous[] = {{480, 0, 64 * 1024, 4},  {384, 0, 64 * 1024, 4}, {256, 0, 64 * 1024, 4}, {480, 10, 0, 4},
+                {480, 0, 0, 4},          {384, 0, 0, 4},         {256, 0, 0, 2},         {511, 0, 64 * 1024, 4}};
     for (const auto& c : sous) {
-        SCOPED_TRACE(std::to_string(c.debit) + (c.rafale ? " after a burst" : ""));
+        SCOPED_TRACE(std::to_string(c.debit) + " after " + std::to_string(c.avant) + " s at 4 KiB/s and " +
+                     std::to_string(c.rafale) + " bytes");
         Pace pace;
         const Horloge::time_point debut{};
         pace.begin(debut);
-        if (c.rafale)
-            pace.received(64 * 1024, debut);
+        auto t = debut;
+        if (c.rafale > 0)
+            pace.received(c.rafale, t);
+        // 4 KiB a second, in pieces of 512 bytes.
+        for (int i = 0; i < static_cast<int>(c.avant * 8); ++i) {
+            t += 125ms;
+            pace.received(512, t);
+        }
+        const auto apres = t;
         // A byte each 1/r s.
         const auto pas = std::chrono::nanoseconds(1'000'000'000 / c.debit);
-        auto t = debut;
-        while (pace.due() >= t + pas) {
+        while (pace.due() >= t + pas && t - apres < 120s) {
             t += pas;
             pace.received(1, t);
         }
-        EXPECT_NEAR(std::chrono::duration<double>(t - debut).count(), c.retard, 0.01);
+        const double retard = std::chrono::duration<double>(t - apres).count();
+        EXPECT_GE(retard, c.retard - 0.01);
+        EXPECT_LE(retard, c.retard + 0.3);
     }
 }
 

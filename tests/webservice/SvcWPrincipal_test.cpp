@@ -2788,13 +2788,14 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     EXPECT_FALSE(surplusAvecRequete.resetByPeer());
 
     // A header that stops half-way and a connection that sends nothing are
-    // closed at the header's deadline.
+    // told so at the header's deadline (408), then closed.
     RawHttpClient lent(Port());
     ASSERT_TRUE(lent.send("GET /wsdl HTTP/1.1\r\nHo"));
     RawHttpClient inactif(Port());
     EXPECT_TRUE(lent.waitClosed());
     EXPECT_TRUE(inactif.waitClosed());
-    EXPECT_TRUE(lent.received().empty());
+    EXPECT_EQ(StatusLine(lent.received()), "HTTP/1.1 408 Request Timeout");
+    EXPECT_EQ(StatusLine(inactif.received()), "HTTP/1.1 408 Request Timeout");
     ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
     // A body that trickles in is dropped like a stalled one.
     RawHttpClient goutte(Port());
@@ -2860,14 +2861,31 @@ TEST_F(RouteHttp, ConnectionsTakenTogetherAtTheBoundAreNeverClosedUnreadForOneAn
 TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
 {
     // Bytes that keep coming do not extend it; the body's time limit is
-    // another, longer one.
+    // another, longer one. Past it, the client is told so (408), then the
+    // lingering close; the journal counts them with the other refusals.
     module->Parametres.DelaiEnteteMs = 50;
     module->Parametres.DelaiLectureMs = 600000;
     Demarrer();
-    RawHttpClient goutte(Port());
-    ASSERT_TRUE(goutte.send("GET /wsdl HTTP/1.1\r\nX-Long: "));
-    EXPECT_TRUE(pumpUntil([&] { goutte.send("a"); return goutte.closedByPeer(); }));
-    EXPECT_TRUE(goutte.received().empty());
+    const std::string Delai = "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n"
+                              "Connection: close\r\n\r\n408 Request Timeout";
+    for (const char* debut : {"", "GET /wsdl HTTP/1.1\r\nX-Long: "}) {
+        SCOPED_TRACE(debut);
+        RawHttpClient goutte(Port());
+        ASSERT_TRUE(goutte.send(debut));
+        EXPECT_TRUE(pumpUntil([&] {
+            if (*debut)
+                goutte.send("a");
+            goutte.drain();
+            return goutte.closedByPeer();
+        }));
+        EXPECT_EQ(goutte.received(), Delai);
+        EXPECT_FALSE(goutte.resetByPeer());
+    }
+    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return std::any_of(journal.begin(), journal.end(),
+                           [](const std::string& l) { return l.find("(408)") != std::string::npos; });
+    })) << ::testing::PrintToString(journal);
 
     // On a kept-alive connection the next header has the same deadline,
     // from its first byte. The first request goes with the connection: it
@@ -2883,7 +2901,12 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
     EXPECT_EQ(StatusLine(c.takeAnswer()), "HTTP/1.1 401 Unauthorized");
     ASSERT_FALSE(c.closedByPeer());
     ASSERT_TRUE(c.send("POST /Admin HTTP/1.1\r\nX-Long: "));
-    EXPECT_TRUE(pumpUntil([&] { c.send("a"); return c.closedByPeer(); }));
+    EXPECT_TRUE(pumpUntil([&] {
+        c.send("a");
+        c.drain();
+        return c.closedByPeer();
+    }));
+    EXPECT_EQ(c.received(), Delai);
 }
 
 // At the bound, a newcomer takes the place of a client that holds one
@@ -4934,54 +4957,68 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
 
 // Every place held by a call waiting for its turn: a call whose request is
 // whole by its length takes the first place that comes free before one
-// that came earlier, taken as whole at 64 KiB of a larger body; that one
-// takes the next.
+// that came earlier, taken as whole at 64 KiB of a larger body, or whole
+// only by its header (it asks leave to send its body); that one takes the
+// next.
 TEST_F(RouteHttp, AWaitingRequestWholeByItsLengthGoesBeforeOneTakenAsWholeAt64KiB)
 {
     BorneSansDelais();
-    bool rejouer = true;
-    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
-        rejouer = false;
-        Demarrer();
-        auto& serveur = module->ServeurHttp();
-        std::vector<std::unique_ptr<RawHttpClient>> appels;
-        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
-        const auto venus = std::chrono::steady_clock::now();
-        RawHttpClient grosse(Port());
-        ASSERT_TRUE(grosse.send("POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
-                                "SOAPAction: g\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x')));
-        RawHttpClient entiere(Port());
-        ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.wholeWaitingConnections() == 2 || grosse.closedByPeer(); }));
-        // One place comes free.
-        EXPECT_TRUE(PasseInactive());
-        ASSERT_TRUE(pumpUntil([&] {
-            appels[0]->drain();
-            return serveur.waitingConnections() < 2 && appels[0]->ended();
-        }));
-        bool entierePlacee = false, grossePlacee = false;
-        for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
-            entierePlacee = entierePlacee || serveur.connection(i)->peerPort() == entiere.localPort();
-            grossePlacee = grossePlacee || serveur.connection(i)->peerPort() == grosse.localPort();
-        }
-        if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !entierePlacee) {
-            // Their wait was over before the place came free (a loop
-            // stalled that long): run again.
-            rejouer = true;
+    const struct {
+        const char* nom;
+        std::string avant; // the request that came first
+    } cas[] = {
+        {"64 KiB of a larger body", "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                                        "SOAPAction: g\r\nContent-Length: 1048576\r\n\r\n" +
+                                        std::string(64 * 1024, 'x')},
+        {"a header asking leave to send its body",
+         "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+             "SOAPAction: g\r\nExpect: 100-continue\r\nContent-Length: 1048576\r\n\r\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        bool rejouer = true;
+        for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+            rejouer = false;
+            Demarrer();
+            auto& serveur = module->ServeurHttp();
+            std::vector<std::unique_ptr<RawHttpClient>> appels;
+            ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+            const auto venus = std::chrono::steady_clock::now();
+            RawHttpClient grosse(Port());
+            ASSERT_TRUE(grosse.send(c.avant));
+            RawHttpClient entiere(Port());
+            ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
+            ASSERT_TRUE(pumpUntil([&] { return serveur.wholeWaitingConnections() == 2 || grosse.closedByPeer(); }));
+            // One place comes free.
+            EXPECT_TRUE(PasseInactive());
+            ASSERT_TRUE(pumpUntil([&] {
+                appels[0]->drain();
+                return serveur.waitingConnections() < 2 && appels[0]->ended();
+            }));
+            bool entierePlacee = false, grossePlacee = false;
+            for (std::size_t i = 0; i < serveur.connectionCount(); ++i) {
+                entierePlacee = entierePlacee || serveur.connection(i)->peerPort() == entiere.localPort();
+                grossePlacee = grossePlacee || serveur.connection(i)->peerPort() == grosse.localPort();
+            }
+            if (std::chrono::steady_clock::now() - venus >= std::chrono::seconds(2) && !entierePlacee) {
+                // Their wait was over before the place came free (a loop
+                // stalled that long): run again.
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            EXPECT_TRUE(entierePlacee);
+            EXPECT_FALSE(grossePlacee);
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                entiere.drain();
+                return entiere.ended();
+            }));
+            EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
             module->ArreterServeurHttp();
-            return;
-        }
-        EXPECT_TRUE(entierePlacee);
-        EXPECT_FALSE(grossePlacee);
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            entiere.drain();
-            return entiere.ended();
-        }));
-        EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
-        module->ArreterServeurHttp();
-    }();
-    EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+        }();
+        EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round";
+    }
 }
 
 // The waiting room sees past a small bound: ten callers come while three
