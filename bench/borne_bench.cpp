@@ -4,16 +4,26 @@
 // (under half the pace), and opens a new connection as soon as the server
 // closes its own or answers it 503. Or, KIND "header", clients that send a
 // call's header a byte every 200 ms; "body", the header at once, then the
-// 100,000-byte body a byte every 200 ms; re-opened the same way. Eight callers (threads, each from an
+// 100,000-byte body a byte every 200 ms; "hold", the header with a 1 MiB
+// length and 63 KiB of its body at once, then nothing; re-opened the same
+// way. Eight callers (threads, each from an
 // address of its own) call a Version-style request in a loop, a new
 // connection per call, for the given seconds: first alone, then beside the
 // bursting clients (from ten addresses of their own). The front end runs
 // in this process, on its event loop, with a stub answering a fixed
 // envelope. Prints each caller's calls per second alone and beside them,
-// the ratio, and what the callers got instead of their answer.
+// the ratio, and what the callers got instead of their answer; and the
+// front end's processor beside them (its thread's), per connection of
+// theirs closed or refused.
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
-//               [bound (default 100)] [KIND: burst (default), header, body]
+//               [bound (default 100)] [KIND: burst (default), header, body, hold]
+//
+// Or a flood of another server's port, for the given seconds: 100 bursting
+// clients, 100 holding 63 KiB, and 1,000 bursting clients for a second
+// every 5 s; prints the connections of theirs closed or refused.
+//
+//   borne_bench flood PORT SECONDS
 #include "platform/SettingsStore.h"
 #include "webservice/ControlesHttp.h"
 #include "webservice/SvcWPrincipal.h"
@@ -28,6 +38,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -139,12 +150,15 @@ std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, in
 void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, const std::string& genre,
              const std::atomic<bool>& arret, std::atomic<long>& rouvertes)
 {
-    const bool rafale = genre == "burst";
+    const bool rafale = genre == "burst", tenue = genre == "hold";
     const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
-                               "\r\nSOAPAction: a\r\nContent-Length: " + (rafale ? "1048576" : "100000") +
+                               "\r\nSOAPAction: a\r\nContent-Length: " + (rafale || tenue ? "1048576" : "100000") +
                                "\r\n\r\n";
     // What a slow one sends at once, and then a byte at a time.
-    const std::string debut = rafale ? entete + std::string(64 * 1024, 'x') : genre == "body" ? entete : "";
+    const std::string debut = rafale ? entete + std::string(64 * 1024, 'x')
+                              : tenue ? entete + std::string(63 * 1024, 'x')
+                              : genre == "body" ? entete
+                                                : "";
     const std::string goutte = genre == "header" ? entete : std::string(100000, 'x');
     struct Rafale {
         int fd = -1;
@@ -166,7 +180,8 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
         const auto maintenant = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < rafales.size(); ++i) {
             Rafale& r = rafales[i];
-            if (maintenant >= r.suite && rafale) {
+            if (tenue) {
+            } else if (maintenant >= r.suite && rafale) {
                 r.suite += std::chrono::milliseconds(4500);
                 r.reste += std::string(1024, 'x');
             } else if (maintenant >= r.suite && r.goutte < goutte.size()) {
@@ -203,11 +218,49 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
             ::close(r.fd);
 }
 
+// The processor time of a thread, in seconds.
+double Processeur(pthread_t fil)
+{
+    clockid_t horloge;
+    timespec t{};
+    if (pthread_getcpuclockid(fil, &horloge) != 0 || clock_gettime(horloge, &t) != 0)
+        return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A flood of another server's port (see the head of this file).
+int Inonder(std::uint16_t port, double secondes)
+{
+    const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
+    std::atomic<bool> arret{false};
+    std::atomic<long> compte{0};
+    std::vector<std::thread> fils;
+    fils.emplace_back([&] { Rafales(port, identifiants, 100, "burst", arret, compte); });
+    fils.emplace_back([&] { Rafales(port, identifiants, 100, "hold", arret, compte); });
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    while (std::chrono::steady_clock::now() < fin) {
+        std::atomic<bool> orage{false};
+        std::thread t([&] { Rafales(port, identifiants, 1000, "burst", orage, compte); });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        orage = true;
+        t.join();
+        std::this_thread::sleep_for(std::min(std::chrono::duration<double>(4),
+                                             std::chrono::duration<double>(fin - std::chrono::steady_clock::now())));
+    }
+    arret = true;
+    for (auto& f : fils)
+        f.join();
+    std::printf("flood of %.0f s: %ld connections closed or refused\n", secondes, compte.load());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_NO_GLIB", "1", 1);
+    if (argc > 3 && std::string_view(argv[1]) == "flood")
+        return Inonder(static_cast<std::uint16_t>(std::atoi(argv[2])), std::atof(argv[3]));
     const double secondes = argc > 1 ? std::atof(argv[1]) : 5;
     const int nombre = argc > 2 ? std::atoi(argv[2]) : 100;
     const int borne = argc > 3 ? std::atoi(argv[3]) : 100;
@@ -247,6 +300,8 @@ int main(int argc, char** argv)
 
     std::vector<Appelant> seuls, aCote;
     long rouvertes = 0;
+    double processeur = 0; // the front end's, beside the slow clients
+    const pthread_t principal = pthread_self();
     std::thread pilote([&] {
         seuls = Appeler(port, requete, appelants, secondes);
         std::atomic<bool> arret{false};
@@ -255,10 +310,13 @@ int main(int argc, char** argv)
         // Every place taken, and the first of them pushed out, before the
         // callers come.
         std::this_thread::sleep_for(std::chrono::seconds(3));
+        const long avant = compte;
+        const double debut = Processeur(principal);
         aCote = Appeler(port, requete, appelants, secondes);
+        processeur = Processeur(principal) - debut;
+        rouvertes = compte - avant;
         arret = true;
         rafales.join();
-        rouvertes = compte;
         QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
     });
     app.exec();
@@ -267,8 +325,10 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(dossier);
 
     std::printf("bound %d, %d callers (a connection per call), %.0f s a run; beside %d slow clients, %s "
-                "(%ld connections of theirs closed or refused)\n",
+                "(%ld connections of theirs closed or refused while the callers called)\n",
                 borne, appelants, secondes, nombre, genre.c_str(), rouvertes);
+    std::printf("front end's processor beside them: %.2f s a second, %.3f ms per connection of theirs\n",
+                processeur / secondes, rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
     std::printf("%-8s %12s %12s %8s %10s %10s\n", "caller", "alone /s", "beside /s", "ratio", "503 beside",
                 "other");
     double totalSeul = 0, totalACote = 0;

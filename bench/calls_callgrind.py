@@ -36,6 +36,17 @@ notifiers looked at again).
 
 (with --runs above 1, DIR/NAME-OPERATION-rN.out for run N.)
 
+With --flood SECONDS, each operation is counted again after a flood of
+the service's port (`borne_bench flood`, of the first build: bursting
+clients, clients holding 63 KiB, storms of 1,000 clients), once the
+episodes of callers turned away it made are over (--settle seconds
+after it): rows NAME+flood. With --rss the service runs without valgrind
+and its resident memory is printed instead: fresh (after the warm-up
+calls), at the flood's end, and after --settle seconds.
+
+    bench/calls_callgrind.py --calls Version=2000 --concurrency 16 --flood 40 base=/tmp/base/build/rel new=build/rel
+    bench/calls_callgrind.py --calls Version=2000 --concurrency 16 --flood 40 --rss base=/tmp/base/build/rel new=build/rel
+
 BUILD_FOLDER as for bench/frontal_ab.py. Needs valgrind and `ab`.
 """
 import argparse
@@ -53,16 +64,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from frontal_ab import ROOT, ab_calls, children, command_name, envelope  # noqa: E402
 
 
-def start(name, build, tools, seed, http_port, data_port, work, out):
+def start(name, build, tools, seed, http_port, data_port, work, out, valgrind=True):
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)  # of the run before
     os.makedirs(os.path.join(folder, "shell"))
     os.makedirs(os.path.join(folder, "tools"))
     wrapper = os.path.join(folder, "shell", "quarzel-svcw")
     with open(wrapper, "w") as f:
-        f.write("#!/bin/sh\nexec valgrind --tool=callgrind --instr-atstart=no --dump-instr=no "
-                "--callgrind-out-file=%s %s \"$@\"\n"
-                % (os.path.join(out, name + "-start.out"), os.path.join(build, "shell", "quarzel-svcw")))
+        if valgrind:
+            f.write("#!/bin/sh\nexec valgrind --tool=callgrind --instr-atstart=no --dump-instr=no "
+                    "--callgrind-out-file=%s %s \"$@\"\n"
+                    % (os.path.join(out, name + "-start.out"), os.path.join(build, "shell", "quarzel-svcw")))
+        else:
+            f.write("#!/bin/sh\nexec %s \"$@\"\n" % os.path.join(build, "shell", "quarzel-svcw"))
     os.chmod(wrapper, 0o755)
     for tool in ("qz-loopback-server", "qz-seed-gen", "qz-settings"):
         os.symlink(os.path.join(tools, "tools", tool), os.path.join(folder, "tools", tool))
@@ -105,6 +119,17 @@ def control(pid, *options):
     subprocess.run(["callgrind_control", *options, str(pid)], check=True, capture_output=True)
 
 
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int(re.search(r"^VmRSS:\s+(\d+)", f.read(), re.M).group(1)) / 1024
+
+
+def flood(tools, port, seconds):
+    out = subprocess.run([os.path.join(tools, "bench", "borne_bench"), "flood", str(port), str(seconds)],
+                         capture_output=True, text=True, check=True).stdout
+    return out.strip()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", default="university")
@@ -115,6 +140,9 @@ def main():
     parser.add_argument("--port", type=int, default=18500, help="HTTP port; data port port+100")
     parser.add_argument("--out", default=None, help="folder for the dumps (a new one by default)")
     parser.add_argument("--runs", type=int, default=1, help="starts of each build, the builds in turn")
+    parser.add_argument("--flood", type=float, default=0, help="seconds of a flood, then each operation again")
+    parser.add_argument("--settle", type=float, default=8, help="seconds after the flood before counting again")
+    parser.add_argument("--rss", action="store_true", help="no valgrind: the service's resident memory")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]
@@ -128,6 +156,28 @@ def main():
             f.write(envelope(operation))
     results = {}
     loop = {}
+    if args.rss:
+        print("| build | fresh (MB) | at the flood's end (MB) | %.0f s later (MB) | flood |" % args.settle)
+        print("|---|---|---|---|---|")
+        for r in range(1, args.runs + 1):
+            for name, build in builds:
+                run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work,
+                                 out, valgrind=False)
+                try:
+                    for operation, n in calls:
+                        body = os.path.join(work, operation + ".xml")
+                        ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
+                    fresh = rss_mb(pid)
+                    said = flood(tools, args.port, args.flood)
+                    ended = rss_mb(pid)
+                    time.sleep(args.settle)
+                    for operation, n in calls:
+                        ab_calls(args.port, operation, n, args.concurrency,
+                                 os.path.join(work, operation + ".xml"), args.addresses)
+                    print("| %s | %.1f | %.1f | %.1f | %s |" % (name, fresh, ended, rss_mb(pid), said), flush=True)
+                finally:
+                    stop(run)
+        return
     for r in range(1, args.runs + 1):
         for name, build in builds:
             run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out)
@@ -152,9 +202,35 @@ def main():
                     loop.setdefault((name, operation), []).append(waits)
                     print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
                           % (name, operation, n, size, total / n, waits, target), flush=True)
+                if args.flood > 0:
+                    control(pid, "-i", "off")
+                    print("%-10s %s" % (name, flood(tools, args.port, args.flood)), flush=True)
+                    time.sleep(args.settle)
+                    control(pid, "-i", "on")
+                    for operation, n in calls:
+                        body = os.path.join(work, operation + ".xml")
+                        ab_calls(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body,
+                                 args.addresses)
+                        control(pid, "-z")
+                        ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
+                        control(pid, "-d", operation + "-flood")
+                        dump = max((os.path.join(out, f) for f in os.listdir(out)
+                                    if f.startswith(name + "-start.out.")), key=os.path.getmtime)
+                        suffix = "-r%d" % r if args.runs > 1 else ""
+                        target = os.path.join(out, "%s+flood-%s%s.out" % (name, operation, suffix))
+                        os.replace(dump, target)
+                        with open(target) as f:
+                            total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
+                        waits = polls(target) / n
+                        results.setdefault((name + "+flood", operation), []).append(total / n)
+                        loop.setdefault((name + "+flood", operation), []).append(waits)
+                        print("%-10s %-18s %6d calls  %12.0f instructions per call  %5.2f waits per call  (%s)"
+                              % (name + "+flood", operation, n, total / n, waits, target), flush=True)
             finally:
                 stop(run)
     print()
+    if args.flood > 0:
+        builds = [b for name, build in builds for b in ([name, build], [name + "+flood", build])]
     if args.runs == 1:
         print("| call | " + " | ".join("%s (instructions per call)" % n for n, _ in builds) + " |")
         print("|---" * (1 + len(builds)) + "|")

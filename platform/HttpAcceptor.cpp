@@ -6,7 +6,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <malloc.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -245,21 +247,25 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
     episodeEnd_ = std::make_unique<QTimer>();
     episodeEnd_->setSingleShot(true);
     QObject::connect(episodeEnd_.get(), &QTimer::timeout, [this] { endEpisodes(false); });
+    watchSockets_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (watchSockets_ >= 0) {
+        watchNotifier_ = std::make_unique<QSocketNotifier>(watchSockets_, QSocketNotifier::Read);
+        QObject::connect(watchNotifier_.get(), &QSocketNotifier::activated, [this] { socketsSignalled(); });
+    }
 }
 
 HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
     busy_.count = resources_.count = madeRoom_.count = stopped_.count = idle_.count = timedOut_.count = 0;
-    for (Waiting& w : waiting_) {
-        delete w.reader;
+    for (Waiting& w : waiting_)
         ::close(w.fd);
-    }
     waiting_.clear();
     stop();
     lingerOut();
-    for (QSocketNotifier* n : spareReaders_)
-        delete n;
+    watchNotifier_.reset();
+    if (watchSockets_ >= 0)
+        ::close(watchSockets_);
 }
 
 bool HttpAcceptor::paused() const { return pause_->isActive(); }
@@ -470,34 +476,60 @@ bool HttpAcceptor::placeCanComeFree() const
     return false;
 }
 
-QSocketNotifier* HttpAcceptor::spareReader()
+bool HttpAcceptor::watchSocket(int fd, bool waiting)
 {
-    if (spareReaders_.empty())
-        return new QSocketNotifier(QSocketNotifier::Read);
-    QSocketNotifier* reader = spareReaders_.back();
-    spareReaders_.pop_back();
-    return reader;
+    // A waiting socket's bytes stay unread until it has a place: signalled
+    // once for each arrival, not at every pass while they wait. The client's
+    // end of data and a reset are signalled too.
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLRDHUP | (waiting ? static_cast<std::uint32_t>(EPOLLET) : 0u);
+    e.data.fd = fd;
+    return watchSockets_ >= 0 && ::epoll_ctl(watchSockets_, EPOLL_CTL_ADD, fd, &e) == 0;
+}
+
+void HttpAcceptor::socketsSignalled()
+{
+    // What came to every watched socket, taken at once as the loop's own
+    // wait would tell it: once each a pass (a lingering one still sending
+    // is signalled again at the next), more than a pass can take left to
+    // the next (the watch stays signalled).
+    signalled_.resize(std::max<std::size_t>(64, waiting_.size() + refusals_.size()));
+    int n;
+    do
+        n = ::epoll_wait(watchSockets_, signalled_.data(), static_cast<int>(signalled_.size()), 0);
+    while (n < 0 && errno == EINTR);
+    for (int i = 0; i < n; ++i) {
+        // A socket closed and its number given again by an event of the
+        // same batch is looked at for nothing: a look tells what it holds.
+        const int fd = signalled_[static_cast<std::size_t>(i)].data.fd;
+        if (std::any_of(refusals_.begin(), refusals_.end(), [fd](const Refusal& r) { return r.fd == fd; }))
+            drop(fd);
+        else
+            waitingSignalled(fd);
+    }
 }
 
 void HttpAcceptor::wait(int fd, const sockaddr_storage& peer)
 {
-    QSocketNotifier* reader = spareReader();
-    waiting_.push_back(Waiting{fd, peer, reader, std::chrono::steady_clock::now(), false});
-    reader->setSocket(fd);
-    QObject::connect(reader, &QSocketNotifier::activated, [this, fd] {
-        const auto it = std::find_if(waiting_.begin(), waiting_.end(), [fd](const Waiting& w) { return w.fd == fd; });
-        if (it == waiting_.end())
-            return;
-        // Its first bytes: from now on looked at with the room (a socket
-        // holding bytes unread would signal at every pass).
-        it->reader->setEnabled(false);
-        const auto index = static_cast<std::size_t>(it - waiting_.begin());
-        if (look(index) && !wholeAhead(index) && (!full() || makeRoom()))
-            place(index);
-    });
-    reader->setEnabled(true);
+    if (!watchSocket(fd, true)) {
+        refuse(fd, busy_);
+        return;
+    }
+    waiting_.push_back(Waiting{fd, peer, std::chrono::steady_clock::now(), false});
     if (!waitingLook_->isActive())
         waitingLook_->start();
+}
+
+void HttpAcceptor::waitingSignalled(int fd)
+{
+    // Bytes came (or its client's end, or a reset): looked at now, and
+    // placed if its request is whole and none whole goes before it.
+    const auto it = std::find_if(waiting_.begin(), waiting_.end(), [fd](const Waiting& w) { return w.fd == fd; });
+    if (it == waiting_.end())
+        return;
+    const auto index = static_cast<std::size_t>(it - waiting_.begin());
+    if (look(index) && !wholeAhead(index) && (!full() || makeRoom()))
+        place(index);
 }
 
 bool HttpAcceptor::look(std::size_t index)
@@ -568,14 +600,9 @@ void HttpAcceptor::placeWaiting()
     // can come free.
     if (waiting_.empty())
         return;
+    // Each was looked at as its bytes came (see waitingSignalled): what the
+    // room knows of them is as the sockets stand.
     const auto now = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < waiting_.size();) {
-        const std::size_t before = waiting_.size();
-        if (!waiting_[i].reader->isEnabled())
-            look(i);
-        if (waiting_.size() == before)
-            ++i; // else gone
-    }
     bool room = true; // a place can be made for a whole request
     for (const int ranked : {0, 1, 2})
         for (std::size_t i = 0; room && i < waiting_.size();) {
@@ -625,10 +652,7 @@ bool HttpAcceptor::wholeAhead(std::size_t index) const
 
 void HttpAcceptor::leaveWaiting(std::size_t index)
 {
-    Waiting& w = waiting_[index];
-    w.reader->setEnabled(false);
-    QObject::disconnect(w.reader, nullptr, nullptr, nullptr);
-    spareReaders_.push_back(w.reader);
+    ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, waiting_[index].fd, nullptr);
     waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
     if (waiting_.empty())
         waitingLook_->stop();
@@ -763,12 +787,11 @@ void HttpAcceptor::linger(int fd)
 {
     // Its answer sent and its sending side shut down: what its client
     // sends is read and dropped until it closes, or for the linger's time.
-    QSocketNotifier* reader = spareReader();
-    reader->setSocket(fd);
-    QObject::connect(reader, &QSocketNotifier::activated, [this, fd] { drop(fd); });
-    reader->setEnabled(true);
-    refusals_.push_back(
-        Refusal{fd, reader, std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.lingerMs), 0});
+    if (!watchSocket(fd, false)) {
+        ::close(fd);
+        return;
+    }
+    refusals_.push_back(Refusal{fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.lingerMs), 0});
     if (!lingerEnd_->isActive())
         lingerEnd_->start(std::max(limits_.lingerMs, 1));
 }
@@ -801,9 +824,7 @@ void HttpAcceptor::drop(int fd)
 
 void HttpAcceptor::endRefusal(std::deque<Refusal>::iterator it)
 {
-    it->reader->setEnabled(false);
-    QObject::disconnect(it->reader, nullptr, nullptr, nullptr);
-    spareReaders_.push_back(it->reader);
+    ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, it->fd, nullptr);
     ::close(it->fd);
     refusals_.erase(it);
     if (held_) {
@@ -858,7 +879,7 @@ void HttpAcceptor::lingerOut()
                 drop(p.fd);
     }
     for (Refusal& r : refusals_) {
-        delete r.reader;
+        ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, r.fd, nullptr);
         ::close(r.fd);
     }
     refusals_.clear();
@@ -880,21 +901,31 @@ void HttpAcceptor::endEpisodes(bool now)
     const auto quiet = std::chrono::milliseconds(limits_.turnedAwayQuietMs);
     const auto at = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration next = quiet;
+    bool ended = false;
     for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_, &idle_, &timedOut_}) {
         if (e->count == 0)
             continue;
         if (now || at - e->last >= quiet) {
             const std::uint64_t count = std::exchange(e->count, 0);
             host_.turnedAway(e->why, count, true);
+            ended = true;
         } else {
             next = std::min<std::chrono::steady_clock::duration>(next, e->last + quiet - at);
         }
     }
     if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0 || stopped_.count > 0 || idle_.count > 0 ||
-        timedOut_.count > 0)
+        timedOut_.count > 0) {
         episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
-    else
+    } else {
         episodeEnd_->stop();
+        // The last episode over, the flood that made it is over too: the
+        // memory its connections took and gave back is given back to the
+        // system (the message loop keeps up to 16 MiB at the heap's top for
+        // the calls, and the pages freed below it stay the process's until
+        // trimmed).
+        if (ended)
+            ::malloc_trim(0);
+    }
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/HttpServer.h"
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -145,6 +146,8 @@ public:
     std::size_t waiting() const { return waiting_.size(); }
     std::size_t wholeWaiting() const;
     bool paused() const;
+    // The waiting room's places (see RoomMostPlaces).
+    std::size_t roomPlaces() const;
 
 private:
     // A newcomer at the bound, in the waiting room (see WaitForPlace):
@@ -154,7 +157,6 @@ private:
     struct Waiting {
         int fd = -1;
         sockaddr_storage peer{};
-        QSocketNotifier* reader = nullptr;
         std::chrono::steady_clock::time_point since;
         bool whole = false;
         // Whole only as far as the look sees (WaitingPeekBytes of a larger
@@ -172,7 +174,6 @@ private:
     // `until`.
     struct Refusal {
         int fd = -1;
-        QSocketNotifier* reader = nullptr;
         std::chrono::steady_clock::time_point until;
         std::uint64_t dropped = 0;
     };
@@ -190,12 +191,13 @@ private:
     // The order of the waiting room's whole requests (see placeWaiting).
     static int rank(const Waiting& w) { return w.headerOnly ? 2 : w.atPeek ? 1 : 0; }
     bool full() const;
-    std::size_t roomPlaces() const;
     void refuse(int fd, Episode& episode);
     void linger(int fd);
-    // A notifier for a socket of the waiting room or a lingering one: a
-    // spare one, or a new one.
-    QSocketNotifier* spareReader();
+    // The sockets of the waiting room and the lingering ones, watched
+    // together (see watchSockets_): what came to them.
+    bool watchSocket(int fd, bool waiting);
+    void socketsSignalled();
+    void waitingSignalled(int fd);
     bool placeCanComeFree() const;
     void wait(int fd, const sockaddr_storage& peer);
     bool look(std::size_t index);
@@ -221,10 +223,18 @@ private:
     std::unique_ptr<QTimer> pause_;
     std::uint64_t refusedAccepts_ = 0;
     // The refusals lingering, in the order of their ends (one time limit
-    // for all), and the notifiers of the ended ones, kept for the next (a
-    // notifier cannot be deleted from its own signal).
+    // for all).
     std::deque<Refusal> refusals_;
-    std::vector<QSocketNotifier*> spareReaders_;
+    // The sockets of the waiting room and the lingering refusals, watched
+    // through one descriptor (epoll) and one notifier of the loop: the
+    // loop's wait looks at one socket for all of them, and the loop keeps
+    // no notifier of theirs (its table of notifiers, looked through at
+    // every pass, would keep the size it had at the room's fullest). A
+    // waiting socket is signalled when bytes come to it (edge-triggered:
+    // its bytes wait unread), a lingering one while its client sends.
+    int watchSockets_ = -1;
+    std::unique_ptr<QSocketNotifier> watchNotifier_;
+    std::vector<epoll_event> signalled_;
     std::unique_ptr<QTimer> lingerEnd_;
     // The waiting room, in the order of coming, and its looks.
     std::vector<Waiting> waiting_;

@@ -1769,6 +1769,7 @@ bool HttpServer::acceptPaused() const { return d->acceptor.paused(); }
 std::size_t HttpServer::waitingConnections() const { return d->acceptor.waiting(); }
 
 std::size_t HttpServer::wholeWaitingConnections() const { return d->acceptor.wholeWaiting(); }
+std::size_t HttpServer::waitingRoomPlaces() const { return d->acceptor.roomPlaces(); }
 std::size_t HttpServer::spareBodyBytes() const
 {
     std::size_t n = 0;

@@ -366,6 +366,10 @@ public:
     // request was seen whole in their socket: for tests and diagnostics.
     std::size_t waitingConnections() const;
     std::size_t wholeWaitingConnections() const;
+    // The newcomers that may wait for a place at the bound, or linger
+    // refused, at once (see HttpServerLimits::waitingRoom): set when the
+    // server begins to listen, from the descriptors the process may open.
+    std::size_t waitingRoomPlaces() const;
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.
     std::size_t spareBodyBytes() const;

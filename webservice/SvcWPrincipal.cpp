@@ -303,6 +303,10 @@ bool TFicheSvcWPrincipal::DemarrerServeurHttp()
         return false;
     }
     Journaliser("\xE0 l'\xE9" "coute sur " + platform::urlAuthority(actifs_.AdresseIp, serveur_->port()));
+    // The room beyond the bound, as the descriptors the process may open
+    // allow it (the program raises its limit at its start).
+    Journaliser("salle d'attente : " + std::to_string(serveur_->waitingRoomPlaces()) +
+                " places au-del\xE0 de la borne de " + std::to_string(actifs_.ConnexionsMaximum) + " connexions");
     if (NomProfilServeur)
         NomPlanning = NomProfilServeur().substr(0, 32);
     return true;

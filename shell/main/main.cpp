@@ -21,6 +21,7 @@
 #include "shell/ModulesProgramme.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <system_error>
@@ -54,6 +55,15 @@ void chargerModuleFenetres()
 
 int main(int argc, char** argv)
 {
+    // As many descriptors as the system lets the process open: a service
+    // manager starts it with a soft limit (1,024) well below the hard one,
+    // and the HTTP server's waiting room beyond the bound is sized from it
+    // (its size is in the journal when the server listens).
+    if (rlimit descripteurs{}; ::getrlimit(RLIMIT_NOFILE, &descripteurs) == 0 &&
+                               descripteurs.rlim_cur != descripteurs.rlim_max) {
+        descripteurs.rlim_cur = descripteurs.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &descripteurs);
+    }
     TInstanceApplicationOstral::DefinirLigneCommande(argc, argv);
     TInstanceApplicationOstral::DefinirClasse<TApplicationServiceWeb>();
     platform::setWindowedToolkitLoader(&chargerModuleFenetres);

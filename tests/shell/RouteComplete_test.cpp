@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -185,6 +188,33 @@ TEST_F(RouteCompleteSansClientSoap, LaTentativeEchoueeNommeLAdresseEssayee)
     EXPECT_EQ(svc.compter("(serveur )"), 0) << svc.sortie;
     auto serveur = demarrerDonnees();
     ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie;
+    svc.p.terminate();
+    ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
+}
+
+// Started with a soft limit of descriptors below its hard one, as a
+// service manager starts it, the program raises it to the hard one: its
+// HTTP server's waiting room beyond the bound (100) is sized from that, as
+// the journal says (half the descriptors less the bound, at most 1,024;
+// from the soft limit of 256 it would hold no more than the bound).
+TEST_F(RouteCompleteSansClientSoap, LaLimiteDesDescripteursEstLeveeAuDemarrage)
+{
+    rlimit limite{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
+    ASSERT_GT(limite.rlim_max, 2 * (100 + 400)) << "a hard limit that tells the raised room from the bound's";
+    const std::size_t moitie = limite.rlim_max == RLIM_INFINITY ? SIZE_MAX : limite.rlim_max / 2;
+    const std::size_t attendue = std::min<std::size_t>(1024, moitie - 100);
+    auto serveur = demarrerDonnees();
+    Processus svc(env);
+    svc.p.setChildProcessModifier([] {
+        rlimit basse{};
+        ::getrlimit(RLIMIT_NOFILE, &basse);
+        basse.rlim_cur = 256;
+        ::setrlimit(RLIMIT_NOFILE, &basse);
+    });
+    svc.p.start(QString::fromStdString(service.string()), {"DEMO", "-svc", "--verbose"});
+    ASSERT_TRUE(svc.attendre(Publie, 1, qztest::DelaiGardeMs)) << svc.sortie;
+    EXPECT_EQ(svc.compter("salle d'attente : " + std::to_string(attendue) + " places"), 1) << svc.sortie;
     svc.p.terminate();
     ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc.p.state() == QProcess::NotRunning; }, qztest::DelaiGardeMs));
 }

@@ -15,6 +15,7 @@
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -36,10 +37,15 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <utility>
+
+// Qt's hooks on the objects made and destroyed (its private qhooks_p.h):
+// entries 3 and 4, called with each QObject made, each destroyed.
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 using platform::MessageLoop;
 using qztest::pumpUntil;
@@ -5072,6 +5078,69 @@ TEST_F(RouteHttp, TheWaitingRoomHoldsMoreThanASmallBound)
     }();
     EXPECT_FALSE(rejouer) << "the loop stalled past their wait in every round, or at most " << vus
                           << " of them waited at once";
+}
+
+// The loop's socket notifiers alive and watching, counted through Qt's
+// hooks on the objects made and destroyed while one of these lives.
+class NotificateursActifs {
+public:
+    NotificateursActifs()
+    {
+        qtHookData[3] = reinterpret_cast<quintptr>(&ajouter);
+        qtHookData[4] = reinterpret_cast<quintptr>(&retirer);
+    }
+    ~NotificateursActifs()
+    {
+        qtHookData[3] = 0;
+        qtHookData[4] = 0;
+        objets().clear();
+    }
+    NotificateursActifs(const NotificateursActifs&) = delete;
+    NotificateursActifs& operator=(const NotificateursActifs&) = delete;
+    std::size_t compter() const
+    {
+        std::size_t n = 0;
+        for (QObject* o : objets())
+            if (auto* s = qobject_cast<QSocketNotifier*>(o); s && s->isEnabled())
+                ++n;
+        return n;
+    }
+
+private:
+    static std::set<QObject*>& objets()
+    {
+        static std::set<QObject*> o;
+        return o;
+    }
+    static void ajouter(QObject* o) { objets().insert(o); }
+    static void retirer(QObject* o) { objets().erase(o); }
+};
+
+// Newcomers waiting for a place at the bound, and those refused lingering
+// after their 503, are watched by the loop through one notifier however
+// many they are: the loop's table of notifiers, looked through at every
+// pass, does not grow with the room (it would keep that size once the
+// room has emptied).
+TEST_F(RouteHttp, TheWaitingRoomIsWatchedThroughOneNotifierHoweverManyWait)
+{
+    BorneSansDelais();
+    NotificateursActifs notificateurs;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    std::vector<std::unique_ptr<RawHttpClient>> appels;
+    ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3));
+    const std::size_t avant = notificateurs.compter();
+    // Twenty newcomers that send nothing: in the waiting room, then refused
+    // (lingering after their 503) once behind their pace.
+    std::vector<std::unique_ptr<RawHttpClient>> attente;
+    for (int i = 0; i < 20; ++i)
+        attente.push_back(std::make_unique<RawHttpClient>(Port()));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto refusees = std::count_if(attente.begin(), attente.end(), [](const auto& k) { return k->closedByPeer(); });
+        return serveur.waitingConnections() + static_cast<std::size_t>(refusees) == attente.size();
+    }));
+    EXPECT_EQ(notificateurs.compter(), avant);
+    module->ArreterServeurHttp();
 }
 
 // Whole requests waiting for a place take the places that come free in
