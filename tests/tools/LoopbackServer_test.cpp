@@ -1466,3 +1466,44 @@ TEST_F(LoopbackServerTest, AssignmentsRefusedAsTheClientsTablesWould)
     EXPECT_EQ(server.assignments()[1].Groupe, 2u);
     EXPECT_EQ(server.assignments()[1].Utilisateur, 3u);
 }
+
+// The test hooks a client's windows are tried with: the server's text
+// message, the refusal of exclusive mode, the user information held.
+TEST_F(LoopbackServerTest, ServerMessageExclusiveRefusalAndUserInformationHeld)
+{
+    RawClient c;
+    connect(c);
+    ASSERT_EQ(login(c, K1_ABC, K2_ABC).payload, (Bytes{0, 0}));
+
+    for (const std::string& texte : {std::string("Sauvegarde \xE0 midi"), std::string(300, 'x')}) {
+        server.sendMessage(c.id, texte);
+        RawMessage m = c.expect(0x12);
+        ASSERT_EQ(m.payload.size(), 296u);
+        EXPECT_EQ(LireChaineCourte(m.payload.data() + 32, 255), texte.substr(0, 255));
+        EXPECT_EQ(m.payload[32], std::min<std::size_t>(texte.size(), 255));
+        double jours = 0;
+        std::memcpy(&jours, m.payload.data() + 24, sizeof jours);
+        EXPECT_GT(jours, 45000.0); // after 2023
+        EXPECT_TRUE(std::all_of(m.payload.begin(), m.payload.begin() + 24, [](std::uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(m.payload.begin() + 288, m.payload.end(), [](std::uint8_t b) { return b == 0; }));
+    }
+
+    server.refuseExclusiveMode(c.id);
+    EXPECT_EQ(c.expect(0x60002).payload, Bytes{0});
+    EXPECT_EQ(server.exclusiveHolder(), 0);
+
+    // Held: the version asked next is answered first; the list comes whole
+    // once the server lets it go.
+    server.setUserInformationDelay(-1);
+    c.send(0x10002);
+    c.send(0x100001);
+    EXPECT_EQ(c.next().code, 0x100002u);
+    server.answerHeld();
+    std::vector<std::uint32_t> codes;
+    for (RawMessage m = c.next(); m.code != 0xFFFFFFFFu; m = c.next()) {
+        codes.push_back(m.code);
+        if (m.code == 0x10005)
+            break;
+    }
+    EXPECT_EQ(codes, (std::vector<std::uint32_t>{0xE0004, 0xE0004, 0x10004, 0x10004, 0xF0002, 0x10005}));
+}

@@ -4,8 +4,10 @@
 #include "ui/controles/OLbsSkinCtrls.h"
 #include "ui/dialogues/OLMessagesAvecDelai.h"
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -209,4 +211,68 @@ TEST(OLMessagesAvecDelai, ControleDansLeDialogue)
     EXPECT_EQ(contenu, QSize(240, 90));
     EXPECT_TRUE(dedans);
     EXPECT_EQ(controle->parentWidget(), &parent);
+}
+
+// An alert that opens by itself over an open message (a refused login while
+// "Fichiers d'exemple" is open) comes on top and takes the keyboard, and
+// keeps it when the window under it is made active again (the form taking
+// the next login): the key typed then reaches the alert, which closes as its
+// "&Fermer" does, and never the form (its Escape is its Annuler).
+TEST(OLMessagesAvecDelai, AlerteAuDessusGardeLeClavier)
+{
+    qztest::applicationWidgets();
+    struct Formulaire : QWidget {
+        int touches = 0;
+        int activations = 0;
+        void keyPressEvent(QKeyEvent*) override { ++touches; }
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::WindowActivate)
+                ++activations;
+            return QWidget::event(e);
+        }
+    };
+    for (const Qt::Key touche : {Qt::Key_Escape, Qt::Key_Return}) {
+        Formulaire formulaire;
+        formulaire.setFocusPolicy(Qt::StrongFocus);
+        formulaire.resize(200, 100);
+        formulaire.show();
+        formulaire.activateWindow();
+        ASSERT_TRUE(qztest::attendreQue([&] { return formulaire.isActiveWindow(); }));
+        bool active = false, dessus = false, reprise = false, fermee = false, fermeeParLaTouche = false;
+        bool messageOuvertApres = false;
+        QPointer<QWidget> message;
+        qztest::Repondeur r([&](QWidget* w) {
+            auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+            if (!message) {
+                // The message opened first; the alert comes while it is open.
+                message = w;
+                AfficherMessageAvecDelaiSkinee("refus", "Acc\xE8s", 60000, GMAlerte, MDBOk, true);
+                messageOuvertApres = d->isVisible();
+                QTest::mouseClick(d->Bouton(OLBFermer), Qt::LeftButton);
+                return;
+            }
+            // Its end recorded by its own signal: it deletes itself.
+            QObject::connect(w, &QObject::destroyed, [&] { fermee = true; });
+            active = qztest::attendreQue([&] { return w->isActiveWindow(); });
+            dessus = w->windowHandle() && (w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+            const int avant = formulaire.activations;
+            formulaire.activateWindow();
+            reprise = qztest::attendreQue([&] { return formulaire.activations > avant; }) &&
+                      qztest::attendreQue([&] { return w->isActiveWindow(); });
+            QTest::keyClick(QGuiApplication::focusWindow(), touche);
+            fermeeParLaTouche = qztest::attendreQue([&] { return !w->isVisible(); });
+            if (!fermeeParLaTouche)
+                static_cast<QDialog*>(w)->done(0);
+        });
+        AfficherMessageSkinee(true, "Fichiers d'exemple", "", GMInformation, MDBOk, nullptr, true);
+        EXPECT_TRUE(active) << touche;
+        EXPECT_TRUE(dessus) << touche;
+        EXPECT_TRUE(reprise) << touche;
+        EXPECT_TRUE(fermeeParLaTouche) << touche;
+        EXPECT_TRUE(fermee) << touche;
+        EXPECT_TRUE(messageOuvertApres) << touche;
+        EXPECT_EQ(formulaire.touches, 0) << touche;
+        EXPECT_EQ(r.Nombre(), 2) << touche;
+    }
 }

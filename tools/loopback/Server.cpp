@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -42,6 +43,7 @@ bool estAdministration(std::uint32_t code)
 
 // Message codes (server side).
 constexpr std::uint32_t kDemanderPresence = 1;
+constexpr std::uint32_t kEnvoyerMessage = 0x12;
 constexpr std::uint32_t kSignalerPresence = 2;
 constexpr std::uint32_t kDemanderHost = 3;
 constexpr std::uint32_t kEnvoyerHost = 6;
@@ -262,6 +264,9 @@ struct Server::Impl {
     // Test hook: the answer of the identification goes this many
     // milliseconds late (negative: held until answerHeld()).
     int identificationDelay = 0;
+    // Test hook: the user information goes this many milliseconds late
+    // (negative: held until answerHeld()).
+    int userInformationDelay = 0;
     // Test hook: the step of the login answered with this non-zero status.
     MuteStep refusedStep = MuteStep::None;
     std::uint8_t refusedStatus = 0;
@@ -497,6 +502,21 @@ struct Server::Impl {
         send(c, kFinProfils);
     }
 
+    // The groups, the users and the assignments as the server has them now,
+    // then the end of the list.
+    void sendUserInformation(Connection& c)
+    {
+        for (const auto& g : groups)
+            send(c, kEnvoyerGroupe, EcrireGroupeCrypte(g));
+        for (const auto& u : users)
+            send(c, kEnvoyerUtilisateur, EcrireUtilisateurCrypte(u));
+        for (const auto& a : assignments) {
+            const auto r = a.VersOctets();
+            send(c, kEnvoyerAffectation, r.data(), r.size());
+        }
+        send(c, kFinInfosUtilisateurs);
+    }
+
     // ---- dispatch -------------------------------------------------------------
     void dispatch(Connection& c, std::uint32_t code, const Bytes& p)
     {
@@ -575,15 +595,11 @@ struct Server::Impl {
         }
         switch (code) {
         case kDemanderInfosUtilisateurs:
-            for (const auto& g : groups)
-                send(c, kEnvoyerGroupe, EcrireGroupeCrypte(g));
-            for (const auto& u : users)
-                send(c, kEnvoyerUtilisateur, EcrireUtilisateurCrypte(u));
-            for (const auto& a : assignments) {
-                const auto r = a.VersOctets();
-                send(c, kEnvoyerAffectation, r.data(), r.size());
+            if (userInformationDelay != 0) {
+                later(c.id, userInformationDelay, "user information", [this](Connection& l) { sendUserInformation(l); });
+                return;
             }
-            send(c, kFinInfosUtilisateurs);
+            sendUserInformation(c);
             return;
         case kDemanderStream:
             streamAsked(c, p);
@@ -1430,6 +1446,7 @@ void Server::setRefusedStep(MuteStep step, std::uint8_t status)
 void Server::setBaseClosingDelay(int milliseconds) { d->baseClosingDelay = milliseconds; }
 void Server::setReloadStreamDelay(int milliseconds) { d->reloadStreamDelay = milliseconds; }
 void Server::setIdentificationDelay(int milliseconds) { d->identificationDelay = milliseconds; }
+void Server::setUserInformationDelay(int milliseconds) { d->userInformationDelay = milliseconds; }
 
 void Server::answerHeld()
 {
@@ -1515,6 +1532,21 @@ void Server::announceExclusiveLock(std::int32_t connection, std::uint8_t process
 {
     sendRaw(connection, kVerrouModeExclusifModifie, Bytes{processKind, static_cast<std::uint8_t>(lock ? 1 : 0)});
 }
+
+void Server::sendMessage(std::int32_t connection, const std::string& text)
+{
+    Bytes m(296, 0);
+    // The date of sending, in days since 30 December 1899.
+    const double jours =
+        25569.0 + std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() / 86400.0;
+    std::memcpy(m.data() + 24, &jours, sizeof jours);
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    m[32] = static_cast<std::uint8_t>(n);
+    std::memcpy(m.data() + 33, text.data(), n);
+    sendRaw(connection, kEnvoyerMessage, m);
+}
+
+void Server::refuseExclusiveMode(std::int32_t connection) { sendRaw(connection, kRepondreDemModeExclusif, Bytes{0}); }
 
 void Server::sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& payload)
 {

@@ -47,10 +47,11 @@
 //    tools/loopback/ReceivedBase.h) and then releases the mode, telling the
 //    others whether the base changed;
 //  - hooks for tests and demos: push modification orders as if another
-//    client had made them, announce exclusive mode or its lock, refuse a
+//    client had made them, send the server's text message, refuse
+//    exclusive mode, announce exclusive mode or its lock, refuse a
 //    stream request or leave it unanswered, answer the base-closing signal
-//    or end a reload's base stream late, announce the end of another
-//    client's exclusive mode, close every connection.
+//    or the user information or end a reload's base stream late, announce
+//    the end of another client's exclusive mode, close every connection.
 //
 // Everything runs on the thread of the event loop that owns the server.
 // Verbose logging names each message and its size, never its content:
@@ -199,6 +200,11 @@ public:
     // accepts goes this many milliseconds late (0: at once; negative: held
     // until answerHeld()), as a server slow to log a client in would be.
     void setIdentificationDelay(int milliseconds);
+    // Test hook: the user information a logged-in client asks for
+    // (0x10002), as after its login, goes this many milliseconds late (0:
+    // at once; negative: held until answerHeld()), as a server slow to
+    // list its users would be. Other messages are served meanwhile.
+    void setUserInformationDelay(int milliseconds);
     // Sends what those hooks and setAnswerDelay hold, in the order it was
     // held.
     void answerHeld();
@@ -251,6 +257,14 @@ public:
     void clearRequestLog();
     // The server's copy of the base.
     const Store& store() const;
+
+    // Sends the data server's text message (0x12, 296 bytes) to one
+    // connection: the text (Windows-1252, cut at 255 characters) at offset
+    // 32, the date of sending at offset 24, the rest 0.
+    void sendMessage(std::int32_t connection, const std::string& text);
+    // Sends one connection the refusal of a demand for exclusive mode
+    // (0x60002 {0}), as a server that cannot grant it for now answers.
+    void refuseExclusiveMode(std::int32_t connection);
 
     // Sends any message to one connection (tests).
     void sendRaw(std::int32_t connection, std::uint32_t code, const Bytes& payload);

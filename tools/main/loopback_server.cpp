@@ -3,7 +3,7 @@
 //                      [--test-late-write MS CODE | --test-held-write CODE | --test-refused-order-during-write MS CODE]
 //                      [--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP]
 //                      [--test-refused-step STEP STATUS] [--test-late-base-closing MS]
-//                      [--test-late-reload-stream MS] [--test-commands]
+//                      [--test-late-reload-stream MS] [--test-late-users MS] [--test-commands]
 // Binds 127.0.0.1 only. Stops on Ctrl-C.
 // --delay-profiles (tests): the server-profile list is sent MS milliseconds
 // after it is asked for.
@@ -32,12 +32,18 @@
 // every base stream served again on a connection (a reload), goes MS
 // milliseconds late; a negative MS holds it until the command
 // "answer-held".
+// --test-late-users MS (tests only): the user information a logged-in
+// client asks for (after its login) goes MS milliseconds late; a negative
+// MS holds it until the command "answer-held".
 // --test-commands (tests only): reads commands from the standard input, one
 // a line: "release-validated" (another client's exclusive mode ends with
 // its changes kept: every client reloads its base), "answer-held" (sends
 // what the late switches hold), "refused-order" (pushes the order of
 // --test-refused-order), "close-connections" (closes every client
-// connection, the server still listening).
+// connection, the server still listening), "message TEXT" (sends every
+// logged-in client the server's text message, TEXT in Windows-1252, cut
+// at 255 characters), "exclusive-refused" (tells every logged-in client
+// that its demand for exclusive mode is refused).
 #include "platform/TerminationSignal.h"
 #include "tools/loopback/Server.h"
 
@@ -131,8 +137,20 @@ private:
             pousserOrdreRefuse(server_);
         else if (commande == "close-connections")
             server_.closeConnections();
+        else if (commande.rfind("message ", 0) == 0)
+            pourChaqueClient([&](std::int32_t c) { server_.sendMessage(c, commande.substr(8)); });
+        else if (commande == "exclusive-refused")
+            pourChaqueClient([&](std::int32_t c) { server_.refuseExclusiveMode(c); });
         else
             std::clog << "test: unknown command" << std::endl;
+    }
+
+    template <typename F>
+    void pourChaqueClient(F f)
+    {
+        for (std::int32_t c : server_.connections())
+            if (server_.loggedIn(c))
+                f(c);
     }
 
     loopback::Server& server_;
@@ -164,7 +182,7 @@ int main(int argc, char** argv)
     long streamsRefuses = 0, streamsSansReponse = 0;
     loopback::MuteStep silence = loopback::MuteStep::None;
     loopback::MuteStep etapeRefusee = loopback::MuteStep::None;
-    long statutRefus = 0, fermetureTardive = 0, rechargementTardif = 0;
+    long statutRefus = 0, fermetureTardive = 0, rechargementTardif = 0, utilisateursTardifs = 0;
     bool commandes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -224,6 +242,11 @@ int main(int argc, char** argv)
                 std::cerr << "bad step or status\n";
                 return 2;
             }
+        } else if (a == "--test-late-users" && i + 1 < argc) {
+            if (!lireDelai(argv[++i], utilisateursTardifs)) {
+                std::cerr << "bad delay\n";
+                return 2;
+            }
         } else if ((a == "--test-late-base-closing" || a == "--test-late-reload-stream") && i + 1 < argc) {
             if (!lireDelai(argv[++i], a == "--test-late-base-closing" ? fermetureTardive : rechargementTardif)) {
                 std::cerr << "bad delay\n";
@@ -237,7 +260,7 @@ int main(int argc, char** argv)
                          "--test-refused-order-during-write MS CODE] "
                          "[--test-refused-stream N | --test-unanswered-stream N] [--test-mute-at STEP] "
                          "[--test-refused-step STEP STATUS] [--test-late-base-closing MS] "
-                         "[--test-late-reload-stream MS] [--test-commands]\n";
+                         "[--test-late-reload-stream MS] [--test-late-users MS] [--test-commands]\n";
             return 2;
         }
     }
@@ -276,6 +299,7 @@ int main(int argc, char** argv)
     server.setRefusedStep(etapeRefusee, static_cast<std::uint8_t>(statutRefus));
     server.setBaseClosingDelay(static_cast<int>(fermetureTardive));
     server.setReloadStreamDelay(static_cast<int>(rechargementTardif));
+    server.setUserInformationDelay(static_cast<int>(utilisateursTardifs));
     std::unique_ptr<Commandes> lecteur;
     if (commandes)
         lecteur = std::make_unique<Commandes>(server);

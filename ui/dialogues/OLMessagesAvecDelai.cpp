@@ -3,6 +3,8 @@
 #include "ui/base/Horloge.h"
 #include "ui/style/SkinsApplicationQZ.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +35,43 @@ int afficherEtLiberer(TOLCustomBoiteDeDialogue* dialogue, bool Immediat)
     delete dialogue;
     return resultat;
 }
+
+// A message that opens by itself (a refused login's alert, a connection
+// lost) comes above the windows open, takes the keyboard and keeps both for
+// its whole time: another window made active under it (a form taking the
+// next login) gives the keyboard back, or Escape would reach that window
+// instead of closing the message. A window opened over it (a later modal
+// window) keeps the keyboard.
+class AuPremierPlan : public QObject {
+public:
+    explicit AuPremierPlan(QWidget* dialogue) : QObject(dialogue), dialogue_(dialogue)
+    {
+        dialogue->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        dialogue->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override
+    {
+        if (objet == dialogue_ && (e->type() == QEvent::Show || e->type() == QEvent::WindowDeactivate))
+            // Once the event is over: the activation in progress first.
+            QMetaObject::invokeMethod(this, [this] { reprendre(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void reprendre()
+    {
+        if (!dialogue_->isVisible() || dialogue_->isActiveWindow())
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != dialogue_)
+            return;
+        dialogue_->raise();
+        dialogue_->activateWindow();
+    }
+
+    QWidget* dialogue_;
+};
 
 } // namespace
 
@@ -240,6 +279,7 @@ void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string&
     }
     if (Delai != 0)
         delai->SetDelai(Delai);
+    new AuPremierPlan(dialogue);
     if (Genre == GMStandard || Genre == GMConfirmation || Genre == GMInformation)
         n->SetTitreMessage(Titre);
     n->SetMessage(Texte);

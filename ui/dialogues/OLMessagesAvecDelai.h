@@ -92,6 +92,9 @@ TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons);
 // data is the one given to DefinirSkinDataMessagesSkinee, else the
 // application's skin data 1 (DonneesSkinParDefaut); the dialogs
 // belong to no window (the routines free them once shown).
+// A message with a delay opens by itself: it stays above the windows open
+// and keeps the keyboard while it is the modal window on top (made active
+// again when a window under it takes the activation).
 int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
                           TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat);
 void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string& Titre, int Delai,

@@ -1,0 +1,293 @@
+// The windowed program against the loopback data server: the windows the
+// program opens by itself. The data server's message and the refusal of
+// exclusive mode, landing while a call waits for the data server or while
+// the user list after a login is awaited, hold nothing: the calls are
+// answered, the login ends and the base is published as soon as the data
+// server has answered, the window still open.
+//
+// Disabled: today a call's wait, and the wait for the user list, is a loop
+// nested below the window, which must close before the wait can return
+// (the rows fail after their 15 s window). They are enabled once the wait
+// suspends back to the running loop instead.
+#include "platform/MessageLoop.h"
+#include "shell/ComposantsServiceWeb.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/TexteQt.h"
+#include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/SoapBrut.h"
+#include "tests/support/ClientHttpBrut.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/TextesDessines.h"
+#include "tools/loopback/Server.h"
+#include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
+#include "ui/service/InterfaceFenetree.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Named: the unity build puts this file beside others with helpers of the
+// same names.
+namespace fenetres_du_programme {
+
+QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").simplified(); }
+
+struct FenetresDuProgramme : qztest::ProgrammeLoopback {
+    TEcranClientNouveau* fenetre = nullptr;
+    TModuleServiceWeb* serviceWeb = nullptr;
+
+    void SetUp() override
+    {
+        if (!demarrerFenetre())
+            return;
+        fenetre = application->EcranClient();
+        ASSERT_TRUE(fenetre);
+        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
+        ASSERT_TRUE(serviceWeb);
+        InstallerInterfaceFenetree();
+    }
+
+    void TearDown() override
+    {
+        InstallerInterfaceUtilisateur(nullptr);
+        qztest::ProgrammeLoopback::TearDown();
+    }
+
+    TypeEtatClient etat() { return application->Session().EtatClient(); }
+
+    // The visible skinned dialog whose text holds `t`, null when none.
+    static TOLCustomBoiteDeDialogue* dialogueAvec(const QString& t)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = dynamic_cast<TOLCustomBoiteDeDialogue*>(w); d && d->isVisible() && texte(*d).contains(t))
+                return d;
+        return nullptr;
+    }
+};
+
+// ---- A window of the program's own over a wait for the data server ----
+
+// How long the window stays open while the row waits for what the data
+// server's answer brings, before the row records the fault and closes it:
+// well inside the hang guard, so that a row whose window holds the
+// service fails in seconds.
+constexpr int DelaiLigneMs = 15000;
+constexpr std::uint32_t CreationMatiere = 0x800E0100;
+const char* const TexteMessageServeur = "Sauvegarde du serveur de donn\xE9" "es \xE0 midi.";
+
+enum class Fenetre {
+    MessageServeur,    // the data server's message
+    RefusModeExclusif, // "Impossible de passer en mode exclusif..."
+};
+
+enum class Attente {
+    Ecriture,          // a subject's creation waits for its answer, a read behind it
+    ListeUtilisateurs, // the user list after the login
+};
+
+struct Cas {
+    Fenetre fenetre;
+    Attente attente;
+};
+
+std::string nomCas(const Cas& c)
+{
+    return std::string(c.fenetre == Fenetre::MessageServeur ? "ServerMessage" : "ExclusiveRefusal") +
+           (c.attente == Attente::Ecriture ? "UnderAWrite" : "UnderTheUserList");
+}
+
+void PrintTo(const Cas& c, std::ostream* os) { *os << nomCas(c); }
+
+struct FenetreDuProgrammeSousUneAttente : FenetresDuProgramme, ::testing::WithParamInterface<Cas> {
+    QTimer guetteur;
+    QPointer<TOLCustomBoiteDeDialogue> vue; // freed once closed
+    bool vueMontree = false;
+    bool ouverteALaFin = false; // the window still open when all was answered
+    std::unique_ptr<qztest::RawHttpClient> premier, second;
+    QElapsedTimer depuisLaReponse; // since the data server answered
+    qint64 delaiPremier = -1, delaiSecond = -1, delaiPublication = -1;
+    bool attenteLevee = false;
+    std::vector<std::string> fautes;
+
+    void TearDown() override
+    {
+        guetteur.stop();
+        if (serveur) {
+            serveur->setAnswerDelay({});
+            serveur->setLog({});
+        }
+        FenetresDuProgramme::TearDown();
+    }
+
+    bool actif() const { return serviceWeb->Module().ServeurActif(); }
+
+    // What the window of the row says.
+    QString texteFenetre() const
+    {
+        return GetParam().fenetre == Fenetre::MessageServeur ? TexteQt(TexteMessageServeur)
+                                                             : QString("Impossible de passer en mode exclusif");
+    }
+
+    // The data server sends the row's window to every client logged in.
+    void envoyerFenetre()
+    {
+        for (std::int32_t c : serveur->connections())
+            if (serveur->loggedIn(c)) {
+                if (GetParam().fenetre == Fenetre::MessageServeur)
+                    serveur->sendMessage(c, TexteMessageServeur);
+                else
+                    serveur->refuseExclusiveMode(c);
+            }
+    }
+
+    // What the data server's answer brings: the calls answered, or the
+    // login's end and the base published.
+    bool suivre()
+    {
+        if (!depuisLaReponse.isValid())
+            return false;
+        if (GetParam().attente == Attente::ListeUtilisateurs) {
+            if (delaiPublication < 0 && etat() == EnEdition && actif())
+                delaiPublication = depuisLaReponse.elapsed();
+            return delaiPublication >= 0;
+        }
+        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
+            if (*delai >= 0)
+                continue;
+            client->drain();
+            if (client->completeAnswer() > 0 || client->ended())
+                *delai = depuisLaReponse.elapsed();
+        }
+        return delaiPremier >= 0 && delaiSecond >= 0;
+    }
+
+    // From the window's own loop: once it shows, the data server answers;
+    // it stays open until what the answer brings has come (or the row's
+    // deadline has passed), then its Fermer button closes it.
+    void guetter()
+    {
+        if (vueMontree || !dialogueAvec(texteFenetre()))
+            return;
+        vue = dialogueAvec(texteFenetre());
+        vueMontree = true;
+        attenteLevee = true;
+        depuisLaReponse.start();
+        serveur->answerHeld();
+        QPointer<TOLCustomBoiteDeDialogue> q = vue;
+        auto* suivi = new QTimer(vue);
+        suivi->setInterval(5);
+        QObject::connect(suivi, &QTimer::timeout, [this, q, suivi] {
+            const bool fini = suivre();
+            if (!fini && depuisLaReponse.elapsed() < DelaiLigneMs)
+                return;
+            suivi->stop();
+            ouverteALaFin = fini && q && q->isVisible();
+            if (!fini)
+                fautes.push_back("nothing came while the window showed");
+            if (q && q->Bouton(OLBFermer))
+                q->Bouton(OLBFermer)->Click();
+        });
+        suivi->start();
+    }
+};
+
+// The row's window lands on the wait, the data server answers: the calls
+// are answered (or the login ends and the base is published) while the
+// window stays open; the window closes only after, from its Fermer button.
+TEST_P(FenetreDuProgrammeSousUneAttente, DISABLED_NothingWaitsForTheWindow)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const Cas& c = GetParam();
+    QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
+    guetteur.start(5);
+    const std::string identifiants = ConstruireIdentifiantsHttp("SPR", "");
+    if (c.attente == Attente::Ecriture) {
+        ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+        const std::uint16_t port = serviceWeb->Module().PortEcoute();
+        premier = std::make_unique<qztest::RawHttpClient>(port);
+        second = std::make_unique<qztest::RawHttpClient>(port);
+        ASSERT_TRUE(premier->connected() && second->connected());
+        // Under the write's wait: the read comes whole and waits for its
+        // turn, then the data server sends the window.
+        serveur->setAnswerDelay([&](const loopback::Request& r) {
+            if (r.code != CreationMatiere)
+                return 0;
+            QTimer::singleShot(0, fenetre, [&] {
+                EXPECT_TRUE(second->send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants)));
+                QTimer::singleShot(0, fenetre, [&] { envoyerFenetre(); });
+            });
+            return -1;
+        });
+        EXPECT_TRUE(premier->send(soapbrut::postSoap(
+            "PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants)));
+    } else {
+        // The user list after the login held; the window comes while the
+        // program waits for it.
+        serveur->setUserInformationDelay(-1);
+        serveur->setLog([&](const std::string& ligne) {
+            if (ligne.find("user information held") != std::string::npos)
+                QTimer::singleShot(0, fenetre, [&] { envoyerFenetre(); });
+        });
+        TEcranLicence* licence = application->EcranLicence();
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->EditLogin->isEnabled(); }))
+            << int(etat());
+        QTest::keyClicks(licence->EditLogin, "spr");
+        QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return vueMontree && (!vue || !vue->isVisible()); }, 2 * DelaiLigneMs))
+        << (vueMontree ? "the window never closed" : "the window never showed");
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    if (c.attente == Attente::Ecriture) {
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return suivre(); }, 2 * DelaiLigneMs));
+        EXPECT_TRUE(ouverteALaFin) << "the calls were answered " << delaiPremier << " ms and " << delaiSecond
+                                   << " ms after the data server, once the window had closed";
+        std::printf("[ latency  ] calls answered %lld ms and %lld ms after the data server\n",
+                    static_cast<long long>(delaiPremier), static_cast<long long>(delaiSecond));
+        for (auto* client : {premier.get(), second.get()}) {
+            EXPECT_TRUE(client->received().starts_with("HTTP/1.1 200 OK")) << client->received();
+            EXPECT_EQ(client->received().find("Fault>"), std::string::npos) << client->received();
+        }
+    } else {
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return suivre(); }, 2 * DelaiLigneMs)) << int(etat());
+        EXPECT_TRUE(ouverteALaFin) << "the login ended and the base was published " << delaiPublication
+                                   << " ms after the data server, once the window had closed";
+        std::printf("[ latency  ] base published %lld ms after the data server\n",
+                    static_cast<long long>(delaiPublication));
+        // The service answers.
+        qztest::RawHttpClient appel(serviceWeb->Module().PortEcoute());
+        ASSERT_TRUE(appel.connected());
+        EXPECT_TRUE(appel.send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants)));
+        ASSERT_TRUE(qztest::attendreProgramme([&] {
+            appel.drain();
+            return appel.completeAnswer() > 0 || appel.ended();
+        }));
+        EXPECT_TRUE(appel.received().starts_with("HTTP/1.1 200 OK")) << appel.received();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FenetresDuProgramme, FenetreDuProgrammeSousUneAttente,
+                         ::testing::Values(Cas{Fenetre::MessageServeur, Attente::Ecriture},
+                                           Cas{Fenetre::RefusModeExclusif, Attente::Ecriture},
+                                           Cas{Fenetre::MessageServeur, Attente::ListeUtilisateurs},
+                                           Cas{Fenetre::RefusModeExclusif, Attente::ListeUtilisateurs}),
+                         [](const ::testing::TestParamInfo<Cas>& i) { return nomCas(i.param); });
+
+} // namespace fenetres_du_programme
