@@ -4,11 +4,6 @@
 // the user list after a login is awaited, hold nothing: the calls are
 // answered, the login ends and the base is published as soon as the data
 // server has answered, the window still open.
-//
-// Disabled: today a call's wait, and the wait for the user list, is a loop
-// nested below the window, which must close before the wait can return
-// (the rows fail after their 15 s window). They are enabled once the wait
-// suspends back to the running loop instead.
 #include "platform/MessageLoop.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/fenetres/EcrClientNouveau.h"
@@ -209,7 +204,7 @@ struct FenetreDuProgrammeSousUneAttente : FenetresDuProgramme, ::testing::WithPa
 // The row's window lands on the wait, the data server answers: the calls
 // are answered (or the login ends and the base is published) while the
 // window stays open; the window closes only after, from its Fermer button.
-TEST_P(FenetreDuProgrammeSousUneAttente, DISABLED_NothingWaitsForTheWindow)
+TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
