@@ -182,50 +182,37 @@ def main():
         for name, build in builds:
             run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out)
             try:
-                control(pid, "-i", "on")
-                for operation, n in calls:
-                    body = os.path.join(work, operation + ".xml")
-                    ab_calls(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body,
-                             args.addresses)
-                    control(pid, "-z")
-                    size = ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
-                    control(pid, "-d", operation)
-                    dump = max((os.path.join(out, f) for f in os.listdir(out)
-                                if f.startswith(name + "-start.out.")), key=os.path.getmtime)
-                    suffix = "-r%d" % r if args.runs > 1 else ""
-                    target = os.path.join(out, "%s-%s%s.out" % (name, operation, suffix))
-                    os.replace(dump, target)
-                    with open(target) as f:
-                        total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
-                    waits = polls(target) / n
-                    results.setdefault((name, operation), []).append(total / n)
-                    loop.setdefault((name, operation), []).append(waits)
-                    print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
-                          % (name, operation, n, size, total / n, waits, target), flush=True)
-                if args.flood > 0:
-                    control(pid, "-i", "off")
-                    print("%-10s %s" % (name, flood(tools, args.port, args.flood)), flush=True)
-                    time.sleep(args.settle)
-                    control(pid, "-i", "on")
+                def measure(label, dump):
+                    # Each operation's calls counted alone, under `label`
+                    # in the results and the dumps' names.
                     for operation, n in calls:
                         body = os.path.join(work, operation + ".xml")
                         ab_calls(args.port, operation, max(args.warmup, args.addresses), args.concurrency, body,
                                  args.addresses)
                         control(pid, "-z")
-                        ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
-                        control(pid, "-d", operation + "-flood")
-                        dump = max((os.path.join(out, f) for f in os.listdir(out)
-                                    if f.startswith(name + "-start.out.")), key=os.path.getmtime)
+                        size = ab_calls(args.port, operation, n, args.concurrency, body, args.addresses)
+                        control(pid, "-d", operation + dump)
+                        dumped = max((os.path.join(out, f) for f in os.listdir(out)
+                                      if f.startswith(name + "-start.out.")), key=os.path.getmtime)
                         suffix = "-r%d" % r if args.runs > 1 else ""
-                        target = os.path.join(out, "%s+flood-%s%s.out" % (name, operation, suffix))
-                        os.replace(dump, target)
+                        target = os.path.join(out, "%s-%s%s.out" % (label, operation, suffix))
+                        os.replace(dumped, target)
                         with open(target) as f:
                             total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
                         waits = polls(target) / n
-                        results.setdefault((name + "+flood", operation), []).append(total / n)
-                        loop.setdefault((name + "+flood", operation), []).append(waits)
-                        print("%-10s %-18s %6d calls  %12.0f instructions per call  %5.2f waits per call  (%s)"
-                              % (name + "+flood", operation, n, total / n, waits, target), flush=True)
+                        results.setdefault((label, operation), []).append(total / n)
+                        loop.setdefault((label, operation), []).append(waits)
+                        print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
+                              % (label, operation, n, size, total / n, waits, target), flush=True)
+
+                control(pid, "-i", "on")
+                measure(name, "")
+                if args.flood > 0:
+                    control(pid, "-i", "off")
+                    print("%-10s %s" % (name, flood(tools, args.port, args.flood)), flush=True)
+                    time.sleep(args.settle)
+                    control(pid, "-i", "on")
+                    measure(name + "+flood", "-flood")
             finally:
                 stop(run)
     print()
