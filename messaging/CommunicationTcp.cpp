@@ -340,6 +340,7 @@ TCommunicationTcpClient::TCommunicationTcpClient() : socket_(std::make_unique<pl
 TCommunicationTcpClient::~TCommunicationTcpClient()
 {
     verification_.end();
+    lectures_.end();
     socket_->onConnected = nullptr;
     socket_->onDisconnected = nullptr;
     socket_->onReadyRead = nullptr;
@@ -973,12 +974,19 @@ bool TCommunicationTcpClient::streamRecu(const std::uint8_t* p)
         abandonnerReception(genre, "contenu");   // truncated
         return true;
     }
-    // The handlers read the content where it was inflated.
-    ByteViewStream contenu(reinterpret_cast<const std::uint8_t*>(recu->clair.data()),
-                           static_cast<std::int64_t>(recu->taille));
-    if (SurLireStream)
-        SurLireStream(*this, contenu, genre, std::string());
-    if (genre == StreamInfosUtilisateur)
-        LibererOrdresModif();
+    // The handlers may wait for the data server (the base in hand is closed
+    // on it before the new one is read): on a stack of their own, so that
+    // the wait suspends back to the loop and no window opened meanwhile
+    // holds it. They read the content where it was inflated, which goes
+    // with them.
+    std::shared_ptr<Decompression> contenuRecu(std::move(recu));
+    lectures_.start([this, contenuRecu, genre] {
+        ByteViewStream contenu(reinterpret_cast<const std::uint8_t*>(contenuRecu->clair.data()),
+                               static_cast<std::int64_t>(contenuRecu->taille));
+        if (SurLireStream)
+            SurLireStream(*this, contenu, genre, std::string());
+        if (genre == StreamInfosUtilisateur)
+            LibererOrdresModif();
+    });
     return true;
 }

@@ -375,6 +375,8 @@ protected:
 
 private:
     platform::FiberGroup verification_;
+    // The streams received, handed to their reader.
+    platform::FiberGroup lectures_;
     void socketLisible();
     void socketInscriptible();
     void identConnexion(const TypeInfosEchange& dest, const std::uint8_t* p);

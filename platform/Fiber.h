@@ -38,16 +38,12 @@ namespace platform {
 
 class Fiber {
 public:
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's frames are several times larger (their red zones).
+    // As much as the main thread's stack (the system's default limit): a
+    // fiber runs what the main thread would, a call or the reading of a
+    // whole base received from the data server. Committed only as touched:
+    // the deepest call measured (a write with its request to the data
+    // server, in the sanitizer build) touched 28 KiB.
     static constexpr std::size_t StackBytes = 8u << 20;
-#else
-    // The deepest fiber stack measured on the program's roads (a write's
-    // call with its request to the data server, a read behind it, in the
-    // sanitizer build) touched 28 KiB: ample room, and committed only as
-    // touched.
-    static constexpr std::size_t StackBytes = 1u << 20;
-#endif
     static constexpr std::size_t GuardBytes = 64u << 10;
     static constexpr std::size_t PooledStacks = 4;
 

@@ -102,10 +102,14 @@ bool checkInnermost()
     Frame* f = s.frames.back();
     // A loop run by an event of the wait (a modal dialog) is none of the
     // wait's business: the wait is seen to when control comes back to it.
-    if (!f->loop && QThread::currentThread()->loopLevel() != f->level)
+    // A loop of runUntil whose condition is met is asked to end once; the
+    // dialog above it goes on with its idle work (the calls, the steps of
+    // the connection) until it closes, and the loop below then ends.
+    const bool above = QThread::currentThread()->loopLevel() != f->level;
+    if (!f->loop && above)
         return false;
     if (!f->condition || f->met)
-        return f->met;
+        return f->met && !above;
     bool met = false;
     try {
         met = (*f->condition)();
@@ -119,7 +123,7 @@ bool checkInnermost()
         else if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QThread::currentThread()))
             d->interrupt();
     }
-    return met;
+    return met && !above;
 }
 
 // The innermost frame that runs a loop of its own (the waits of pumpUntil

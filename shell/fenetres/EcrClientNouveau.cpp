@@ -1029,7 +1029,11 @@ void TEcranClientNouveau::AjusterOnglets()
     const bool base = etat == BaseChargee || etat == EnEdition;
     if (base && !pub.Visible) {
         pub.Visible = true;
-        if (liens_.ModeService || !AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", true, false))
+        // The base loaded (again, under an entry the operator is typing):
+        // the publication's screen is not forced over the entry, which
+        // would end it; its tab shows, the operator goes on.
+        const bool entree = TSaisieEnPlace::EnCours() || SaisieEnCours();
+        if (liens_.ModeService || entree || !AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", true, false))
             change = true;
     }
     if (!base && pub.Visible) {

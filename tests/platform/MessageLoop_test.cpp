@@ -261,6 +261,38 @@ TEST_F(MessageLoopTest, ADialogOpenedDuringATransportWaitKeepsItsIdleWork)
     EXPECT_FALSE(timedOut) << "no idle work ran in the dialog";
 }
 
+// A nested loop whose condition is met while a dialog runs above it (an
+// entry ended, a wait of the test's own) ends once the dialog closes; the
+// dialog meanwhile keeps its idle work, where the calls are served.
+TEST_F(MessageLoopTest, ALoopWhoseConditionIsMetUnderADialogLetsTheDialogsIdleWorkRun)
+{
+    bool met = false, timedOut = false, idleInDialog = false;
+    QEventLoop* dialog = nullptr;
+    MessageLoop::setIdleHandler([&](bool, bool&) {
+        if (dialog && met) {
+            idleInDialog = true;
+            dialog->exit(0); // the dialog's idle work closes it
+        }
+    });
+    post([&] {
+        QEventLoop boucle;
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [&] {
+            timedOut = true;
+            boucle.exit(1);
+        });
+        limite.start(60000);
+        dialog = &boucle;
+        post([&] { met = true; });
+        boucle.exec();
+        dialog = nullptr;
+    });
+    EXPECT_TRUE(MessageLoop::runUntil([&] { return met; }, 120000));
+    EXPECT_TRUE(idleInDialog);
+    EXPECT_FALSE(timedOut) << "no idle work ran in the dialog";
+}
+
 // A screen taken off while its handler waits (for a request's answer, in a
 // nested loop, in a modal dialog) is freed once the handler is over, not
 // inside the wait under it. The screen goes during the wait, as a lock

@@ -623,9 +623,10 @@ std::vector<Cas> cas()
 }
 
 // The editors and the lists' messages: no command opens them, the gate
-// does not put them off; the calls are answered under them only where a
-// call's wait suspends back to the running loop instead of nesting one.
-std::vector<Cas> casSansCommande(bool tenus)
+// does not put them off; the calls are answered under them because a
+// call's wait, and the base's closing before it is read again, suspend
+// back to the running loop instead of nesting one.
+std::vector<Cas> casSansCommande()
 {
     std::vector<Cas> r;
     for (Geste g : {Geste::CodeUtilisateur, Geste::NomUtilisateur, Geste::MotDePasse, Geste::NomProfil,
@@ -637,13 +638,7 @@ std::vector<Cas> casSansCommande(bool tenus)
             // never while the base is read again.
             if ((g == Geste::AdresseClient || g == Geste::PortClient) && a == Attente::Rechargement)
                 continue;
-            // Still held today: a reload's hold under an editor, and the
-            // lists' own messages under any wait (their rows fail at the
-            // row's 10 s, the calls answered only once the message closes).
-            const bool message = g == Geste::AdministrateurSpr || g == Geste::SuppressionSpr ||
-                                 g == Geste::SuppressionProfil || g == Geste::SuppressionPlanning;
-            if ((message || a == Attente::Rechargement) == tenus)
-                r.push_back({g, a});
+            r.push_back({g, a});
         }
     return r;
 }
@@ -658,11 +653,7 @@ INSTANTIATE_TEST_SUITE_P(FenetreSansBoucle, FenetreSansBoucleRoute, ::testing::V
 // Windows and editors opened by no command: the calls' waits suspend
 // below them rather than nesting, so the calls are answered while they
 // stay open.
-INSTANTIATE_TEST_SUITE_P(SansCommande, FenetreSansBoucleRoute, ::testing::ValuesIn(casSansCommande(false)),
-                         nomCas);
-// The rows still held (above): they run once those waits suspend too.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SansCommandeTenus, FenetreSansBoucleRoute,
-                         ::testing::ValuesIn(casSansCommande(true)), nomCas);
+INSTANTIATE_TEST_SUITE_P(SansCommande, FenetreSansBoucleRoute, ::testing::ValuesIn(casSansCommande()), nomCas);
 
 // The same window asked twice during the wait, as the operator can (the
 // second time while nothing shows yet): it shows once. The padlock's
