@@ -136,6 +136,30 @@ TEST(OLMessagesAvecDelai, FermetureApresDixSecondes)
     EXPECT_EQ(d.AvecDelai()->Delai(), 0);
 }
 
+// A message shown later than it was asked for (behind another window)
+// stays for its whole delay, counted from when it shows.
+TEST(OLMessagesAvecDelai, DelaiCompteDepuisLAffichage)
+{
+    qztest::applicationWidgets();
+    HorlogeUI::Fausse horloge;
+    TOLInformationNCheckBoxAvecDelai d(nullptr);
+    d.AvecDelai()->SetDelai(10000);
+    auto* delai = static_cast<TOLCustomDelai*>(d.AvecDelai());
+    horloge.Avancer(8000); // shown 8 s after the call
+    bool ouvertAvant = false;
+    qztest::Repondeur r([&](QWidget*) {
+        horloge.Avancer(9999);
+        delai->Tick();
+        ouvertAvant = d.isVisible();
+        horloge.Avancer(1);
+        delai->Tick();
+    });
+    d.Afficher(true);
+    EXPECT_TRUE(ouvertAvant) << "closed before its whole delay";
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), 1);
+}
+
 // A tick that comes before the deadline (a coarse timer fires up to 5 %
 // early) brings the next one to the deadline, not a whole delay later: the
 // message closes about ten seconds after the call, not twenty.
@@ -175,7 +199,7 @@ TEST(OLMessagesAvecDelai, TickEnAvanceRapprocheLeSuivant)
     EXPECT_EQ(minuterie->interval(), 10000);
 }
 
-// The routine's countdown starts at the call.
+// The routine's countdown starts at the call (the message shown at once).
 TEST(OLMessagesAvecDelai, RoutineAvecDelai)
 {
     qztest::applicationWidgets();

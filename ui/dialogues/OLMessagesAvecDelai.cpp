@@ -75,7 +75,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// Tells the countdown of a self-closing dialog when it shows.
+class GuetteurAffichage : public QObject {
+public:
+    GuetteurAffichage(QDialog* dialogue, TOLCustomDelai* delai) : QObject(dialogue), delai_(delai)
+    {
+        dialogue->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            delai_->Afficher();
+        return false;
+    }
+
+private:
+    TOLCustomDelai* delai_;
+};
+
+} // namespace
+
 TOLCustomDelai::~TOLCustomDelai() = default;
+
+void TOLCustomDelai::Afficher()
+{
+    if (!timer_)
+        return;
+    echeance_ = HorlogeUI::Maintenant() + delai_;
+    timer_->start(delai_);
+}
 
 int TOLCustomDelai::Delai() { return timer_ ? delai_ : 0; }
 
@@ -92,6 +124,8 @@ void TOLCustomDelai::SetDelai(int ms)
         timer_ = new QTimer(dialogue_);
         QObject::connect(timer_, &QTimer::timeout, dialogue_, [this] { Tick(); });
     }
+    if (!guetteur_)
+        guetteur_ = new GuetteurAffichage(dialogue_, this);
     timer_->stop();
     delai_ = ms;
     timer_->setInterval(ms);

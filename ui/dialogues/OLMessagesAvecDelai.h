@@ -35,9 +35,14 @@ public:
     void FermerParDelai() override;
     // One tick of the timer: closes the dialog once the deadline is reached.
     void Tick();
+    // The dialog shows: the countdown starts again from now, so that a
+    // message shown later than it was asked for (behind another) stays
+    // for its whole delay.
+    void Afficher();
 
 private:
     QDialog* dialogue_;
+    QObject* guetteur_ = nullptr;
     QTimer* timer_ = nullptr;
     int delai_ = 0;
     std::int64_t echeance_ = 0;
