@@ -276,13 +276,18 @@ TEST_F(MessageLoopTest, ALoopWhoseConditionIsMetUnderADialogLetsTheDialogsIdleWo
     });
     post([&] {
         QEventLoop boucle;
-        QTimer limite;
-        limite.setSingleShot(true);
-        QObject::connect(&limite, &QTimer::timeout, [&] {
+        // The idle work comes in the dialog's first pass that would wait,
+        // before any tick of this timer: a hundred ticks without it, the
+        // dialog's idle work is not run, however fast or slow the machine.
+        QTimer passes;
+        int ticks = 0;
+        QObject::connect(&passes, &QTimer::timeout, [&] {
+            if (++ticks < 100)
+                return;
             timedOut = true;
             boucle.exit(1);
         });
-        limite.start(60000);
+        passes.start(10);
         dialog = &boucle;
         post([&] { met = true; });
         boucle.exec();
