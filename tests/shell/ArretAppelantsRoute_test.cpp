@@ -41,17 +41,11 @@ namespace arret_appelants {
 
 using qztest::CreationMatiere;
 
-// A call with the credentials of SPR (no password), logged in.
-std::string parSpr(std::string requete)
-{
-    const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-    return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
-}
-
+// A subject's creation by SPR, logged in.
 std::string creation(const std::string& code)
 {
-    return parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere",
-                                     "<ALibelle>" + code + "</ALibelle><ACode>" + code + "</ACode>"));
+    return soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                              "<ALibelle>" + code + "</ALibelle><ACode>" + code + "</ACode>", soapbrut::Spr);
 }
 
 std::string ligneStatut(const std::string& reponse) { return reponse.substr(0, reponse.find("\r\n")); }

@@ -767,12 +767,6 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
 
     qztest::RawHttpClient ecriture(port), enFile(port);
     ASSERT_TRUE(ecriture.connected() && enFile.connected());
-    // The calls with the credentials of the user logged in (SPR, no
-    // password).
-    const auto parSpr = [](std::string requete) {
-        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
-    };
     const QString attente = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
     bool clic = false, actifApres = true, dialogueApres = true, nouvelAppelConnecte = true, enFileFermee = false;
     QString titreApres;
@@ -809,8 +803,8 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
         }
         dialogue = static_cast<TPasswordDlgSkinee*>(&m);
         EXPECT_TRUE(ecriture.send(
-            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
-        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+            soapbrut::creationTenue(soapbrut::Spr)));
+        EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
     };
     bool fini = false;
     QTimer::singleShot(0, fenetre, [&] {
@@ -915,14 +909,10 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
 
     qztest::RawHttpClient ecriture(port), enFile(port);
     ASSERT_TRUE(ecriture.connected() && enFile.connected());
-    const auto parSpr = [](std::string requete) {
-        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
-    };
     const auto envoyer = [&] {
         EXPECT_TRUE(ecriture.send(
-            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
-        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+            soapbrut::creationTenue(soapbrut::Spr)));
+        EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
     };
     const auto commander = [&] {
         switch (c.fermeture) {
@@ -1083,7 +1073,7 @@ TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCa
     ASSERT_TRUE(ecriture.connected());
     std::unique_ptr<qztest::RawHttpClient> nouvel;
     // SPR's credentials (no password).
-    const std::string spr = "Basic U1BSOg==";
+    const std::string& spr = soapbrut::Spr;
     const auto activer = [&] {
         if (c.commande == Commande::BoutonServiceWeb)
             fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
@@ -1135,11 +1125,7 @@ TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCa
         }
         if (++dialogues == 1) {
             // The stop's dialog: the creation is sent while it asks.
-            std::string creation =
-                soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>");
-            const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-            creation.replace(creation.find(abc), abc.size(), spr);
-            EXPECT_TRUE(ecriture.send(creation));
+            EXPECT_TRUE(ecriture.send(soapbrut::creationTenue(spr)));
             return;
         }
         // The start's dialog, behind the padlock: Valider.
@@ -1435,7 +1421,7 @@ TEST_P(SousLeLoginRoute, ACommandGivenWhileTheLoginIsPendingActsOnlyOnALoadedBas
         EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
         // A read is answered from the base loaded.
         qztest::RawHttpClient nombre(portHttp);
-        ASSERT_TRUE(nombre.send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, "Basic U1BSOg==")));
+        ASSERT_TRUE(nombre.send(soapbrut::nombreMatieres(soapbrut::Spr)));
         ASSERT_TRUE(qztest::attendreProgramme([&] {
             nombre.drain();
             return nombre.completeAnswer() > 0 || nombre.ended();
@@ -1521,9 +1507,7 @@ TEST_P(FermetureRelueRoute, TheStopOfADroppedCloseStaysAcrossTheBaseReadAgain)
 
     qztest::RawHttpClient ecriture(port);
     ASSERT_TRUE(ecriture.connected());
-    std::string requete = soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>");
-    const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-    requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
+    const std::string requete = soapbrut::creationTenue(soapbrut::Spr);
     bool clic = false, actifApres = true;
     // Once the creation waits for the data server, from the wait itself:
     // the click (unlocked: no dialog), then the change, then the answer.

@@ -203,7 +203,7 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
         EXPECT_TRUE(titre.contains(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR")) << titre.toStdString();
         // A call is answered (SPR's credentials, no password).
         qztest::RawHttpClient version(serviceWeb->Module().PortEcoute());
-        ASSERT_TRUE(version.send(soapbrut::postSoap("PortAdmin", "Version", {}, "Basic U1BSOg==")));
+        ASSERT_TRUE(version.send(soapbrut::postSoap("PortAdmin", "Version", {}, soapbrut::Spr)));
         // Served from the program's idle pass: waited for in its loop.
         ASSERT_TRUE(qztest::attendreProgramme([&] {
             version.drain();
