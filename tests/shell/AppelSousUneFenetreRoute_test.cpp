@@ -33,49 +33,14 @@ namespace appel_sous_fenetre {
 // How long the window stays open waiting for the answers before the row
 // records the fault: well inside the hang guard.
 constexpr int DelaiLigneMs = 15000;
-constexpr std::uint32_t CreationMatiere = 0x800E0100;
 
 enum class Fenetre {
     MessageProgramme, // the program's own message (AfficherMessage)
     BoiteMessage,     // the plain message display (MessageLoop::showMessage)
 };
 
-struct AppelSousUneFenetreRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Fenetre> {
-    TModuleServiceWeb* serviceWeb = nullptr;
-    std::unique_ptr<qztest::RawHttpClient> premier, second;
-    QElapsedTimer depuisLaReponse;
-    qint64 delaiPremier = -1, delaiSecond = -1;
+struct AppelSousUneFenetreRoute : qztest::FenetreSousAttente, ::testing::WithParamInterface<Fenetre> {
     bool fenetreOuverte = false, ouverteALaReponse = false, fenetreFermee = false;
-
-    void SetUp() override
-    {
-        if (!demarrerFenetre())
-            return;
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        InstallerInterfaceFenetree();
-    }
-
-    void TearDown() override
-    {
-        if (serveur)
-            serveur->setAnswerDelay({});
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    // The time each call took from the data server's answer.
-    bool repondus()
-    {
-        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
-            if (!client || *delai >= 0)
-                continue;
-            client->drain();
-            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid())
-                *delai = depuisLaReponse.elapsed();
-        }
-        return delaiPremier >= 0 && delaiSecond >= 0;
-    }
 
     // Opens the row's window; returns once it is closed.
     void ouvrir()
@@ -94,50 +59,39 @@ TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return serviceWeb->Module().ServeurActif(); }));
-    const std::uint16_t port = serviceWeb->Module().PortEcoute();
-    premier = std::make_unique<qztest::RawHttpClient>(port);
-    second = std::make_unique<qztest::RawHttpClient>(port);
-    ASSERT_TRUE(premier->connected() && second->connected());
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
+    ASSERT_NO_FATAL_FAILURE(ouvrirAppels());
     const std::string identifiants = ConstruireIdentifiantsHttp("SPR", "");
 
     // The window's watch: once it shows, the data server answers; once the
     // calls are answered (or at the row's deadline), the window closes.
-    QTimer guetteur;
+    QTimer fenetreVue;
     QElapsedTimer chrono;
-    QObject::connect(&guetteur, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m || !m->isVisible())
+    QObject::connect(&fenetreVue, &QTimer::timeout, [&] {
+        QWidget* m = qztest::modaleOuverte();
+        if (!m)
             return;
-        if (!depuisLaReponse.isValid()) {
+        if (!attenteLevee) {
             fenetreOuverte = true;
             chrono.start();
-            depuisLaReponse.start();
-            serveur->answerHeld();
+            leverAttente();
             return;
         }
         if (repondus())
             ouverteALaReponse = true;
         else if (chrono.elapsed() < DelaiLigneMs)
             return;
-        guetteur.stop();
+        fenetreVue.stop();
         QTest::keyClick(m, Qt::Key_Escape);
     });
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QTimer::singleShot(0, [&] {
-            EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
-            EXPECT_TRUE(second->send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants)));
-            guetteur.start(5);
-            ouvrir();
-            fenetreFermee = true;
-        });
-        return -1;
+    tenirCreation([&] {
+        EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        EXPECT_TRUE(second->send(soapbrut::nombreMatieres(identifiants)));
+        fenetreVue.start(5);
+        ouvrir();
+        fenetreFermee = true;
     });
-    EXPECT_TRUE(premier->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
-                                                 "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants)));
+    EXPECT_TRUE(premier->send(soapbrut::creationTenue(identifiants)));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetreFermee && repondus(); }, 4 * DelaiLigneMs))
         << (fenetreOuverte ? "window shown" : "window never shown") << ", answers " << delaiPremier << " ms, "
         << delaiSecond << " ms";
@@ -145,11 +99,7 @@ TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
                                    << " ms after the data server, once the window had closed";
     EXPECT_LT(delaiPremier, 1000);
     EXPECT_LT(delaiSecond, 1000);
-    EXPECT_TRUE(premier->received().starts_with("HTTP/1.1 200 OK")) << premier->received();
-    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(premier->received())), "") << premier->received();
-    EXPECT_EQ(premier->received().find("Fault>"), std::string::npos) << premier->received();
-    EXPECT_TRUE(second->received().starts_with("HTTP/1.1 200 OK")) << second->received();
-    EXPECT_EQ(second->received().find("Fault>"), std::string::npos) << second->received();
+    verifierReponses();
 }
 
 INSTANTIATE_TEST_SUITE_P(AppelSousUneFenetre, AppelSousUneFenetreRoute,

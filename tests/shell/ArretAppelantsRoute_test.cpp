@@ -39,70 +39,39 @@
 
 namespace arret_appelants {
 
-constexpr std::uint32_t CreationMatiere = 0x800E0100;
+using qztest::CreationMatiere;
 
-// A call with the credentials of SPR (no password), logged in.
-std::string parSpr(std::string requete)
-{
-    const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-    return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
-}
-
+// A subject's creation by SPR, logged in.
 std::string creation(const std::string& code)
 {
-    return parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere",
-                                     "<ALibelle>" + code + "</ALibelle><ACode>" + code + "</ACode>"));
+    return soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                              "<ALibelle>" + code + "</ALibelle><ACode>" + code + "</ACode>", soapbrut::Spr);
 }
 
 std::string ligneStatut(const std::string& reponse) { return reponse.substr(0, reponse.find("\r\n")); }
 
 const std::string Occupe = "HTTP/1.1 503 Service Unavailable";
 
-struct ArretAppelants : qztest::ProgrammeLoopback {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
-    std::vector<std::string> journal;
+struct ArretAppelants : qztest::FenetreLoopback {
     // Every message seen is closed.
     std::vector<QPointer<QWidget>> vues;
-    QTimer guetteur;
 
     void SetUp() override
     {
-        if (!demarrerFenetre())
+        captures = "arret-appelants-";
+        ouvrirProgramme(GarderJournal);
+    }
+
+    void guetter() override
+    {
+        QWidget* m = qztest::modaleOuverte();
+        if (!dynamic_cast<TOLCustomBoiteDeDialogue*>(m) || std::find(vues.begin(), vues.end(), m) != vues.end())
             return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m || !m->isVisible() || !dynamic_cast<TOLCustomBoiteDeDialogue*>(m) ||
-                std::find(vues.begin(), vues.end(), m) != vues.end())
-                return;
-            vues.emplace_back(m);
-            m->close();
-        });
-        guetteur.start(5);
+        vues.emplace_back(m);
+        m->close();
     }
 
-    void TearDown() override
-    {
-        guetteur.stop();
-        DefinirSortieJournal({});
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
     TFicheSvcWPrincipal& module() const { return serviceWeb->Module(); }
-    int lignes(const std::string& debut) const
-    {
-        return static_cast<int>(std::count_if(journal.begin(), journal.end(), [&](const std::string& l) {
-            return l.find(debut) != std::string::npos;
-        }));
-    }
 
     // The server's objects of the open connections in that request state.
     std::size_t enEtat(std::uint8_t etat)
@@ -140,12 +109,6 @@ struct ArretAppelants : qztest::ProgrammeLoopback {
         ASSERT_NE(reponse.find("Connection: keep-alive"), std::string::npos) << reponse;
     }
 
-    void capturer(const std::string& nom)
-    {
-        const auto dossier = qztest::binaryDir() / "captures";
-        std::filesystem::create_directories(dossier);
-        fenetre->grab().save(QString::fromStdString((dossier / ("arret-appelants-" + nom + ".png")).string()));
-    }
 };
 
 // ---- The operator's stops under a call in flight ----
@@ -178,8 +141,7 @@ TEST_P(ArretSousUnAppel, EveryCallerAcceptedIsAnsweredWholeAndNoneOfTheirChanges
     if (IsSkipped() || HasFatalFailure())
         return;
     const CasArret& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::uint16_t port = module().PortEcoute();
     ASSERT_NE(port, 0);
     ASSERT_FALSE(fenetre->Verrouille());
@@ -215,7 +177,7 @@ TEST_P(ArretSousUnAppel, EveryCallerAcceptedIsAnsweredWholeAndNoneOfTheirChanges
             break;
         }
         actifApres = actif();
-        capturer(c.nom);
+        capturerEcran(c.nom);
         for (int i = 0; i < 4; ++i) {
             lus[i].ferme = clients[i]->waitClosed();
             lus[i].reinitialise = clients[i]->resetByPeer();
@@ -224,12 +186,7 @@ TEST_P(ArretSousUnAppel, EveryCallerAcceptedIsAnsweredWholeAndNoneOfTheirChanges
         EXPECT_TRUE(vol.received().empty()) << vol.received();
         serveur->answerHeld();
     };
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-        return -1;
-    });
+    tenirCreation(sousLAttente);
     ASSERT_TRUE(vol.send(creation("VOL")));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return dansLAttente; }))
         << "the creation never waited for the data server";
@@ -282,8 +239,7 @@ TEST_F(ArretAppelants, ALoginRefusedAfterALossLeavesNoCallerWithoutItsAnswer)
     if (IsSkipped() || HasFatalFailure())
         return;
     TSessionClient& session = application->Session();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::uint16_t portHttp = module().PortEcoute();
     ASSERT_NE(portHttp, 0);
 
@@ -320,7 +276,7 @@ TEST_F(ArretAppelants, ALoginRefusedAfterALossLeavesNoCallerWithoutItsAnswer)
                   TFicheSvcWPrincipal::FauteDeSecours(TFicheSvcWPrincipal::TexteNonExecutee));
     }
     EXPECT_EQ(requetes(CreationMatiere), 0u);
-    capturer("login-refuse");
+    capturerEcran("login-refuse");
 }
 
 } // namespace arret_appelants

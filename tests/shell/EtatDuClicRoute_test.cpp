@@ -64,11 +64,8 @@
 // same names.
 namespace etat_du_clic {
 
-QWidget* modaleOuverte()
-{
-    QWidget* m = QApplication::activeModalWidget();
-    return m && m->isVisible() ? m : nullptr;
-}
+using qztest::CreationMatiere;
+using qztest::modaleOuverte;
 
 QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").simplified(); }
 
@@ -76,41 +73,21 @@ QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").
 // fault and goes on (the hang guard is for the test's own waits).
 constexpr int DelaiLigneMs = 20000;
 
-struct EtatDuClic : qztest::ProgrammeLoopback {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
+struct EtatDuClic : qztest::FenetreLoopback {
     // Every message and password dialog seen, and what the test does with
     // the next one (default: closes it).
     std::vector<QPointer<QWidget>> vues;
     std::vector<QString> textes;
     std::function<void(QWidget&)> surModale;
-    QTimer guetteur;
-    std::vector<std::string> journal;
 
     void SetUp() override
     {
         qztest::AjouterLecteur(graine);
-        if (!demarrerFenetre())
-            return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
-        guetteur.start(5);
+        captures = "etat-du-clic-";
+        ouvrirProgramme(GarderJournal);
     }
 
-    void TearDown() override
-    {
-        guetteur.stop();
-        DefinirSortieJournal({});
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    void guetter()
+    void guetter() override
     {
         // The messages and the password dialogs (not the progress windows).
         QWidget* m = modaleOuverte();
@@ -124,10 +101,6 @@ struct EtatDuClic : qztest::ProgrammeLoopback {
         else
             m->close();
     }
-
-
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
-    TypeEtatClient etat() { return application->Session().EtatClient(); }
 
     // Valider in the unlock dialog with the code it shows (SPR's password
     // is empty).
@@ -143,22 +116,6 @@ struct EtatDuClic : qztest::ProgrammeLoopback {
 
     // The data server goes; the program sees the loss.
     void perdreLeServeur() { serveur->close(); }
-
-    // The screen as the user sees it: the main window, what shows over it.
-    void capturerEcran(const std::string& nom)
-    {
-        QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        {
-            QPainter p(&ecran);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != fenetre && (w->isModal() || w == application->EcranLicence()))
-                    p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
-        }
-        const auto dossier = qztest::binaryDir() / "captures";
-        std::filesystem::create_directories(dossier);
-        ecran.save(QString::fromStdString((dossier / ("etat-du-clic-" + nom + ".png")).string()));
-    }
-
 };
 
 // ---- The click made in one state, answered in another ----
@@ -249,8 +206,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     const Cas& c = GetParam();
     TSessionClient& session = application->Session();
     TFicheNetClient* net = application->NetClient();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     // A planning is chosen only with the web service stopped; its question
     // is a confirmation. The picker is offered once no planning is open:
     // the planning is taken away here without closing the connection, so
@@ -755,8 +711,7 @@ TEST_F(EtatDuClicFenetre, BehindAMessageTheTitleSaysTheLossAtOnce)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     QString titre;
     bool bouton = true, menu = true;
     surModale = [&](QWidget& m) {
@@ -804,9 +759,7 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    constexpr std::uint32_t CreationMatiere = 0x800E0100;
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     fenetre->SetVerrouille(true);
@@ -814,12 +767,6 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
 
     qztest::RawHttpClient ecriture(port), enFile(port);
     ASSERT_TRUE(ecriture.connected() && enFile.connected());
-    // The calls with the credentials of the user logged in (SPR, no
-    // password).
-    const auto parSpr = [](std::string requete) {
-        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
-    };
     const QString attente = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
     bool clic = false, actifApres = true, dialogueApres = true, nouvelAppelConnecte = true, enFileFermee = false;
     QString titreApres;
@@ -848,12 +795,7 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
         // The data server answers (the wait above ends only then).
         serveur->answerHeld();
     };
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QMetaObject::invokeMethod(fenetre, valider, Qt::QueuedConnection);
-        return -1;
-    });
+    tenirCreation(valider);
     surModale = [&](QWidget& m) {
         if (dialogue || !dynamic_cast<TPasswordDlgSkinee*>(&m)) {
             m.close();
@@ -861,8 +803,8 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
         }
         dialogue = static_cast<TPasswordDlgSkinee*>(&m);
         EXPECT_TRUE(ecriture.send(
-            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
-        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+            soapbrut::creationTenue(soapbrut::Spr)));
+        EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
     };
     bool fini = false;
     QTimer::singleShot(0, fenetre, [&] {
@@ -955,10 +897,8 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
         return;
     const CasFermeture& c = GetParam();
     const bool planning = c.fermeture == Fermeture::BoutonPlanning || c.fermeture == Fermeture::MenuPlanning;
-    constexpr std::uint32_t CreationMatiere = 0x800E0100;
     TSessionClient& session = application->Session();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     const std::int32_t numero = session.NumeroPlanningCourant;
@@ -969,14 +909,10 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
 
     qztest::RawHttpClient ecriture(port), enFile(port);
     ASSERT_TRUE(ecriture.connected() && enFile.connected());
-    const auto parSpr = [](std::string requete) {
-        const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-        return requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
-    };
     const auto envoyer = [&] {
         EXPECT_TRUE(ecriture.send(
-            parSpr(soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>"))));
-        EXPECT_TRUE(enFile.send(parSpr(soapbrut::postSoap("PortMatieres", "NombreMatieres"))));
+            soapbrut::creationTenue(soapbrut::Spr)));
+        EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
     };
     const auto commander = [&] {
         switch (c.fermeture) {
@@ -1031,12 +967,7 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
         }
         serveur->answerHeld();
     };
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-        return -1;
-    });
+    tenirCreation(sousLAttente);
     if (c.verrouillee) {
         surModale = [&](QWidget& m) {
             if (dialogue || !dynamic_cast<TPasswordDlgSkinee*>(&m)) {
@@ -1127,10 +1058,8 @@ TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCa
     if (IsSkipped() || HasFatalFailure())
         return;
     const CasReprise& c = GetParam();
-    constexpr std::uint32_t CreationMatiere = 0x800E0100;
     TSessionClient& session = application->Session();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     // The service's port set, as an installed service has it: started
@@ -1144,7 +1073,7 @@ TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCa
     ASSERT_TRUE(ecriture.connected());
     std::unique_ptr<qztest::RawHttpClient> nouvel;
     // SPR's credentials (no password).
-    const std::string spr = "Basic U1BSOg==";
+    const std::string& spr = soapbrut::Spr;
     const auto activer = [&] {
         if (c.commande == Commande::BoutonServiceWeb)
             fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
@@ -1188,12 +1117,7 @@ TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCa
         EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
         serveur->answerHeld();
     };
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-        return -1;
-    });
+    tenirCreation(sousLAttente);
     surModale = [&](QWidget& m) {
         if (!dynamic_cast<TPasswordDlgSkinee*>(&m)) {
             m.close();
@@ -1201,11 +1125,7 @@ TEST_P(RepriseSousUnAppelRoute, ActiverUnderTheStoppedCallListensAgainAndEveryCa
         }
         if (++dialogues == 1) {
             // The stop's dialog: the creation is sent while it asks.
-            std::string creation =
-                soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>");
-            const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-            creation.replace(creation.find(abc), abc.size(), spr);
-            EXPECT_TRUE(ecriture.send(creation));
+            EXPECT_TRUE(ecriture.send(soapbrut::creationTenue(spr)));
             return;
         }
         // The start's dialog, behind the padlock: Valider.
@@ -1317,8 +1237,7 @@ TEST_P(SousLeLoginRoute, ACommandGivenWhileTheLoginIsPendingActsOnlyOnALoadedBas
     TSessionClient& session = application->Session();
     TFicheNetClient* net = application->NetClient();
     TFicheSvcWPrincipal& module = serviceWeb->Module();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::int32_t planning = session.NumeroPlanningCourant;
     ASSERT_NE(planning, 0);
     const std::uint16_t portHttp = module.PortEcoute();
@@ -1502,7 +1421,7 @@ TEST_P(SousLeLoginRoute, ACommandGivenWhileTheLoginIsPendingActsOnlyOnALoadedBas
         EXPECT_EQ(fenetre->BtnMettreEnServiceBase->Caption(), TexteCleQ("EcrSvcWPrincipalDesactiver"));
         // A read is answered from the base loaded.
         qztest::RawHttpClient nombre(portHttp);
-        ASSERT_TRUE(nombre.send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, "Basic U1BSOg==")));
+        ASSERT_TRUE(nombre.send(soapbrut::nombreMatieres(soapbrut::Spr)));
         ASSERT_TRUE(qztest::attendreProgramme([&] {
             nombre.drain();
             return nombre.completeAnswer() > 0 || nombre.ended();
@@ -1570,11 +1489,9 @@ TEST_P(FermetureRelueRoute, TheStopOfADroppedCloseStaysAcrossTheBaseReadAgain)
     if (IsSkipped() || HasFatalFailure())
         return;
     const CasFermetureRelue& c = GetParam();
-    constexpr std::uint32_t CreationMatiere = 0x800E0100;
     TSessionClient& session = application->Session();
     TFicheNetClient* net = application->NetClient();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     const std::int32_t numero = session.NumeroPlanningCourant;
@@ -1590,9 +1507,7 @@ TEST_P(FermetureRelueRoute, TheStopOfADroppedCloseStaysAcrossTheBaseReadAgain)
 
     qztest::RawHttpClient ecriture(port);
     ASSERT_TRUE(ecriture.connected());
-    std::string requete = soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>");
-    const std::string abc = "Basic QUJDOlNFQ1JFVA==";
-    requete.replace(requete.find(abc), abc.size(), "Basic U1BSOg==");
+    const std::string requete = soapbrut::creationTenue(soapbrut::Spr);
     bool clic = false, actifApres = true;
     // Once the creation waits for the data server, from the wait itself:
     // the click (unlocked: no dialog), then the change, then the answer.
@@ -1614,12 +1529,7 @@ TEST_P(FermetureRelueRoute, TheStopOfADroppedCloseStaysAcrossTheBaseReadAgain)
             perdreLeServeur();
         }
     };
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-        return -1;
-    });
+    tenirCreation(sousLAttente);
     ASSERT_TRUE(ecriture.send(requete));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return clic; })) << "the creation never waited for the data server";
     EXPECT_FALSE(actifApres) << "the web service still runs after the click";

@@ -62,48 +62,31 @@ namespace fenetre_ouverte {
 // that a row whose window holds the service fails in seconds.
 constexpr int DelaiLigneMs = 20000;
 
-struct FenetreOuverte : qztest::ProgrammeLoopback {
-    TEcranClientNouveau* fenetre = nullptr;
+struct FenetreOuverte : qztest::FenetreLoopback {
     TEcranLicence* licence = nullptr;
     TFicheNetClient* net = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
     // Each modal window as it shows (not the waiting windows), and what the
     // test does with it (default: closes it).
     std::vector<QPointer<QWidget>> vues;
     std::function<void(QWidget&)> surModale;
-    QTimer guetteur;
 
     void SetUp() override
     {
         qztest::AjouterLecteur(graine);
-        if (!demarrerFenetre())
+        captures = "fenetre-";
+        ouvrirProgramme();
+        if (!fenetre)
             return;
-        fenetre = application->EcranClient();
         licence = application->EcranLicence();
         net = application->NetClient();
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(fenetre && licence && net && serviceWeb);
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
-        guetteur.start(5);
+        ASSERT_TRUE(licence && net);
     }
 
-    void TearDown() override
-    {
-        guetteur.stop();
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    static QWidget* modale()
-    {
-        QWidget* m = QApplication::activeModalWidget();
-        return m && m->isVisible() ? m : nullptr;
-    }
+    static QWidget* modale() { return qztest::modaleOuverte(); }
 
     bool attente(const QWidget* w) const { return w == fenetre->FichePatience() || w == PatienceGlobale; }
 
-    void guetter()
+    void guetter() override
     {
         QWidget* m = modale();
         if (!m || attente(m) || std::find(vues.begin(), vues.end(), m) != vues.end())
@@ -114,8 +97,6 @@ struct FenetreOuverte : qztest::ProgrammeLoopback {
         else
             m->close();
     }
-
-    TypeEtatClient etat() { return application->Session().EtatClient(); }
 
     // The tab of that name in the main window's tab bar.
     TGraphicTab* onglet(const char* nom) const
@@ -131,46 +112,6 @@ struct FenetreOuverte : qztest::ProgrammeLoopback {
         EXPECT_TRUE(tab && tab->isVisible()) << nom;
         if (tab)
             QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(8, tab->height() / 2));
-    }
-
-
-    // The screen as the user sees it: the main window, what shows over it.
-    // `legende`, when given, is written in a band under the screen (what a
-    // capture cannot show: a call's answer).
-    void capturerEcran(const std::string& nom, const std::string& legende = {})
-    {
-        QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (!legende.empty()) {
-            QImage avecBande(ecran.width(), ecran.height() + 24, QImage::Format_RGB32);
-            avecBande.fill(Qt::white);
-            QPainter p(&avecBande);
-            p.drawImage(0, 0, ecran);
-            p.setPen(Qt::black);
-            p.drawText(QRect(6, ecran.height(), ecran.width() - 12, 24), Qt::AlignVCenter | Qt::AlignLeft,
-                       QString::fromStdString(legende));
-            p.end();
-            ecran = avecBande;
-        }
-        {
-            QPainter p(&ecran);
-            std::vector<QWidget*> dessus;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != fenetre && w->windowType() != Qt::ToolTip)
-                    dessus.push_back(w);
-            // The form, then the windows over it, the modal ones last and the
-            // one that has the input (shown last) over them.
-            std::stable_sort(dessus.begin(), dessus.end(), [this](QWidget* a, QWidget* b) {
-                const auto rang = [this](QWidget* w) {
-                    return w == licence ? 0 : w == modale() ? 3 : w->isModal() ? 2 : 1;
-                };
-                return rang(a) < rang(b);
-            });
-            for (QWidget* w : dessus)
-                p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
-        }
-        const auto dossier = qztest::binaryDir() / "captures";
-        std::filesystem::create_directories(dossier);
-        ecran.save(QString::fromStdString((dossier / ("fenetre-" + nom + ".png")).string()));
     }
 };
 
@@ -335,8 +276,7 @@ TEST_P(ServiceSousFenetreRoute, TheCallIsAnsweredWhileTheWindowShows)
     if (IsSkipped() || HasFatalFailure())
         return;
     const CasService& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(connecter(c.utilisateur));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return serviceWeb->Module().ServeurActif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier(c.utilisateur));
     // Yes in a confirmation would act: the call's answer closes the window.
     surModale = [&](QWidget& m) { appelerSous(m, c); };
     QPointer<QMenu> menu;
@@ -423,12 +363,6 @@ struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
     // The waits for the server's host record and for the identification
     // that began, as the log says.
     int fichesPlanifiees = 0, identificationsPlanifiees = 0;
-
-    void TearDown() override
-    {
-        DefinirSortieJournal({});
-        FenetreOuverte::TearDown();
-    }
 
     // The program's clock, and the last check of a step's limit it planned.
     TDateTime maintenant = Now();

@@ -172,11 +172,8 @@ QWidget* vueOuverte(TEcranClientNouveau* fenetre)
     return m;
 }
 
-struct FenetreSansBoucleRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Cas> {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
+struct FenetreSansBoucleRoute : qztest::FenetreLoopback, ::testing::WithParamInterface<Cas> {
     std::unique_ptr<TFicheParametresClient> parametres;
-    QTimer guetteur;
     // The windows shown since the gesture; the row's own (the first).
     std::vector<QPointer<QWidget>> vues;
     bool gesteFait = false, gesteRevenu = false, attenteLevee = false;
@@ -205,30 +202,15 @@ struct FenetreSansBoucleRoute : qztest::ProgrammeLoopback, ::testing::WithParamI
         autre.DefinirNom("Autre");
         autre.DefinirPort("49301");
         graine.profiles.push_back(autre);
-        if (!demarrerFenetre())
-            return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
-        guetteur.start(5);
+        ouvrirProgramme();
     }
 
     void TearDown() override
     {
         guetteur.stop();
-        if (serveur) {
-            serveur->setAnswerDelay({});
-            serveur->setLog({});
-        }
         parametres.reset();
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
+        qztest::FenetreLoopback::TearDown();
     }
-
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
 
     std::string identifiants() const
     {
@@ -274,7 +256,7 @@ struct FenetreSansBoucleRoute : qztest::ProgrammeLoopback, ::testing::WithParamI
     // From any loop: a window shown after the gesture is the row's (the
     // first) or one too many (closed). The row's window is held open until
     // both calls are answered (or the row's deadline), then used.
-    void guetter()
+    void guetter() override
     {
         suivre();
         if (titreCoupe.isEmpty() && !titreEntier())

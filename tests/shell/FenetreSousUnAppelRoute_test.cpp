@@ -56,7 +56,6 @@ namespace fenetre_sous_appel {
 // the hang guard, so that a row whose window holds the service fails in
 // seconds.
 constexpr int DelaiLigneMs = 15000;
-constexpr std::uint32_t CreationMatiere = 0x800E0100;
 
 // A window of the program, as a click opens it.
 enum class Genre {
@@ -119,25 +118,14 @@ struct Cas {
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << nomGenre(c.genre) << nomAttente(c.attente); }
 
-QWidget* modaleOuverte()
-{
-    QWidget* m = QApplication::activeModalWidget();
-    return m && m->isVisible() ? m : nullptr;
-}
+using qztest::modaleOuverte;
 
-struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Cas> {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
-    QTimer guetteur;
+struct FenetreSousUnAppelRoute : qztest::FenetreSousAttente, ::testing::WithParamInterface<Cas> {
     // The window of the row once it shows, and what was true then.
     QPointer<QWidget> vue;
     bool vueMontree = false;
-    bool repondusALOuverture = false, repondusSousFenetre = false, attenteLevee = false, enTraitementALOuverture = true;
+    bool repondusALOuverture = false, repondusSousFenetre = false, enTraitementALOuverture = true;
     QString titreALOuverture;
-    // The calls: the one that waits for the data server, the one behind it.
-    std::unique_ptr<qztest::RawHttpClient> premier, second;
-    QElapsedTimer depuisLaReponse; // since the data server answered
-    qint64 delaiPremier = -1, delaiSecond = -1;
     bool clicFait = false, clicRevenu = false;
     QString titreApresClic;
     std::vector<std::string> fautes;
@@ -147,30 +135,9 @@ struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParam
     void SetUp() override
     {
         qztest::AjouterLecteur(graine);
-        if (!demarrerFenetre())
-            return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
-        guetteur.start(5);
+        captures = "fenetre-sous-un-appel-";
+        ouvrirProgramme();
     }
-
-    void TearDown() override
-    {
-        guetteur.stop();
-        if (serveur) {
-            serveur->setAnswerDelay({});
-            serveur->setLog({});
-        }
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
-    TypeEtatClient etat() { return application->Session().EtatClient(); }
 
     // The credentials of the user logged in.
     std::string identifiants() const
@@ -179,45 +146,9 @@ struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParam
                                                          : ConstruireIdentifiantsHttp("SPR", "");
     }
 
-    // A call sent on a connection opened for it: opened at the start of
-    // the row, it would wait for the wait under the click, which a busy
-    // machine may bring past the header's deadline.
-    bool envoyer(std::unique_ptr<qztest::RawHttpClient>& client, const std::string& requete)
-    {
-        client = std::make_unique<qztest::RawHttpClient>(serviceWeb->Module().PortEcoute());
-        return client->connected() && client->send(requete);
-    }
-
-    // Follows the calls: the time each took from the data server's answer.
-    void suivre()
-    {
-        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
-            if (!client || *delai >= 0)
-                continue;
-            client->drain();
-            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid())
-                *delai = depuisLaReponse.elapsed();
-        }
-    }
-    bool repondus()
-    {
-        suivre();
-        return delaiPremier >= 0 && delaiSecond >= 0;
-    }
-
-    // The data server lets the held answer (or the base's closing) go.
-    void leverAttente()
-    {
-        if (attenteLevee)
-            return;
-        attenteLevee = true;
-        depuisLaReponse.start();
-        serveur->answerHeld();
-    }
-
     // The window of the row: from its own loop, once both calls are
     // answered (or at the row's deadline), it is captured and used.
-    void guetter()
+    void guetter() override
     {
         suivre();
         QWidget* m = modaleOuverte();
@@ -315,31 +246,14 @@ struct FenetreSousUnAppelRoute : qztest::ProgrammeLoopback, ::testing::WithParam
         }
     }
 
-    // The main window and what shows over it. `legende`: a band under
-    // it (what a capture cannot show: the calls' answers).
+    // The screen, the calls' answers in a band under it.
     void capturer(const std::string& nom)
     {
-        QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const std::string legende = "Appels : " +
-                                    (delaiPremier >= 0 ? std::to_string(delaiPremier) + " ms" : std::string("sans r\u00e9ponse")) +
-                                    ", " +
-                                    (delaiSecond >= 0 ? std::to_string(delaiSecond) + " ms" : std::string("sans r\u00e9ponse")) +
-                                    " apr\u00e8s la r\u00e9ponse du serveur de donn\u00e9es";
-        QImage avecBande(ecran.width(), ecran.height() + 24, QImage::Format_RGB32);
-        avecBande.fill(Qt::white);
-        {
-            QPainter p(&avecBande);
-            p.drawImage(0, 0, ecran);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != fenetre && w->isModal())
-                    p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
-            p.setPen(Qt::black);
-            p.drawText(QRect(6, ecran.height(), ecran.width() - 12, 24), Qt::AlignVCenter | Qt::AlignLeft,
-                       QString::fromStdString(legende));
-        }
-        const auto dossier = qztest::binaryDir() / "captures";
-        std::filesystem::create_directories(dossier);
-        avecBande.save(QString::fromStdString((dossier / ("fenetre-sous-un-appel-" + nom + ".png")).string()));
+        const auto delai = [](qint64 ms) {
+            return ms >= 0 ? std::to_string(ms) + " ms" : std::string("sans r\u00e9ponse");
+        };
+        capturerEcran(nom, "Appels : " + delai(delaiPremier) + ", " + delai(delaiSecond) +
+                               " apr\u00e8s la r\u00e9ponse du serveur de donn\u00e9es");
     }
 };
 
@@ -355,8 +269,7 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
         return;
     const Cas& c = GetParam();
     TSessionClient& session = application->Session();
-    ASSERT_NO_FATAL_FAILURE(connecter(c.genre == Genre::MessageOnglet ? "lec" : "spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier(c.genre == Genre::MessageOnglet ? "lec" : "spr"));
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     if (deverrouillage(c.genre))
@@ -364,9 +277,8 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
     ASSERT_EQ(fenetre->Verrouille(), deverrouillage(c.genre));
     const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
 
-    const std::string lecture = soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants());
-    const std::string ecriture =
-        soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants());
+    const std::string lecture = soapbrut::nombreMatieres(identifiants());
+    const std::string ecriture = soapbrut::creationTenue(identifiants());
     // From the wait: the read behind, then the click.
     const auto sousLAttente = [&] {
         if (c.attente == Attente::Rechargement) {
@@ -392,26 +304,10 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
         }
         leverAttente();
     };
-    bool poste = false;
     if (c.attente == Attente::Rechargement) {
-        // Another client's exclusive mode ends with its changes kept: the
-        // base is read again, its closing's answer held (the program waits
-        // for it once the data server holds it).
-        serveur->setBaseClosingDelay(-1);
-        serveur->setLog([&](const std::string& ligne) {
-            if (poste || ligne.find("base-closing answer held") == std::string::npos)
-                return;
-            poste = true;
-            QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-        });
-        serveur->announceValidatedRelease();
+        tenirRechargement(sousLAttente);
     } else {
-        serveur->setAnswerDelay([&](const loopback::Request& r) {
-            if (r.code != CreationMatiere)
-                return 0;
-            QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-            return -1;
-        });
+        tenirCreation(sousLAttente);
         EXPECT_TRUE(envoyer(premier, ecriture));
     }
     ASSERT_TRUE(qztest::attendreProgramme([&] { return clicFait; })) << "the wait never came";
@@ -432,11 +328,7 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
     EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();
     EXPECT_FALSE(titreALOuverture.contains(attenteFenetre)) << titreALOuverture.toStdString();
     // Nothing lost: the creation made, the read answered.
-    EXPECT_TRUE(premier->received().starts_with("HTTP/1.1 200 OK")) << premier->received();
-    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(premier->received())), "") << premier->received();
-    EXPECT_TRUE(second->received().starts_with("HTTP/1.1 200 OK")) << second->received();
-    EXPECT_EQ(premier->received().find("Fault>"), std::string::npos) << premier->received();
-    EXPECT_EQ(second->received().find("Fault>"), std::string::npos) << second->received();
+    verifierReponses();
     // What the window did.
     const auto texte = [&] { return fenetre->LabelTitre->text(); };
     switch (c.genre) {
@@ -490,8 +382,7 @@ TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const QString attenteFenetre = TexteCleQ("EcrClientNouveauFenetreApresAppel");
     const auto sousLAttente = [&] {
         clicFait = true;
@@ -499,17 +390,11 @@ TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
         clicRevenu = true;
         titreApresClic = fenetre->LabelTitre->text();
         fenetre->SetVerrouille(true);
-        EXPECT_TRUE(envoyer(second, soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants())));
+        EXPECT_TRUE(envoyer(second, soapbrut::nombreMatieres(identifiants())));
         leverAttente();
     };
-    serveur->setAnswerDelay([&](const loopback::Request& r) {
-        if (r.code != CreationMatiere)
-            return 0;
-        QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
-        return -1;
-    });
-    EXPECT_TRUE(envoyer(premier, soapbrut::postSoap("PortMatieres", "CreerMatiere",
-                                                    "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants())));
+    tenirCreation(sousLAttente);
+    EXPECT_TRUE(envoyer(premier, soapbrut::creationTenue(identifiants())));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return clicRevenu && repondus(); }, 2 * DelaiLigneMs))
         << "answers " << delaiPremier << " ms, " << delaiSecond << " ms";
     EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();

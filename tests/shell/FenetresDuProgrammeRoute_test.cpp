@@ -42,29 +42,7 @@ namespace fenetres_du_programme {
 
 QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").simplified(); }
 
-struct FenetresDuProgramme : qztest::ProgrammeLoopback {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
-
-    void SetUp() override
-    {
-        if (!demarrerFenetre())
-            return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        InstallerInterfaceFenetree();
-    }
-
-    void TearDown() override
-    {
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    TypeEtatClient etat() { return application->Session().EtatClient(); }
-
+struct FenetresDuProgramme : qztest::FenetreSousAttente {
     // The visible skinned dialog whose text holds `t`, null when none.
     static TOLCustomBoiteDeDialogue* dialogueAvec(const QString& t)
     {
@@ -82,7 +60,6 @@ struct FenetresDuProgramme : qztest::ProgrammeLoopback {
 // well inside the hang guard, so that a row whose window holds the
 // service fails in seconds.
 constexpr int DelaiLigneMs = 15000;
-constexpr std::uint32_t CreationMatiere = 0x800E0100;
 const char* const TexteMessageServeur = "Sauvegarde du serveur de donn\xE9" "es \xE0 midi.";
 
 enum class Fenetre {
@@ -109,27 +86,11 @@ std::string nomCas(const Cas& c)
 void PrintTo(const Cas& c, std::ostream* os) { *os << nomCas(c); }
 
 struct FenetreDuProgrammeSousUneAttente : FenetresDuProgramme, ::testing::WithParamInterface<Cas> {
-    QTimer guetteur;
     QPointer<TOLCustomBoiteDeDialogue> vue; // freed once closed
     bool vueMontree = false;
     bool ouverteALaFin = false; // the window still open when all was answered
-    std::unique_ptr<qztest::RawHttpClient> premier, second;
-    QElapsedTimer depuisLaReponse; // since the data server answered
-    qint64 delaiPremier = -1, delaiSecond = -1, delaiPublication = -1;
-    bool attenteLevee = false;
+    qint64 delaiPublication = -1;
     std::vector<std::string> fautes;
-
-    void TearDown() override
-    {
-        guetteur.stop();
-        if (serveur) {
-            serveur->setAnswerDelay({});
-            serveur->setLog({});
-        }
-        FenetresDuProgramme::TearDown();
-    }
-
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
 
     // What the window of the row says.
     QString texteFenetre() const
@@ -152,7 +113,7 @@ struct FenetreDuProgrammeSousUneAttente : FenetresDuProgramme, ::testing::WithPa
 
     // What the data server's answer brings: the calls answered, or the
     // login's end and the base published.
-    bool suivre()
+    bool venu()
     {
         if (!depuisLaReponse.isValid())
             return false;
@@ -161,33 +122,24 @@ struct FenetreDuProgrammeSousUneAttente : FenetresDuProgramme, ::testing::WithPa
                 delaiPublication = depuisLaReponse.elapsed();
             return delaiPublication >= 0;
         }
-        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
-            if (*delai >= 0)
-                continue;
-            client->drain();
-            if (client->completeAnswer() > 0 || client->ended())
-                *delai = depuisLaReponse.elapsed();
-        }
-        return delaiPremier >= 0 && delaiSecond >= 0;
+        return repondus();
     }
 
     // From the window's own loop: once it shows, the data server answers;
     // it stays open until what the answer brings has come (or the row's
     // deadline has passed), then its Fermer button closes it.
-    void guetter()
+    void guetter() override
     {
         if (vueMontree || !dialogueAvec(texteFenetre()))
             return;
         vue = dialogueAvec(texteFenetre());
         vueMontree = true;
-        attenteLevee = true;
-        depuisLaReponse.start();
-        serveur->answerHeld();
+        leverAttente();
         QPointer<TOLCustomBoiteDeDialogue> q = vue;
         auto* suivi = new QTimer(vue);
         suivi->setInterval(5);
         QObject::connect(suivi, &QTimer::timeout, [this, q, suivi] {
-            const bool fini = suivre();
+            const bool fini = venu();
             if (!fini && depuisLaReponse.elapsed() < DelaiLigneMs)
                 return;
             suivi->stop();
@@ -209,29 +161,17 @@ TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
     if (IsSkipped() || HasFatalFailure())
         return;
     const Cas& c = GetParam();
-    QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
-    guetteur.start(5);
     const std::string identifiants = ConstruireIdentifiantsHttp("SPR", "");
     if (c.attente == Attente::Ecriture) {
-        ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
-        const std::uint16_t port = serviceWeb->Module().PortEcoute();
-        premier = std::make_unique<qztest::RawHttpClient>(port);
-        second = std::make_unique<qztest::RawHttpClient>(port);
-        ASSERT_TRUE(premier->connected() && second->connected());
+        ASSERT_NO_FATAL_FAILURE(publier("spr"));
+        ASSERT_NO_FATAL_FAILURE(ouvrirAppels());
         // Under the write's wait: the read comes whole and waits for its
         // turn, then the data server sends the window.
-        serveur->setAnswerDelay([&](const loopback::Request& r) {
-            if (r.code != CreationMatiere)
-                return 0;
-            QTimer::singleShot(0, fenetre, [&] {
-                EXPECT_TRUE(second->send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants)));
-                QTimer::singleShot(0, fenetre, [&] { envoyerFenetre(); });
-            });
-            return -1;
+        tenirCreation([&] {
+            EXPECT_TRUE(second->send(soapbrut::nombreMatieres(identifiants)));
+            QTimer::singleShot(0, fenetre, [&] { envoyerFenetre(); });
         });
-        EXPECT_TRUE(premier->send(soapbrut::postSoap(
-            "PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants)));
+        EXPECT_TRUE(premier->send(soapbrut::creationTenue(identifiants)));
     } else {
         // The user list after the login held; the window comes while the
         // program waits for it.
@@ -251,7 +191,7 @@ TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
     if (c.attente == Attente::Ecriture) {
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return suivre(); }, 2 * DelaiLigneMs));
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return venu(); }, 2 * DelaiLigneMs));
         EXPECT_TRUE(ouverteALaFin) << "the calls were answered " << delaiPremier << " ms and " << delaiSecond
                                    << " ms after the data server, once the window had closed";
         std::printf("[ latency  ] calls answered %lld ms and %lld ms after the data server\n",
@@ -261,7 +201,7 @@ TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
             EXPECT_EQ(client->received().find("Fault>"), std::string::npos) << client->received();
         }
     } else {
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return suivre(); }, 2 * DelaiLigneMs)) << int(etat());
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return venu(); }, 2 * DelaiLigneMs)) << int(etat());
         EXPECT_TRUE(ouverteALaFin) << "the login ended and the base was published " << delaiPublication
                                    << " ms after the data server, once the window had closed";
         std::printf("[ latency  ] base published %lld ms after the data server\n",
@@ -269,7 +209,7 @@ TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
         // The service answers.
         qztest::RawHttpClient appel(serviceWeb->Module().PortEcoute());
         ASSERT_TRUE(appel.connected());
-        EXPECT_TRUE(appel.send(soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants)));
+        EXPECT_TRUE(appel.send(soapbrut::nombreMatieres(identifiants)));
         ASSERT_TRUE(qztest::attendreProgramme([&] {
             appel.drain();
             return appel.completeAnswer() > 0 || appel.ended();

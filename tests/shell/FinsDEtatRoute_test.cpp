@@ -51,8 +51,7 @@
 
 namespace {
 
-struct FinsDEtatRoute : qztest::ProgrammeLoopback {
-    TEcranClientNouveau* fenetre = nullptr;
+struct FinsDEtatRoute : qztest::FenetreLoopback {
     TEcranLicence* licence = nullptr;
     TFicheNetClient* net = nullptr;
     QWidget* attente = nullptr;
@@ -75,37 +74,23 @@ struct FinsDEtatRoute : qztest::ProgrammeLoopback {
     // closes it); `capture`, when set, names the screen saved as it shows.
     std::function<void(QWidget&)> surModale;
     std::string capture;
-    QTimer guetteur;
     std::vector<QPointer<QWidget>> dejaVus;
 
-    void TearDown() override
-    {
-        guetteur.stop();
-        DefinirSortieJournal({});
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
+    // Each test starts the program itself (lancer).
+    void SetUp() override {}
 
     // The windowed program, messages as its dialogs; `avant` sets the data
     // server up before the program starts.
     bool lancer(const std::function<void()>& avant = {})
     {
-        preparer(platform::ApplicationKind::Windowed);
-        if (IsSkipped() || HasFatalFailure())
+        ouvrirProgramme(false, avant);
+        if (!fenetre)
             return false;
-        if (avant)
-            avant();
-        construire({"quarzel-svcw"});
-        demarrer();
-        fenetre = application->EcranClient();
         licence = application->EcranLicence();
         net = application->NetClient();
-        if (!fenetre || !licence || !net)
+        if (!licence || !net)
             return false;
         attente = fenetre->FichePatience();
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
-        guetteur.start(5);
         return true;
     }
 
@@ -124,13 +109,9 @@ struct FinsDEtatRoute : qztest::ProgrammeLoopback {
 
     static QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").simplified(); }
 
-    static QWidget* modale()
-    {
-        QWidget* m = QApplication::activeModalWidget();
-        return m && m->isVisible() ? m : nullptr;
-    }
+    static QWidget* modale() { return qztest::modaleOuverte(); }
 
-    void guetter()
+    void guetter() override
     {
         // The messages and the password dialogs (not the progress windows).
         QWidget* m = modale();

@@ -8,29 +8,42 @@
 #include "platform/MessageLoop.h"
 #include "platform/SettingsStore.h"
 #include "runtime/InterfaceUtilisateur.h"
+#include "runtime/Journal.h"
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/ModulesProgramme.h"
 #include "shell/SessionClient.h"
+#include "shell/fenetres/EcrClientNouveau.h"
 #include "shell/fenetres/EcrLicences.h"
+#include "tests/shell/SoapBrut.h"
 #include "tests/support/ApplicationWidgets.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
 #include "ui/controles/OLControleCollectionAffichage.h"
 #include "ui/controles/OLbsSkinCtrls.h"
+#include "ui/service/InterfaceFenetree.h"
+#include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -133,12 +146,15 @@ struct ProgrammeLoopback : ::testing::Test {
     }
 
     // The windowed program as it runs: prepared, built and started; false
-    // when the test was skipped or failed on the way.
-    bool demarrerFenetre()
+    // when the test was skipped or failed on the way. `avant` sets the data
+    // server up before the program starts.
+    bool demarrerFenetre(const std::function<void()>& avant = {})
     {
         preparer(platform::ApplicationKind::Windowed);
         if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
             return false;
+        if (avant)
+            avant();
         construire({"quarzel-svcw"});
         demarrer();
         return true;
@@ -204,6 +220,228 @@ struct ProgrammeLoopback : ::testing::Test {
         platform::SettingsStore::setFolders("", "");
         TInstanceApplicationOstral::DefinirLigneCommande(std::vector<std::string>{});
         platform::MessageLoop::resetQuit();
+    }
+};
+
+// The data server's request that creates a subject: the write the route
+// tests hold to make the program wait.
+constexpr std::uint32_t CreationMatiere = 0x800E0100;
+
+// The modal window that shows, null when none.
+inline QWidget* modaleOuverte()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->isVisible() ? m : nullptr;
+}
+
+// The windowed program as the operator meets it: started, its main window
+// and its web service's module at hand, its messages shown as its dialogs.
+// From then on guetter() runs every 5 ms, in whatever loop runs (a
+// window's own included). What a fixture sets up beside the program (a
+// watch of its own, a clock, a seed) is its own; what it shares with the
+// others is here, so that a new table of windows is a row of a fixture.
+struct FenetreLoopback : ProgrammeLoopback {
+    TEcranClientNouveau* fenetre = nullptr;
+    TModuleServiceWeb* serviceWeb = nullptr;
+    // The journal's lines, when ouvrirProgramme() was asked to keep them.
+    std::vector<std::string> journal;
+    QTimer guetteur;
+    // The screens are saved as build/test/captures/<captures><name>.png.
+    std::string captures;
+
+    static constexpr bool GarderJournal = true;
+
+    void SetUp() override { ouvrirProgramme(); }
+
+    // The program started (demarrerFenetre, `avant` first), the messages
+    // as dialogs, the watch running; `garderJournal`: the journal's lines
+    // kept in `journal` rather than written out. Returns with fenetre null
+    // when the test was skipped or failed on the way.
+    void ouvrirProgramme(bool garderJournal = false, const std::function<void()>& avant = {})
+    {
+        if (!demarrerFenetre(avant))
+            return;
+        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
+        ASSERT_TRUE(serviceWeb);
+        ASSERT_TRUE(application->EcranClient());
+        if (garderJournal)
+            DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
+        InstallerInterfaceFenetree();
+        QObject::connect(&guetteur, &QTimer::timeout, [this] { guetter(); });
+        guetteur.start(5);
+        fenetre = application->EcranClient();
+    }
+
+    // The fixture's watch: the windows that show, what the row waits for.
+    virtual void guetter() {}
+
+    void TearDown() override
+    {
+        guetteur.stop();
+        // The data server's hooks may hold the test's own variables.
+        if (serveur) {
+            serveur->setAnswerDelay({});
+            serveur->setLog({});
+        }
+        DefinirSortieJournal({});
+        InstallerInterfaceUtilisateur(nullptr);
+        ProgrammeLoopback::TearDown();
+    }
+
+    bool actif() const { return serviceWeb->Module().ServeurActif(); }
+    TypeEtatClient etat() const { return application->Session().EtatClient(); }
+
+    // Logs in as `code` (connecter) and waits until the web service runs.
+    void publier(const std::string& code)
+    {
+        ASSERT_NO_FATAL_FAILURE(connecter(code));
+        ASSERT_TRUE(attendreProgramme([&] { return actif(); }));
+    }
+
+    // The journal's lines from the n-th on that hold `texte`.
+    int lignes(const std::string& texte, std::size_t depuis = 0) const
+    {
+        int n = 0;
+        for (std::size_t i = depuis; i < journal.size(); ++i)
+            n += journal[i].find(texte) != std::string::npos;
+        return n;
+    }
+    // The journal's last lines, for a failure's message.
+    std::string dernieresLignes(std::size_t combien = 10) const
+    {
+        std::string t;
+        for (std::size_t i = journal.size() > combien ? journal.size() - combien : 0; i < journal.size(); ++i)
+            t += "\n  " + journal[i];
+        return t;
+    }
+
+    // The data server holds its answer to a subject's creation; `sousLAttente`
+    // runs from the program's wait for it (queued to the main window), and
+    // the data server answers once the test says (answerHeld).
+    void tenirCreation(std::function<void()> sousLAttente)
+    {
+        serveur->setAnswerDelay([this, sousLAttente = std::move(sousLAttente)](const loopback::Request& r) {
+            if (r.code != CreationMatiere)
+                return 0;
+            QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+            return -1;
+        });
+    }
+
+    // Another client's exclusive mode ends with its changes kept: the base
+    // is read again, the data server holding its answer to the base's
+    // closing (the program waits for it once the data server holds it);
+    // `sousLAttente` runs once from that wait, and the data server answers
+    // once the test says (answerHeld).
+    void tenirRechargement(std::function<void()> sousLAttente)
+    {
+        serveur->setBaseClosingDelay(-1);
+        serveur->setLog([this, sousLAttente = std::move(sousLAttente), poste = false](const std::string& ligne) mutable {
+            if (poste || ligne.find("base-closing answer held") == std::string::npos)
+                return;
+            poste = true;
+            QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
+        });
+        serveur->announceValidatedRelease();
+    }
+
+    // The screen as the user sees it, saved under `nom`: the main window,
+    // the identification form, the other windows, the modal ones and last
+    // the one that has the input (shown last) over them; `legende`, when
+    // given, in a band under it (what a capture cannot show: the calls'
+    // answers).
+    void capturerEcran(const std::string& nom, const std::string& legende = {})
+    {
+        const QImage fond = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int bande = legende.empty() ? 0 : 24;
+        QImage ecran(fond.width(), fond.height() + bande, QImage::Format_RGB32);
+        ecran.fill(Qt::white);
+        QPainter p(&ecran);
+        p.drawImage(0, 0, fond);
+        if (bande) {
+            p.setPen(Qt::black);
+            p.drawText(QRect(6, fond.height(), fond.width() - 12, bande), Qt::AlignVCenter | Qt::AlignLeft,
+                       QString::fromStdString(legende));
+        }
+        std::vector<QWidget*> dessus;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != fenetre && w->windowType() != Qt::ToolTip)
+                dessus.push_back(w);
+        const auto rang = [this](QWidget* w) {
+            return w == application->EcranLicence() ? 0 : w == modaleOuverte() ? 3 : w->isModal() ? 2 : 1;
+        };
+        std::stable_sort(dessus.begin(), dessus.end(), [&](QWidget* a, QWidget* b) { return rang(a) < rang(b); });
+        for (QWidget* w : dessus)
+            p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
+        p.end();
+        const auto dossier = binaryDir() / "captures";
+        std::filesystem::create_directories(dossier);
+        ecran.save(QString::fromStdString((dossier / (captures + nom + ".png")).string()));
+    }
+};
+
+// A window met while two calls wait for the data server: the first, the
+// write it holds (tenirCreation); the second, a call behind it. Each is
+// timed from the data server's answer, once the row lets it go.
+struct FenetreSousAttente : FenetreLoopback {
+    std::unique_ptr<RawHttpClient> premier, second;
+    QElapsedTimer depuisLaReponse; // since the data server answered
+    qint64 delaiPremier = -1, delaiSecond = -1;
+    bool attenteLevee = false;
+
+    // Both calls' connections, opened on the web service's port.
+    void ouvrirAppels()
+    {
+        const std::uint16_t port = serviceWeb->Module().PortEcoute();
+        premier = std::make_unique<RawHttpClient>(port);
+        second = std::make_unique<RawHttpClient>(port);
+        ASSERT_TRUE(premier->connected() && second->connected());
+    }
+
+    // A call sent on a connection opened for it: opened at the start of
+    // the row, it would wait for the wait under the window, which a busy
+    // machine may bring past the header's deadline.
+    bool envoyer(std::unique_ptr<RawHttpClient>& client, const std::string& requete)
+    {
+        client = std::make_unique<RawHttpClient>(serviceWeb->Module().PortEcoute());
+        return client->connected() && client->send(requete);
+    }
+
+    // The data server lets the held answer (or the base's closing) go.
+    void leverAttente()
+    {
+        if (attenteLevee)
+            return;
+        attenteLevee = true;
+        depuisLaReponse.start();
+        serveur->answerHeld();
+    }
+
+    // Follows the calls: the time each took from the data server's answer.
+    void suivre()
+    {
+        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
+            if (!client || *delai >= 0)
+                continue;
+            client->drain();
+            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid())
+                *delai = depuisLaReponse.elapsed();
+        }
+    }
+    bool repondus()
+    {
+        suivre();
+        return delaiPremier >= 0 && delaiSecond >= 0;
+    }
+
+    // Both answered whole: 200, no fault, the write's return given.
+    void verifierReponses() const
+    {
+        EXPECT_TRUE(premier->received().starts_with("HTTP/1.1 200 OK")) << premier->received();
+        EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(premier->received())), "") << premier->received();
+        EXPECT_EQ(premier->received().find("Fault>"), std::string::npos) << premier->received();
+        EXPECT_TRUE(second->received().starts_with("HTTP/1.1 200 OK")) << second->received();
+        EXPECT_EQ(second->received().find("Fault>"), std::string::npos) << second->received();
     }
 };
 

@@ -98,79 +98,43 @@ const Cas Cas_[] = {
     {"MessageSilent", Fenetre::Message, Reponse::Muette},
 };
 
-QWidget* modaleOuverte()
-{
-    QWidget* m = QApplication::activeModalWidget();
-    return m && m->isVisible() ? m : nullptr;
-}
+using qztest::modaleOuverte;
 
-struct ReconnexionSousFenetreRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Cas> {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
-    std::vector<std::string> journal;
-    QTimer guetteur;
-    std::function<void()> guetter;
+struct ReconnexionSousFenetreRoute : qztest::FenetreLoopback, ::testing::WithParamInterface<Cas> {
+    // The row's watch, set by the test.
+    std::function<void()> guetLigne;
     std::function<bool(const QString&)> ouvrirDossier;
 
     void SetUp() override
     {
         qztest::AjouterLecteur(graine);
-        if (!demarrerFenetre())
+        captures = "reconnexion-sous-fenetre-";
+        ouvrirProgramme(GarderJournal);
+        if (!fenetre)
             return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
-        InstallerInterfaceFenetree();
         ouvrirDossier = TEcranClientNouveau::OuvrirDossier();
         TEcranClientNouveau::OuvrirDossier() = [](const QString&) { return false; };
-        QObject::connect(&guetteur, &QTimer::timeout, [this] {
-            if (guetter)
-                guetter();
-        });
-        guetteur.start(5);
+    }
+
+    void guetter() override
+    {
+        if (guetLigne)
+            guetLigne();
     }
 
     void TearDown() override
     {
         guetteur.stop();
-        guetter = nullptr;
+        guetLigne = nullptr;
         if (fenetre)
             TEcranClientNouveau::OuvrirDossier() = ouvrirDossier;
-        DefinirSortieJournal({});
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
+        qztest::FenetreLoopback::TearDown();
         ParametresClientServeur::Recharger();
     }
 
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
-    TypeEtatClient etat() { return application->Session().EtatClient(); }
     bool journalise(const std::string& debut) const
     {
         return std::any_of(journal.begin(), journal.end(), [&](const std::string& l) { return l.starts_with(debut); });
-    }
-    std::string dernieresLignes() const
-    {
-        std::string t;
-        for (std::size_t i = journal.size() > 10 ? journal.size() - 10 : 0; i < journal.size(); ++i)
-            t += "\n  " + journal[i];
-        return t;
-    }
-
-    // The screen as the user sees it: the main window, what shows over it.
-    void capturerEcran(const std::string& nom)
-    {
-        QImage ecran = fenetre->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        {
-            QPainter p(&ecran);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != fenetre && (w->isModal() || w == application->EcranLicence()))
-                    p.drawPixmap(w->mapToGlobal(QPoint()) - fenetre->mapToGlobal(QPoint()), w->grab());
-        }
-        const auto dossier = qztest::binaryDir() / "captures";
-        std::filesystem::create_directories(dossier);
-        ecran.save(QString::fromStdString((dossier / ("reconnexion-sous-fenetre-" + nom + ".png")).string()));
     }
 
     // The click that opens the row's window (its loop runs inside).
@@ -224,8 +188,7 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
     const Cas& c = GetParam();
     TSessionClient& session = application->Session();
     TFicheNetClient* net = application->NetClient();
-    ASSERT_NO_FATAL_FAILURE(connecter("lec"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("lec"));
     // The padlock asks for the password over the plannings' screen.
     if (c.fenetre == Fenetre::Cadenas) {
         ASSERT_TRUE(fenetre->AfficherOnglet("PLANGS", "ACCES", false, false));
@@ -236,7 +199,7 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
 
     // The loss; its alert closed as a person does.
     std::vector<QPointer<QWidget>> fermees;
-    guetter = [&] {
+    guetLigne = [&] {
         if (QWidget* m = modaleOuverte(); m && dynamic_cast<TOLCustomBoiteDeDialogue*>(m)) {
             fermees.emplace_back(m);
             m->close();
@@ -288,7 +251,7 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
     QPointer<QWidget> laFenetre;
     QElapsedTimer ouverture;
     std::int64_t apres = -1;
-    guetter = [&] {
+    guetLigne = [&] {
         // (Once the tabs of the connection are placed: the users' tab
         // takes clicks then.)
         if (!ouverte && net->EtapeAttendue().starts_with("liste des profils serveur") && !PlacementEnCours) {

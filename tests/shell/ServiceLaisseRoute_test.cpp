@@ -59,63 +59,27 @@ const Cas Cas_[] = {
     {"SamePlanningOpenedAgainRunning", Route::MemePlanning, false},
 };
 
-struct ServiceLaisseRoute : qztest::ProgrammeLoopback, ::testing::WithParamInterface<Cas> {
-    TEcranClientNouveau* fenetre = nullptr;
-    TModuleServiceWeb* serviceWeb = nullptr;
-    std::vector<std::string> journal;
+struct ServiceLaisseRoute : qztest::FenetreLoopback, ::testing::WithParamInterface<Cas> {
     // The messages seen: a question is answered Yes, any other closed.
     std::vector<QPointer<QWidget>> vues;
-    QTimer guetteur;
 
     void SetUp() override
     {
-        if (!demarrerFenetre())
+        captures = "service-laisse-";
+        ouvrirProgramme(GarderJournal);
+    }
+
+    void guetter() override
+    {
+        QWidget* m = qztest::modaleOuverte();
+        auto* b = dynamic_cast<TOLCustomBoiteDeDialogue*>(m);
+        if (!b || std::find(vues.begin(), vues.end(), m) != vues.end())
             return;
-        fenetre = application->EcranClient();
-        ASSERT_TRUE(fenetre);
-        serviceWeb = dynamic_cast<TModuleServiceWeb*>(application->ServiceWeb());
-        ASSERT_TRUE(serviceWeb);
-        DefinirSortieJournal([this](NiveauJournal, const std::string& ligne) { journal.push_back(ligne); });
-        InstallerInterfaceFenetree();
-        QObject::connect(&guetteur, &QTimer::timeout, [this] {
-            QWidget* m = QApplication::activeModalWidget();
-            auto* b = dynamic_cast<TOLCustomBoiteDeDialogue*>(m);
-            if (!b || !b->isVisible() || std::find(vues.begin(), vues.end(), m) != vues.end())
-                return;
-            vues.emplace_back(m);
-            if (b->Bouton(OLBYes))
-                b->Bouton(OLBYes)->Click();
-            else
-                b->close();
-        });
-        guetteur.start(5);
-    }
-
-    void TearDown() override
-    {
-        guetteur.stop();
-        DefinirSortieJournal({});
-        InstallerInterfaceUtilisateur(nullptr);
-        qztest::ProgrammeLoopback::TearDown();
-    }
-
-    bool actif() const { return serviceWeb->Module().ServeurActif(); }
-    TypeEtatClient etat() { return application->Session().EtatClient(); }
-    // The log lines from the n-th on that hold `texte`.
-    int lignes(const std::string& texte, std::size_t depuis = 0) const
-    {
-        int n = 0;
-        for (std::size_t i = depuis; i < journal.size(); ++i)
-            n += journal[i].find(texte) != std::string::npos;
-        return n;
-    }
-    // The last lines of the log, for a failure's message.
-    std::string dernieresLignes() const
-    {
-        std::string t;
-        for (std::size_t i = journal.size() > 8 ? journal.size() - 8 : 0; i < journal.size(); ++i)
-            t += "\n  " + journal[i];
-        return t;
+        vues.emplace_back(m);
+        if (b->Bouton(OLBYes))
+            b->Bouton(OLBYes)->Click();
+        else
+            b->close();
     }
 };
 
@@ -125,8 +89,7 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
         return;
     const Cas& c = GetParam();
     TSessionClient& session = application->Session();
-    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
     const std::int32_t planning = session.NumeroPlanningCourant;
     ASSERT_NE(planning, 0);
     const std::uint16_t portHttp = serviceWeb->Module().PortEcoute();
@@ -216,11 +179,7 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
     }
     ASSERT_EQ(session.NumeroPlanningCourant, planning);
     const QString titre = fenetre->LabelTitre->text();
-    {
-        const auto dossier = qztest::binaryDir() / "captures";
-        std::filesystem::create_directories(dossier);
-        fenetre->grab().save(QString::fromStdString((dossier / (std::string("service-laisse-") + c.nom + ".png")).string()));
-    }
+    capturerEcran(c.nom);
     if (c.arrete) {
         EXPECT_FALSE(actif()) << "the web service started again";
         EXPECT_EQ(serviceWeb->Module().PortEcoute(), 0);
@@ -244,7 +203,7 @@ TEST_P(ServiceLaisseRoute, TheWebServiceStaysAsTheOperatorLeftItWhenTheBaseIsRea
         EXPECT_TRUE(titre.contains(TexteCleQ("EcrSvcWPrincipalBasePubliee") + " SPR")) << titre.toStdString();
         // A call is answered (SPR's credentials, no password).
         qztest::RawHttpClient version(serviceWeb->Module().PortEcoute());
-        ASSERT_TRUE(version.send(soapbrut::postSoap("PortAdmin", "Version", {}, "Basic U1BSOg==")));
+        ASSERT_TRUE(version.send(soapbrut::postSoap("PortAdmin", "Version", {}, soapbrut::Spr)));
         // Served from the program's idle pass: waited for in its loop.
         ASSERT_TRUE(qztest::attendreProgramme([&] {
             version.drain();

@@ -29,6 +29,21 @@ inline std::string postSoap(const std::string& port, const std::string& operatio
            "Content-Length: " + std::to_string(corps.size()) + "\r\n\r\n" + corps;
 }
 
+// The Authorization value of SPR, without a password.
+inline const std::string Spr = "Basic U1BSOg==";
+
+// The route tests' write, a subject's creation (the call the data server
+// is made to hold), and their read, the subjects' count, with the
+// credentials given (ABC's when none).
+inline std::string creationTenue(const std::string& autorisation = "Basic QUJDOlNFQ1JFVA==")
+{
+    return postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", autorisation);
+}
+inline std::string nombreMatieres(const std::string& autorisation = "Basic QUJDOlNFQ1JFVA==")
+{
+    return postSoap("PortMatieres", "NombreMatieres", {}, autorisation);
+}
+
 // The body of an HTTP answer.
 inline std::string corps(const std::string& reponse)
 {
