@@ -18,7 +18,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -125,7 +127,7 @@ TEST_F(HttpServerPlaces, AKeptAliveConnectionWhoseNextRequestWaitsUnreadIsNotIdl
     std::unique_ptr<RawHttpClient> tenu;
     ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
     std::vector<int> decalages; // descriptors kept, so that each try's sockets have others
-    for (int essai = 0; essai < 16; ++essai) {
+    for (int essai = 0; essai < 64; ++essai) {
         SCOPED_TRACE(essai);
         decalages.push_back(::eventfd(0, EFD_CLOEXEC));
         RawHttpClient garde(serveur->port());
@@ -178,59 +180,92 @@ TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
     serveur->setLimits(limites);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        refus.clear();
-        std::unique_ptr<RawHttpClient> tenu;
-        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
-        auto attente = std::make_unique<RawHttpClient>(serveur->port());
-        if (!c.envoye.empty()) {
-            ASSERT_TRUE(attente->send(c.envoye));
-        }
-        ASSERT_TRUE(Arrive(*attente));
-        // In the room, what it sent looked at.
-        ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 1; }));
-        for (int i = 0; i < 5; ++i)
-            qztest::pumpEvents(1);
-        ASSERT_EQ(serveur->wholeWaitingConnections(), c.envoye.ends_with("\r\n\r\n") ? 1u : 0u);
-        if (c.fin == Fin::Reinitialise) {
-            const linger sansAttente{1, 0};
-            ::setsockopt(attente->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
-            attente.reset();
-        } else {
-            ::shutdown(attente->fd(), SHUT_WR);
-        }
-        if (c.reponse.empty()) {
-            // Gone from the room before any wait of its own is over.
-            ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 0; }));
-            EXPECT_TRUE(refus.empty()) << "turned away rather than seen gone";
-            if (attente) {
-                ASSERT_TRUE(attente->waitClosed());
-                EXPECT_EQ(attente->received(), "");
+        // A try in which the machine held the test for half the waiting
+        // one's own wait (1 s for a part of a request, 2 s for a whole one)
+        // or more, between two of its looks, and which found it turned away,
+        // tells nothing: run again. An idle machine fails it at once.
+        for (int essai = 0;; ++essai) {
+            auto derniere = std::chrono::steady_clock::now();
+            std::chrono::steady_clock::duration tenue{};
+            const auto regarder = [&] {
+                const auto maintenant = std::chrono::steady_clock::now();
+                tenue = std::max(tenue, maintenant - derniere);
+                derniere = maintenant;
+            };
+            refus.clear();
+            std::unique_ptr<RawHttpClient> tenu;
+            ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+            regarder();
+            tenue = {};
+            auto attente = std::make_unique<RawHttpClient>(serveur->port());
+            if (!c.envoye.empty()) {
+                ASSERT_TRUE(attente->send(c.envoye));
             }
-        } else {
-            // Whole by its end: it waits for a place as a whole request,
-            // rather than for the rest of it until its second is over.
+            ASSERT_TRUE(Arrive(*attente));
+            // In the room, what it sent looked at.
             ASSERT_TRUE(pumpUntil([&] {
-                attente->drain();
-                return serveur->wholeWaitingConnections() == 1 || attente->ended();
+                regarder();
+                return serveur->waitingConnections() == 1;
             }));
-            EXPECT_NE(attente->received(), Occupe);
-            Liberer();
-            ASSERT_TRUE(attente->waitClosed());
-            EXPECT_EQ(attente->received().substr(0, attente->received().find("\r\n")), c.reponse)
-                << attente->received();
-            EXPECT_TRUE(refus.empty());
+            for (int i = 0; i < 5; ++i) {
+                qztest::pumpEvents(1);
+                regarder();
+            }
+            const bool entiere = c.envoye.ends_with("\r\n\r\n");
+            ASSERT_EQ(serveur->wholeWaitingConnections(), entiere ? 1u : 0u);
+            if (c.fin == Fin::Reinitialise) {
+                const linger sansAttente{1, 0};
+                ::setsockopt(attente->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+                attente.reset();
+            } else {
+                ::shutdown(attente->fd(), SHUT_WR);
+            }
+            std::string recu;
+            if (c.reponse.empty()) {
+                // Gone from the room before any wait of its own is over.
+                ASSERT_TRUE(pumpUntil([&] {
+                    regarder();
+                    return serveur->waitingConnections() == 0;
+                }));
+                if (attente) {
+                    ASSERT_TRUE(attente->waitClosed());
+                    recu = attente->received();
+                }
+            } else {
+                // Whole by its end: it waits for a place as a whole request,
+                // rather than for the rest of it until its second is over.
+                ASSERT_TRUE(pumpUntil([&] {
+                    regarder();
+                    attente->drain();
+                    return serveur->wholeWaitingConnections() == 1 || attente->ended();
+                }));
+                Liberer();
+                ASSERT_TRUE(attente->waitClosed());
+                recu = attente->received();
+            }
+            if (!tenues.empty())
+                Liberer();
+            ASSERT_TRUE(tenu->waitClosed());
+            ASSERT_TRUE(
+                pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+            const bool renvoye = !refus.empty() || recu == Occupe;
+            if (renvoye && tenue >= std::chrono::milliseconds(entiere ? 1000 : 500) && essai < 4) {
+                std::printf("the machine held the test %lld ms: again\n",
+                            static_cast<long long>(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(tenue).count()));
+                continue;
+            }
+            EXPECT_FALSE(renvoye) << "turned away rather than seen as it is: " << recu;
+            EXPECT_EQ(recu.substr(0, recu.find("\r\n")), c.reponse) << recu;
+            break;
         }
-        if (!tenues.empty())
-            Liberer();
-        ASSERT_TRUE(tenu->waitClosed());
-        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
     }
 }
 
 namespace {
 
 // The server as the acceptor sees it, reduced to one open connection: kept
-// alive and idle for long, its socket empty when its place was looked at
+// alive and idle for 2 s, its socket empty when its place was looked at
 // (what the server's look at its place says); a socket of a pair, whose
 // other end is the client's.
 class HoteUneInactive : public platform::HttpAcceptorHost {
@@ -246,7 +281,7 @@ public:
         Place p;
         p.reading = true;
         p.betweenRequests = true;
-        p.progressAt = std::chrono::steady_clock::now() - std::chrono::hours(1);
+        p.progressAt = std::chrono::steady_clock::now() - std::chrono::seconds(2);
         p.paceDue = std::chrono::steady_clock::time_point::max();
         return p;
     }
@@ -289,6 +324,10 @@ TEST(HttpAcceptorInactive, AnIdleConnectionClosedForANewcomerIsToldSoWhenItsNext
         platform::HttpServerLimits limites;
         limites.maxConnections = 1;
         limites.lingerMs = 100;
+        // Idle (past its moment), not stalled (within the header's
+        // deadline): closed as idle, not refused as stalled.
+        limites.idleGraceMs = 0;
+        limites.headerTimeoutMs = 600000;
         auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
         const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in a{};

@@ -5036,8 +5036,10 @@ TEST_F(RouteHttp, A401KeepsItsConnectionBelowTheBoundAndClosesItAtTheBound)
         const std::string reponse = k.takeAnswer();
         SCOPED_TRACE(reponse);
         EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
-        EXPECT_EQ(reponse.find("Connection: keep-alive\r\n") != std::string::npos, c.garde);
         EXPECT_EQ(reponse.find("Connection: Close\r\n") != std::string::npos, !c.garde);
+        // (A connection kept where it should close would wait for its
+        // keep-alive time below.)
+        ASSERT_EQ(reponse.find("Connection: keep-alive\r\n") != std::string::npos, c.garde);
         if (c.garde) {
             // The call with credentials on the same connection.
             ASSERT_TRUE(k.send(Post("<g/>", Autorise() + "SOAPAction: g\r\n")));
