@@ -700,8 +700,14 @@ bool HttpAcceptor::makeRoom()
         }
         if (!p.reading)
             continue;
-        // Its socket empty, as the place says (see HttpAcceptorHost::Place).
-        if (p.betweenRequests && (!idle || p.progressAt < idleSince)) {
+        // Its socket empty, as the place says (see HttpAcceptorHost::Place),
+        // and idle for more than a moment (HttpServerLimits::idleGraceMs):
+        // its client's next request may be on its way (the call it makes
+        // once it has read the answer, its credentials after a 401), and
+        // would meet the close. A newcomer waits for that moment in the
+        // room meanwhile (within its own wait for a place).
+        if (p.betweenRequests && now - p.progressAt >= std::chrono::milliseconds(limits_.idleGraceMs) &&
+            (!idle || p.progressAt < idleSince)) {
             idle = i;
             idleSince = p.progressAt;
         }
@@ -747,8 +753,9 @@ void HttpAcceptor::closeIdle(std::size_t index)
     // A kept-alive connection waiting for its next request, nothing of it
     // read nor in its socket, gives its place before any connection that
     // works (reads a request within its pace, holds one, or is answered),
-    // and after those behind their pace (see makeRoom): the one idle
-    // longest first (it began to wait at its last progress), closed at
+    // and after those behind their pace (see makeRoom), once idle for more
+    // than a moment: the one idle longest first (it began to wait at its
+    // last progress), closed at
     // once, as an idle kept-alive connection may be: its client opens
     // another, as after any such close. Bytes of its next request that came
     // since its place was looked at make it told why it goes.

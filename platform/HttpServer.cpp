@@ -1767,6 +1767,11 @@ std::size_t HttpServer::connectionCount() const { return d->connections.size(); 
 std::uint64_t HttpServer::refusedAccepts() const { return d->acceptor.refusedAccepts(); }
 bool HttpServer::acceptPaused() const { return d->acceptor.paused(); }
 std::size_t HttpServer::waitingConnections() const { return d->acceptor.waiting(); }
+bool HttpServer::nearBound() const
+{
+    const auto bound = static_cast<std::size_t>(std::max(d->limits.maxConnections, 0));
+    return bound > 0 && (d->connections.size() >= bound || d->acceptor.waiting() > 0);
+}
 
 std::size_t HttpServer::wholeWaitingConnections() const { return d->acceptor.wholeWaiting(); }
 std::size_t HttpServer::waitingRoomPlaces() const { return d->acceptor.roomPlaces(); }

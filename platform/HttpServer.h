@@ -182,6 +182,10 @@ struct HttpServerLimits {
     // The time without a caller turned away that ends an episode of them
     // (see HttpServer::onTurnedAway).
     int turnedAwayQuietMs = 5000;
+    // At the bound, a kept-alive connection idle for less than this since
+    // its last answer is not closed to make room: its client's next request
+    // (the call with credentials after a 401) may be on its way.
+    int idleGraceMs = 1000;
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).
     int listenBacklog = 0;
@@ -365,6 +369,9 @@ public:
     // Newcomers waiting for a place at the bound, and those of them whose
     // request was seen whole in their socket: for tests and diagnostics.
     std::size_t waitingConnections() const;
+    // The open connections fill the bound, or newcomers wait for a place:
+    // a kept-alive answer then holds a place another caller waits for.
+    bool nearBound() const;
     std::size_t wholeWaitingConnections() const;
     // The newcomers that may wait for a place at the bound, or linger
     // refused, at once (see HttpServerLimits::waitingRoom): set when the

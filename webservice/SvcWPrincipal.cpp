@@ -750,7 +750,11 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
 
     if (connexion.Erreur401EnAttente) {
         ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
-        if (connexion.RepondreErreur401(LingerTimeout))
+        // At the bound, or close to it, the connection is not kept for the
+        // call with credentials: it takes a new one (through the waiting
+        // room), rather than keep a place its client may find closed to
+        // make room when it sends that call.
+        if (connexion.RepondreErreur401(serveur_->nearBound() ? 0 : LingerTimeout))
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
         return true;
     }

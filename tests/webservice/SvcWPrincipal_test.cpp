@@ -3338,7 +3338,23 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         std::string recu;
         bool fermee = false, reinitialisee = false;
     };
-    std::vector<Lente> lentes(static_cast<std::size_t>(c.borne - (c.retenu ? 1 : 0)));
+    // A caller kept alive between two requests took its place before the
+    // slow ones: its 401 went out below the bound (at the bound, a 401
+    // closes its connection).
+    std::unique_ptr<RawHttpClient> garde;
+    if (c.bon == Bon::GardeEntreDeux) {
+        garde = std::make_unique<RawHttpClient>(Port(), bonne.c_str());
+        ASSERT_TRUE(garde->send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            garde->drain();
+            return garde->completeAnswer() > 0 || garde->ended();
+        }));
+        const std::string reponse = garde->takeAnswer();
+        ASSERT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
+        ASSERT_NE(reponse.find("Connection: keep-alive\r\n"), std::string::npos) << reponse;
+    }
+    std::vector<Lente> lentes(static_cast<std::size_t>(c.borne - (c.retenu ? 1 : 0) - (garde ? 1 : 0)));
     // The steady ones send from a thread of their own, as remote clients
     // do: they keep their rate whatever this loop does.
     qztest::SteadySender regulier;
@@ -3393,8 +3409,8 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     // at once.
     const bool goutte = c.lent == Lent::EnteteGoutte || c.lent == Lent::CorpsGoutte || c.lent == Lent::GrosCorpsLent ||
                         c.lent == Lent::CorpsApresReponse || c.lent == Lent::RafaleGoutte;
-    // Behind their pace by then: 1 s, and 1 s more a 512 bytes, from the
-    // part's beginning, but a burst buys at most 2 s from its coming (a
+    // Behind their pace by then: 1 s, and 1 s more a 512 bytes (counted to
+    // the byte), from the part's beginning, but a burst buys at most 2 s from its coming (a
     // byte now and then adds nothing to it); the steady ones below the pace
     // lose a quarter of a second each second from those 2 s. The steady
     // ones above it come to as many seconds past their burst, a little
@@ -3402,7 +3418,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const auto enRetard = [&](std::uint64_t plus) {
         return std::chrono::milliseconds(c.lent == Lent::SousLeRythme ? 8000
                                          : rafale                     ? 2000
-                                                                      : 1000 * static_cast<std::int64_t>(1 + plus / 512)) +
+                                                                      : 1000 + static_cast<std::int64_t>(plus) * 1000 / 512) +
                std::chrono::milliseconds(c.lent == Lent::AuRythme ? 500 : 100);
     };
     // What a slow one closed got: the 503, whole; or, lingering after its
@@ -3611,29 +3627,23 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
         break;
     }
     case Bon::GardeEntreDeux: {
-        // A call without credentials: 401 kept alive, then the call again
-        // on the same connection, once another caller has come.
-        RawHttpClient garde(Port(), bonne.c_str());
-        ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
-        ASSERT_TRUE(pumpUntil([&] {
-            suivre();
-            PasseInactive();
-            return garde.completeAnswer() > 0 || garde.closedByPeer();
-        }));
-        EXPECT_EQ(StatusLine(garde.takeAnswer()), "HTTP/1.1 401 Unauthorized");
+        // The call without credentials answered 401 and kept alive before
+        // the slow ones came (above), idle since: another caller takes the
+        // place of a slow one, not its own; then the call again on the same
+        // connection.
         RawHttpClient autre(Port(), bonne.c_str());
         ASSERT_TRUE(autre.send(manuel));
         ASSERT_TRUE(attendreFin(autre));
         ASSERT_TRUE(servi(autre)) << autre.received();
-        ASSERT_FALSE(garde.closedByPeer());
-        ASSERT_TRUE(garde.send(Post("<g/>", Autorise() + "SOAPAction: g\r\n")));
+        ASSERT_FALSE(garde->closedByPeer()) << garde->received() << ::testing::PrintToString(journal);
+        ASSERT_TRUE(garde->send(Post("<g/>", Autorise() + "SOAPAction: g\r\n")));
         ASSERT_TRUE(pumpUntil([&] {
             suivre();
             PasseInactive();
-            return garde.completeAnswer() > 0 || garde.closedByPeer();
+            return garde->completeAnswer() > 0 || garde->closedByPeer();
         }));
-        EXPECT_EQ(Body(garde.takeAnswer()), "<r a=\"g\"><g/></r>");
-        poussees = 2;
+        EXPECT_EQ(Body(garde->takeAnswer()), "<r a=\"g\"><g/></r>");
+        poussees = 1;
         break;
     }
     }
@@ -4843,8 +4853,10 @@ struct CasAssaillants {
 class RouteHttpAssaillants : public RouteHttp, public ::testing::WithParamInterface<CasAssaillants> {};
 
 // At the bound, kept-alive connections waiting for their next request give
-// their places to callers at once (closed, their clients open new ones,
-// nothing they sent is lost), and clients that burst and re-open leave a
+// their places to callers once idle for more than a moment (closed, their
+// clients open new ones, nothing they sent is lost; those clients' next
+// 401s close their connections, at the bound), and clients that burst and
+// re-open leave a
 // caller sending its call at once a place within its wait: each of ten
 // callers, one after the other, has its answer.
 TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces)
@@ -4860,16 +4872,29 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
                                  ? "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
                                        "SOAPAction: a\r\nContent-Length: 1048576\r\n\r\n"
                                  : Post("<i/>", "SOAPAction: i\r\n");
+    // The idle ones kept alive: their 401s went out below the bound (at
+    // the bound, a 401 closes its connection), which then comes down to
+    // its row's, every connection of theirs still open.
+    const bool inactives = c.genre == GenreAssaillant::Inactives;
+    if (inactives) {
+        auto limites = serveur.limits();
+        limites.maxConnections = c.nombre + 1;
+        serveur.setLimits(limites);
+    }
     AssaillantsBorne assaillants(Port(), c.genre, c.nombre, c.plusieursAdresses, sans,
                                  c.identifiants ? Post("<i/>", Autorise() + "SOAPAction: i\r\n") : std::string());
     // Every place held: by idle ones, each answered once; or by bursts,
     // the first of them pushed out already.
     ASSERT_TRUE(pumpUntil([&] {
         PasseInactive();
-        return serveur.connectionCount() == static_cast<std::size_t>(c.borne) &&
-               (c.genre == GenreAssaillant::Inactives ? assaillants.reponses401 >= c.borne
-                                                      : assaillants.occupes >= c.borne);
+        return serveur.connectionCount() == static_cast<std::size_t>(inactives ? c.nombre : c.borne) &&
+               (inactives ? assaillants.reponses401 >= c.nombre : assaillants.occupes >= c.borne);
     }));
+    if (inactives) {
+        auto limites = serveur.limits();
+        limites.maxConnections = c.borne;
+        serveur.setLimits(limites);
+    }
     const std::string bonne = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
     // (A caller turned away while the machine held the server a second
     // of its wait or more is followed by another.)
@@ -4921,17 +4946,24 @@ INSTANTIATE_TEST_SUITE_P(
         CasAssaillants{"idle_kept_alive_with_credentials_from_ten_at_the_bound_of_10", GenreAssaillant::Inactives,
                        true, true, 10, 100},
         CasAssaillants{"bursting_and_reopening_300_at_the_bound_of_100", GenreAssaillant::Rafales, false, true, 100,
-                       300}),
+                       300},
+        CasAssaillants{"bursting_and_reopening_100_at_the_bound_of_10", GenreAssaillant::Rafales, false, true, 10,
+                       100}),
     [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
 
 // At the bound, of the kept-alive connections waiting for their next
-// request, the one idle longest gives its place to a newcomer, closed at
-// once (its client read its answer, nothing more); the others keep theirs.
+// request, the one idle longest gives its place to a newcomer once idle for
+// more than a moment, closed at once (its client read its answer, nothing
+// more); the others keep theirs. (Kept alive after their 401 below the
+// bound: at the bound, a 401 closes.)
 TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
 {
     BorneSansDelais();
     Demarrer();
     auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.maxConnections = 4;
+    serveur.setLimits(limites);
     std::vector<std::unique_ptr<RawHttpClient>> gardees;
     for (int i = 0; i < 3; ++i) {
         gardees.push_back(std::make_unique<RawHttpClient>(Port()));
@@ -4945,6 +4977,8 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
         ASSERT_EQ(StatusLine(k.takeAnswer()), "HTTP/1.1 401 Unauthorized") << i;
     }
     ASSERT_EQ(serveur.connectionCount(), 3u);
+    limites.maxConnections = 3;
+    serveur.setLimits(limites);
     RawHttpClient k(Port());
     ASSERT_TRUE(k.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
     ASSERT_TRUE(pumpUntil([&] {
@@ -4958,6 +4992,130 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionIdleLongestGivesItsPlaceClosedAtOnce)
     EXPECT_TRUE(gardees[0]->received().empty()) << gardees[0]->received();
     EXPECT_FALSE(gardees[1]->closedByPeer());
     EXPECT_FALSE(gardees[2]->closedByPeer());
+    module->ArreterServeurHttp();
+}
+
+// Below the bound a 401 keeps its connection for the call with
+// credentials; at the bound (its own connection the last place, or callers
+// waiting for one) it closes it, and that call takes a new connection,
+// through the waiting room, rather than a place a newcomer may close as
+// idle while the call is on its way.
+TEST_F(RouteHttp, A401KeepsItsConnectionBelowTheBoundAndClosesItAtTheBound)
+{
+    struct Cas {
+        const char* nom;
+        int borne;
+        int autres; // places taken by connections that sent nothing yet
+        bool garde;
+    };
+    const Cas cas[] = {
+        {"below_the_bound", 3, 1, true},
+        {"in_the_last_place", 3, 2, false},
+        {"at_a_bound_of_one", 1, 0, false},
+        {"below_a_large_bound", 100, 2, true},
+    };
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto limites = serveur.limits();
+        limites.maxConnections = c.borne;
+        serveur.setLimits(limites);
+        std::vector<std::unique_ptr<RawHttpClient>> autres;
+        for (int i = 0; i < c.autres; ++i)
+            autres.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == autres.size(); }));
+        RawHttpClient k(Port());
+        ASSERT_TRUE(k.send(Post("<g/>", "SOAPAction: g\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.completeAnswer() > 0 || k.ended();
+        }));
+        const std::string reponse = k.takeAnswer();
+        SCOPED_TRACE(reponse);
+        EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
+        EXPECT_EQ(reponse.find("Connection: Close\r\n") != std::string::npos, !c.garde);
+        // (A connection kept where it should close would wait for its
+        // keep-alive time below.)
+        ASSERT_EQ(reponse.find("Connection: keep-alive\r\n") != std::string::npos, c.garde);
+        if (c.garde) {
+            // The call with credentials on the same connection.
+            ASSERT_TRUE(k.send(Post("<g/>", Autorise() + "SOAPAction: g\r\n")));
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.ended();
+        }));
+        EXPECT_EQ(k.received(), c.garde ? Reponse200("text/xml", "<r a=\"g\"><g/></r>") : std::string());
+        EXPECT_FALSE(k.resetByPeer());
+        autres.clear();
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
+    }
+    module->ArreterServeurHttp();
+}
+
+// At the bound, a kept-alive caller whose next request (its call with
+// credentials, after a 401 kept alive below the bound) comes just after a
+// newcomer took the service's look for a place is answered: a connection
+// idle only a moment is not the one closed, and the newcomer waits for the
+// place that call's answer frees. Its moment here outlasts any machine's
+// delay, so that the request comes within it.
+TEST_F(RouteHttp, AKeptAliveCallersNextRequestComingAsANewcomerNeedsAPlaceIsAnswered)
+{
+    BorneSansDelais();
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    auto limites = serveur.limits();
+    limites.idleGraceMs = qztest::DelaiGardeMs;
+    serveur.setLimits(limites);
+    RawHttpClient garde(Port());
+    ASSERT_TRUE(garde.send(Post("<g/>", "SOAPAction: g\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        garde.drain();
+        return garde.completeAnswer() > 0 || garde.ended();
+    }));
+    const std::string reponse = garde.takeAnswer();
+    ASSERT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
+    ASSERT_NE(reponse.find("Connection: keep-alive\r\n"), std::string::npos) << reponse;
+    // The other places taken by uploads within their pace.
+    std::vector<std::unique_ptr<RawHttpClient>> corps;
+    Allure allure;
+    for (int i = 0; i < 2; ++i) {
+        corps.push_back(std::make_unique<RawHttpClient>(Port()));
+        ASSERT_TRUE(corps.back()->send(EnteteCorpsLent() + std::string(512, 'x')));
+        allure.suivre(*corps.back());
+        ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 1 + corps.size(); }));
+    }
+    RawHttpClient nouveau(Port());
+    ASSERT_TRUE(nouveau.send(Post("<n/>", Autorise() + "SOAPAction: n\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        garde.drain();
+        nouveau.drain();
+        return serveur.waitingConnections() == 1 || garde.ended() || nouveau.ended();
+    }));
+    // The call with credentials on the kept connection.
+    EXPECT_TRUE(garde.send(Post("<g/>", Autorise() + "SOAPAction: g\r\n")));
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        garde.drain();
+        return garde.ended();
+    }));
+    EXPECT_EQ(garde.received(), Reponse200("text/xml", "<r a=\"g\"><g/></r>")) << "closed as idle, unanswered";
+    EXPECT_FALSE(garde.resetByPeer());
+    // The newcomer took the place that answer freed (or, on a machine that
+    // held it past its wait, was told the server is busy): answered.
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        nouveau.drain();
+        return nouveau.ended();
+    }));
+    EXPECT_TRUE(nouveau.received() == Reponse200("text/xml", "<r a=\"n\"><n/></r>") || nouveau.received() == Occupe)
+        << nouveau.received();
+    EXPECT_FALSE(nouveau.resetByPeer());
     module->ArreterServeurHttp();
 }
 

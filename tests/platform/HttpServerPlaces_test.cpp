@@ -1,0 +1,361 @@
+// The places of the bound of open connections as the sockets stand: a
+// kept-alive connection whose next request waits unread in its socket is
+// reading that request, not idle; a newcomer waiting for a place that
+// resets its connection, or closes its sending side, is seen at once by the
+// waiting room.
+#include "platform/HttpAcceptor.h"
+#include "platform/HttpServer.h"
+#include "tests/support/ClientHttpBrut.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/sockios.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using platform::HttpConnection;
+using platform::HttpServer;
+using qztest::pumpUntil;
+using qztest::RawHttpClient;
+
+namespace {
+
+std::string Reponse(const std::string& corps, bool garder)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(corps.size()) +
+           (garder ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + corps;
+}
+
+std::string Demande(const std::string& chemin) { return "GET " + chemin + " HTTP/1.1\r\nHost: h\r\n\r\n"; }
+
+const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
+                           "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
+
+// What a client sent has reached the server's side (acknowledged there):
+// loopback delivers at once, this only makes sure. A hang guard only.
+bool Arrive(const RawHttpClient& k)
+{
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    for (int enVol = 1;; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        if (::ioctl(k.fd(), SIOCOUTQ, &enVol) != 0)
+            return false;
+        if (enVol == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > garde)
+            return false;
+    }
+}
+
+class HttpServerPlaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qztest::ensureCoreApplication();
+        // Made once the application is: its notifiers need the loop's.
+        serveur = std::make_unique<HttpServer>();
+        auto limites = serveur->limits();
+        limites.maxConnections = 2;
+        // No deadline closes a connection: only the bound's rule does.
+        limites.headerTimeoutMs = 600000;
+        limites.keepAliveTimeoutMs = 600000;
+        limites.readTimeoutMs = 600000;
+        limites.turnedAwayQuietMs = qztest::DelaiGardeMs; // one episode each, told at the end
+        serveur->setLimits(limites);
+        // "/tenue" is held until the test answers it; "/garde" is answered
+        // with the connection kept alive; any other path with it closed.
+        serveur->onGetDocument = [this](HttpConnection& c) {
+            if (c.path() == "/tenue") {
+                tenues.push_back(c.sharedFromThis());
+                return;
+            }
+            c.sendAnswer(Reponse(c.path(), c.path() == "/garde"), c.path() == "/garde");
+        };
+        serveur->onTurnedAway = [this](HttpServer::TurnedAway why, std::uint64_t, bool ended) {
+            if (!ended)
+                refus.push_back(why);
+        };
+        ASSERT_TRUE(serveur->listen("127.0.0.1", 0));
+    }
+    void TearDown() override { serveur->close(); }
+
+    // A caller whose request the server holds: its place is taken, and
+    // can come free (answered).
+    void Tenir(std::unique_ptr<RawHttpClient>& k)
+    {
+        k = std::make_unique<RawHttpClient>(serveur->port());
+        ASSERT_TRUE(k->send(Demande("/tenue")));
+        ASSERT_TRUE(pumpUntil([&] { return tenues.size() == 1; }));
+    }
+    void Liberer()
+    {
+        tenues.front()->sendAnswer(Reponse("/tenue", false), false);
+        tenues.clear();
+    }
+
+    std::unique_ptr<HttpServer> serveur;
+    std::vector<std::shared_ptr<HttpConnection>> tenues;
+    std::vector<HttpServer::TurnedAway> refus;
+};
+
+} // namespace
+
+// At the bound, a kept-alive connection whose next request came as a
+// newcomer did, both unread when the newcomer is taken, is reading that
+// request: it keeps its place and is answered; the newcomer waits for the
+// place its answer frees. Whether the loop looks at the listening socket or
+// at the connection first depends on the order in which it keeps them: each
+// try on other descriptors.
+TEST_F(HttpServerPlaces, AKeptAliveConnectionWhoseNextRequestWaitsUnreadIsNotIdle)
+{
+    auto limites = serveur->limits();
+    limites.idleGraceMs = 0; // idle at once: only its socket says it is not
+    serveur->setLimits(limites);
+    std::unique_ptr<RawHttpClient> tenu;
+    ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+    std::vector<int> decalages; // descriptors kept, so that each try's sockets have others
+    for (int essai = 0; essai < 64; ++essai) {
+        SCOPED_TRACE(essai);
+        decalages.push_back(::eventfd(0, EFD_CLOEXEC));
+        RawHttpClient garde(serveur->port());
+        ASSERT_TRUE(garde.send(Demande("/garde")));
+        ASSERT_TRUE(garde.waitAnswer());
+        ASSERT_EQ(garde.takeAnswer(), Reponse("/garde", true));
+        // Its next request and a newcomer's, both unread by the loop.
+        ASSERT_TRUE(garde.send(Demande("/suite")));
+        RawHttpClient nouveau(serveur->port());
+        ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
+        ASSERT_TRUE(Arrive(garde));
+        ASSERT_TRUE(Arrive(nouveau));
+        ASSERT_TRUE(garde.waitClosed());
+        EXPECT_EQ(garde.received(), Reponse("/suite", false));
+        ASSERT_TRUE(nouveau.waitClosed());
+        EXPECT_EQ(nouveau.received(), Reponse("/nouveau", false));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 1; }));
+    }
+    for (const int fd : decalages)
+        ::close(fd);
+    EXPECT_TRUE(refus.empty());
+    Liberer();
+}
+
+// A newcomer waiting for a place, seen by the waiting room as its socket
+// changes: one that resets its connection leaves at once (nobody to answer:
+// not counted as turned away, its place in the room free for the next);
+// one that closes its sending side after part of its request is whole
+// (nothing more can come) and is answered as it would be in its place; one
+// that closes it having sent nothing leaves at once.
+TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
+{
+    enum class Fin { Reinitialise, FermeSonCote };
+    struct Cas {
+        const char* nom;
+        std::string envoye;
+        Fin fin;
+        // Answered once a place comes free (else: gone from the room, no
+        // answer, not counted).
+        std::string reponse;
+    };
+    const Cas cas[] = {
+        {"whole_then_reset", Demande("/p"), Fin::Reinitialise, ""},
+        {"part_then_reset", "GET /p HTTP/1.1\r\nHo", Fin::Reinitialise, ""},
+        {"part_then_its_side_closed", "GET /p HTTP/1.1\r\nHo", Fin::FermeSonCote, "HTTP/1.1 400 Bad Request"},
+        {"nothing_then_its_side_closed", "", Fin::FermeSonCote, ""},
+    };
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        // A try in which the machine held the test for half the waiting
+        // one's own wait (1 s for a part of a request, 2 s for a whole one)
+        // or more, between two of its looks, and which found it turned away,
+        // tells nothing: run again. An idle machine fails it at once.
+        for (int essai = 0;; ++essai) {
+            auto derniere = std::chrono::steady_clock::now();
+            std::chrono::steady_clock::duration tenue{};
+            const auto regarder = [&] {
+                const auto maintenant = std::chrono::steady_clock::now();
+                tenue = std::max(tenue, maintenant - derniere);
+                derniere = maintenant;
+            };
+            refus.clear();
+            std::unique_ptr<RawHttpClient> tenu;
+            ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+            regarder();
+            tenue = {};
+            auto attente = std::make_unique<RawHttpClient>(serveur->port());
+            if (!c.envoye.empty()) {
+                ASSERT_TRUE(attente->send(c.envoye));
+            }
+            ASSERT_TRUE(Arrive(*attente));
+            // In the room, what it sent looked at.
+            ASSERT_TRUE(pumpUntil([&] {
+                regarder();
+                return serveur->waitingConnections() == 1;
+            }));
+            for (int i = 0; i < 5; ++i) {
+                qztest::pumpEvents(1);
+                regarder();
+            }
+            const bool entiere = c.envoye.ends_with("\r\n\r\n");
+            ASSERT_EQ(serveur->wholeWaitingConnections(), entiere ? 1u : 0u);
+            if (c.fin == Fin::Reinitialise) {
+                const linger sansAttente{1, 0};
+                ::setsockopt(attente->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+                attente.reset();
+            } else {
+                ::shutdown(attente->fd(), SHUT_WR);
+            }
+            std::string recu;
+            if (c.reponse.empty()) {
+                // Gone from the room before any wait of its own is over.
+                ASSERT_TRUE(pumpUntil([&] {
+                    regarder();
+                    return serveur->waitingConnections() == 0;
+                }));
+                if (attente) {
+                    ASSERT_TRUE(attente->waitClosed());
+                    recu = attente->received();
+                }
+            } else {
+                // Whole by its end: it waits for a place as a whole request,
+                // rather than for the rest of it until its second is over.
+                ASSERT_TRUE(pumpUntil([&] {
+                    regarder();
+                    attente->drain();
+                    return serveur->wholeWaitingConnections() == 1 || attente->ended();
+                }));
+                Liberer();
+                ASSERT_TRUE(attente->waitClosed());
+                recu = attente->received();
+            }
+            if (!tenues.empty())
+                Liberer();
+            ASSERT_TRUE(tenu->waitClosed());
+            ASSERT_TRUE(
+                pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+            const bool renvoye = !refus.empty() || recu == Occupe;
+            if (renvoye && tenue >= std::chrono::milliseconds(entiere ? 1000 : 500) && essai < 4) {
+                std::printf("the machine held the test %lld ms: again\n",
+                            static_cast<long long>(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(tenue).count()));
+                continue;
+            }
+            EXPECT_FALSE(renvoye) << "turned away rather than seen as it is: " << recu;
+            EXPECT_EQ(recu.substr(0, recu.find("\r\n")), c.reponse) << recu;
+            break;
+        }
+    }
+}
+
+namespace {
+
+// The server as the acceptor sees it, reduced to one open connection: kept
+// alive and idle for 2 s, its socket empty when its place was looked at
+// (what the server's look at its place says); a socket of a pair, whose
+// other end is the client's.
+class HoteUneInactive : public platform::HttpAcceptorHost {
+public:
+    int socket = -1;
+    bool sortie = false;
+    int adoptees = 0;
+    std::vector<HttpServer::TurnedAway> refus;
+
+    std::size_t openConnections() const override { return sortie ? 0 : 1; }
+    Place place(std::size_t) const override
+    {
+        Place p;
+        p.reading = true;
+        p.betweenRequests = true;
+        p.progressAt = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+        p.paceDue = std::chrono::steady_clock::time_point::max();
+        return p;
+    }
+    bool mayIdle(std::size_t) const override { return false; }
+    int takeOut(std::size_t) override
+    {
+        sortie = true;
+        return std::exchange(socket, -1);
+    }
+    void turnedAway(HttpServer::TurnedAway why, std::uint64_t, bool ended) override
+    {
+        if (!ended)
+            refus.push_back(why);
+    }
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&) override
+    {
+        ++adoptees;
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+};
+
+} // namespace
+
+// The idle connection closed to make room for a newcomer: bytes of its next
+// request that came after its place was looked at (its client sent it just
+// then) make it told the server is busy, rather than closed on a request
+// nobody answers; with none, it is closed at once, without a byte.
+TEST(HttpAcceptorInactive, AnIdleConnectionClosedForANewcomerIsToldSoWhenItsNextRequestCameMeanwhile)
+{
+    qztest::ensureCoreApplication();
+    for (const bool requete : {true, false}) {
+        SCOPED_TRACE(requete ? "its next request came" : "nothing came");
+        HoteUneInactive hote;
+        int paire[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, paire), 0);
+        hote.socket = paire[0];
+        platform::HttpServerLimits limites;
+        limites.maxConnections = 1;
+        limites.lingerMs = 100;
+        // Idle (past its moment), not stalled (within the header's
+        // deadline): closed as idle, not refused as stalled.
+        limites.idleGraceMs = 0;
+        limites.headerTimeoutMs = 600000;
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(ecoute, 16), 0);
+        ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
+        acceptant->start(ecoute);
+        if (requete) {
+            ASSERT_EQ(::send(paire[1], "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 16);
+        }
+        RawHttpClient nouveau(ntohs(a.sin_port));
+        ASSERT_TRUE(pumpUntil([&] { return hote.adoptees == 1; }));
+        EXPECT_TRUE(hote.sortie);
+        std::string recu;
+        ASSERT_TRUE(pumpUntil([&] {
+            char tampon[256];
+            const ssize_t r = ::recv(paire[1], tampon, sizeof tampon, 0);
+            if (r > 0)
+                recu.append(tampon, static_cast<std::size_t>(r));
+            return r == 0;
+        }));
+        EXPECT_EQ(recu, requete ? Occupe : std::string());
+        ASSERT_EQ(hote.refus.size(), 1u);
+        EXPECT_EQ(hote.refus.front(), HttpServer::TurnedAway::Idle);
+        acceptant.reset();
+        ::close(paire[1]);
+    }
+}
