@@ -388,15 +388,8 @@ void HttpAcceptor::accept()
     // first know of every address that waited.
     listenerPass_ = passes_;
     // A place come free, or given up, goes to the waiting room first: a
-    // newcomer takes none a whole request waits for. While some wait, the
-    // newcomers wait with them, each looked at as it comes, and the room
-    // is placed once all are taken: a newcomer whose request is whole in
-    // its socket (a caller sending at once) ranks with the room's whole
-    // requests (before those taken as whole at WaitingPeekBytes), and all
-    // of them before one not whole yet, however long that one waited. A
-    // place a caller's last connection left goes to its next one, not to
-    // a slow client that waited without a whole request.
-    const bool withTheRoom = !waiting_.empty();
+    // newcomer takes none a whole request waits for.
+    placeWaiting();
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     bool alone = false; // taken alone, without a look at the whole queue
@@ -434,18 +427,6 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        if (withTheRoom) {
-            // A place free now, or one that can come free: in the room.
-            if (!full() || placeCanComeFree()) {
-                wait(fd, peer);
-                if (!waiting_.empty() && waiting_.back().fd == fd)
-                    look(waiting_.size() - 1);
-            } else {
-                refuse(fd, busy_);
-            }
-            ++taken;
-            continue;
-        }
         if (full() && !makeRoom()) {
             // No place now: the waiting room, unless none can come free.
             if (placeCanComeFree())
@@ -457,8 +438,6 @@ void HttpAcceptor::accept()
         }
         fresh[taken++] = host_.adopt(fd, peer);
     }
-    if (withTheRoom)
-        placeWaiting();
     if (taken == AcceptsPerSignal)
         lookInterval_ = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the

@@ -5027,56 +5027,6 @@ TEST_F(RouteHttp, AWaitingRequestWholeByItsLengthGoesBeforeOneTakenAsWholeAt64Ki
     }
 }
 
-// A place that comes free while a slow client waits in the room, its
-// header not whole, goes to a caller that comes after it with its request
-// whole in its socket, not to the slow one: the newcomer is looked at with
-// the room before the room is placed (a caller's next connection takes the
-// place its last one left).
-TEST_F(RouteHttp, APlaceComeFreeGoesToAWholeNewcomerBeforeASlowHeaderThatWaited)
-{
-    BorneSansDelais();
-    bool rejouer = true;
-    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
-        rejouer = false;
-        Demarrer();
-        auto& serveur = module->ServeurHttp();
-        std::vector<std::unique_ptr<RawHttpClient>> appels;
-        ASSERT_NO_FATAL_FAILURE(RetenirAppels(appels, 3, "Connection: close\r\n"));
-        RawHttpClient lent(Port());
-        ASSERT_TRUE(lent.send("POST /Admin HTTP/1.1\r\nHo"));
-        ASSERT_TRUE(pumpUntil([&] { return serveur.waitingConnections() == 1 || lent.closedByPeer(); }));
-        // Answered and closed within the idle pass: its place is free, and
-        // the loop has not looked at the room since.
-        ASSERT_TRUE(PasseInactive());
-        if (serveur.connectionCount() != 2 || lent.closedByPeer()) {
-            // Its answer not sent whole at once, or the slow one's wait
-            // over (a loop stalled for a second): run again.
-            rejouer = true;
-            module->ArreterServeurHttp();
-            return;
-        }
-        RawHttpClient entiere(Port());
-        ASSERT_TRUE(entiere.send(Post("<e/>", Autorise() + "SOAPAction: e\r\n")));
-        const auto place = [&](const RawHttpClient& k) {
-            for (std::size_t i = 0; i < serveur.connectionCount(); ++i)
-                if (serveur.connection(i)->peerPort() == k.localPort())
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(pumpUntil([&] { return place(entiere) || place(lent) || lent.closedByPeer(); }));
-        EXPECT_TRUE(place(entiere));
-        EXPECT_FALSE(place(lent));
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            entiere.drain();
-            return entiere.ended();
-        }));
-        EXPECT_EQ(Body(entiere.received()), "<r a=\"e\"><e/></r>");
-        module->ArreterServeurHttp();
-    }();
-    EXPECT_FALSE(rejouer) << "the loop stalled past the slow one's wait in every round";
-}
-
 // The waiting room sees past a small bound: ten callers come while three
 // calls hold the places; all of them wait for a place, taken from the
 // listening queue and looked at, none left there unseen.
