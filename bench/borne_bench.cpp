@@ -18,6 +18,13 @@
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
 //               [bound (default 100)] [KIND: burst (default), header, body, hold]
+//               [rounds (default 1)]
+//
+// With several rounds, the callers call alone then beside the slow clients
+// in each round, in turn: each round's share (beside over alone) is taken
+// a few seconds apart, so that a change of the machine's load between
+// rounds weighs on both of its runs; then the median of the rounds' shares
+// and of the front end's processor per connection of theirs.
 //
 // Or a flood of another server's port, for the given seconds: 100 bursting
 // clients, 100 holding 63 KiB, and 1,000 bursting clients for a second
@@ -228,6 +235,13 @@ double Processeur(pthread_t fil)
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The system's load average over the last minute.
+double Charge()
+{
+    double charge[1] = {0};
+    return ::getloadavg(charge, 1) == 1 ? charge[0] : 0;
+}
+
 // A flood of another server's port (see the head of this file).
 int Inonder(std::uint16_t port, double secondes)
 {
@@ -265,6 +279,7 @@ int main(int argc, char** argv)
     const int nombre = argc > 2 ? std::atoi(argv[2]) : 100;
     const int borne = argc > 3 ? std::atoi(argv[3]) : 100;
     const std::string genre = argc > 4 ? argv[4] : "burst";
+    const int tours = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     const int appelants = 8;
     QCoreApplication app(argc, argv);
 
@@ -298,25 +313,34 @@ int main(int argc, char** argv)
                                 "\r\nSOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\nContent-Length: " +
                                 std::to_string(EnveloppeBorne.size()) + "\r\n\r\n" + EnveloppeBorne;
 
-    std::vector<Appelant> seuls, aCote;
-    long rouvertes = 0;
-    double processeur = 0; // the front end's, beside the slow clients
+    struct Tour {
+        std::vector<Appelant> seuls, aCote;
+        long rouvertes = 0;
+        double processeur = 0; // the front end's, beside the slow clients
+        double charge = 0;     // the load average at the end of the round
+    };
+    std::vector<Tour> faits(static_cast<std::size_t>(tours));
     const pthread_t principal = pthread_self();
     std::thread pilote([&] {
-        seuls = Appeler(port, requete, appelants, secondes);
-        std::atomic<bool> arret{false};
-        std::atomic<long> compte{0};
-        std::thread rafales([&] { Rafales(port, identifiants, nombre, genre, arret, compte); });
-        // Every place taken, and the first of them pushed out, before the
-        // callers come.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        const long avant = compte;
-        const double debut = Processeur(principal);
-        aCote = Appeler(port, requete, appelants, secondes);
-        processeur = Processeur(principal) - debut;
-        rouvertes = compte - avant;
-        arret = true;
-        rafales.join();
+        for (Tour& t : faits) {
+            t.seuls = Appeler(port, requete, appelants, secondes);
+            std::atomic<bool> arret{false};
+            std::atomic<long> compte{0};
+            std::thread rafales([&] { Rafales(port, identifiants, nombre, genre, arret, compte); });
+            // Every place taken, and the first of them pushed out, before the
+            // callers come.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const long avant = compte;
+            const double debut = Processeur(principal);
+            t.aCote = Appeler(port, requete, appelants, secondes);
+            t.processeur = Processeur(principal) - debut;
+            t.rouvertes = compte - avant;
+            t.charge = Charge();
+            arret = true;
+            rafales.join();
+            // Their refusals' lingering ends before the next round's callers call alone.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
         QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
     });
     app.exec();
@@ -324,24 +348,45 @@ int main(int argc, char** argv)
     module.ArreterServeurHttp();
     std::filesystem::remove_all(dossier);
 
-    std::printf("bound %d, %d callers (a connection per call), %.0f s a run; beside %d slow clients, %s "
-                "(%ld connections of theirs closed or refused while the callers called)\n",
-                borne, appelants, secondes, nombre, genre.c_str(), rouvertes);
-    std::printf("front end's processor beside them: %.2f s a second, %.3f ms per connection of theirs\n",
-                processeur / secondes, rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
-    std::printf("%-8s %12s %12s %8s %10s %10s\n", "caller", "alone /s", "beside /s", "ratio", "503 beside",
-                "other");
-    double totalSeul = 0, totalACote = 0;
-    for (int i = 0; i < appelants; ++i) {
-        const Appelant& s = seuls[static_cast<std::size_t>(i)];
-        const Appelant& a = aCote[static_cast<std::size_t>(i)];
-        const double rs = s.repondus / secondes, ra = a.repondus / secondes;
-        totalSeul += rs;
-        totalACote += ra;
-        std::printf("%-8d %12.1f %12.1f %7.1f%% %10d %10d\n", i + 1, rs, ra, rs > 0 ? 100 * ra / rs : 0.0, a.occupes,
-                    a.autres + s.autres + s.occupes);
+    std::vector<double> parts, parConnexion;
+    for (std::size_t k = 0; k < faits.size(); ++k) {
+        const Tour& t = faits[k];
+        const std::vector<Appelant>& seuls = t.seuls;
+        const std::vector<Appelant>& aCote = t.aCote;
+        const long rouvertes = t.rouvertes;
+        const double processeur = t.processeur;
+        std::printf("round %zu of %zu, load average %.1f\n", k + 1, faits.size(), t.charge);
+        std::printf("bound %d, %d callers (a connection per call), %.0f s a run; beside %d slow clients, %s "
+                    "(%ld connections of theirs closed or refused while the callers called)\n",
+                    borne, appelants, secondes, nombre, genre.c_str(), rouvertes);
+        std::printf("front end's processor beside them: %.2f s a second, %.3f ms per connection of theirs\n",
+                    processeur / secondes, rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
+        std::printf("%-8s %12s %12s %8s %10s %10s\n", "caller", "alone /s", "beside /s", "ratio", "503 beside",
+                    "other");
+        double totalSeul = 0, totalACote = 0;
+        for (int i = 0; i < appelants; ++i) {
+            const Appelant& s = seuls[static_cast<std::size_t>(i)];
+            const Appelant& a = aCote[static_cast<std::size_t>(i)];
+            const double rs = s.repondus / secondes, ra = a.repondus / secondes;
+            totalSeul += rs;
+            totalACote += ra;
+            std::printf("%-8d %12.1f %12.1f %7.1f%% %10d %10d\n", i + 1, rs, ra, rs > 0 ? 100 * ra / rs : 0.0,
+                        a.occupes, a.autres + s.autres + s.occupes);
+        }
+        std::printf("%-8s %12.1f %12.1f %7.1f%%\n", "all", totalSeul, totalACote,
+                    totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+        parts.push_back(totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+        parConnexion.push_back(rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
     }
-    std::printf("%-8s %12.1f %12.1f %7.1f%%\n", "all", totalSeul, totalACote,
-                totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+    if (faits.size() > 1) {
+        const auto mediane = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        std::printf("median of %zu rounds: share %.1f%% (%.1f%% to %.1f%%), front end %.3f ms per connection of "
+                    "theirs\n",
+                    faits.size(), mediane(parts), *std::min_element(parts.begin(), parts.end()),
+                    *std::max_element(parts.begin(), parts.end()), mediane(parConnexion));
+    }
     return 0;
 }

@@ -61,22 +61,28 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frontal_ab  # noqa: E402
 from frontal_ab import ROOT, ab_calls, children, command_name, envelope  # noqa: E402
 
 
-def start(name, build, tools, seed, http_port, data_port, work, out, valgrind=True):
+def start(name, build, tools, seed, http_port, data_port, work, out, valgrind=True, bound=None):
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)  # of the run before
     os.makedirs(os.path.join(folder, "shell"))
     os.makedirs(os.path.join(folder, "tools"))
     wrapper = os.path.join(folder, "shell", "quarzel-svcw")
     with open(wrapper, "w") as f:
+        f.write("#!/bin/sh\n")
+        if bound:
+            # Written where scripts/run put the service's settings, before it reads them.
+            f.write("%s --user 'Software\\Ostral Logiciels\\Quarzel\\Vozevod are' ConnexionsMaximum --int %d\n"
+                    % (os.path.join(tools, "tools", "qz-settings"), bound))
         if valgrind:
-            f.write("#!/bin/sh\nexec valgrind --tool=callgrind --instr-atstart=no --dump-instr=no "
+            f.write("exec valgrind --tool=callgrind --instr-atstart=no --dump-instr=no "
                     "--callgrind-out-file=%s %s \"$@\"\n"
                     % (os.path.join(out, name + "-start.out"), os.path.join(build, "shell", "quarzel-svcw")))
         else:
-            f.write("#!/bin/sh\nexec %s \"$@\"\n" % os.path.join(build, "shell", "quarzel-svcw"))
+            f.write("exec %s \"$@\"\n" % os.path.join(build, "shell", "quarzel-svcw"))
     os.chmod(wrapper, 0o755)
     for tool in ("qz-loopback-server", "qz-seed-gen", "qz-settings"):
         os.symlink(os.path.join(tools, "tools", tool), os.path.join(folder, "tools", tool))
@@ -130,6 +136,35 @@ def flood(tools, port, seconds):
     return out.strip()
 
 
+def idle_connections(port, count, body, operation):
+    """`count` connections, from 127.0.0.2 onwards (250 an address), each
+    making a call without credentials, answered 401 and kept alive (the
+    only answer the service keeps a connection alive after), then left
+    idle; returns them open."""
+    import socket
+    ns = frontal_ab.namespace(operation)
+    request = ("POST /%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: text/xml; charset=utf-8\r\n"
+               "SOAPAction: \"%s#%s\"\r\nContent-Length: %d\r\n\r\n"
+               % (frontal_ab.PORTS[operation], port, ns, operation, len(body))).encode() + body
+    kept = []
+    for i in range(count):
+        s = socket.socket()
+        s.bind(("127.0.0.%d" % (2 + i // 250), 0))
+        s.connect(("127.0.0.1", port))
+        s.sendall(request)
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            answer += s.recv(65536)
+        head, _, rest = answer.partition(b"\r\n\r\n")
+        length = int(re.search(rb"(?i)content-length:\s*(\d+)", head).group(1))
+        while len(rest) < length:
+            rest += s.recv(65536)
+        if not head.startswith(b"HTTP/1.1 401") or not re.search(rb"(?i)connection:\s*keep-alive", head):
+            sys.exit("idle connection %d: not answered and kept alive:\n%s" % (i, head.decode("latin-1")))
+        kept.append(s)
+    return kept
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", default="university")
@@ -143,6 +178,9 @@ def main():
     parser.add_argument("--flood", type=float, default=0, help="seconds of a flood, then each operation again")
     parser.add_argument("--settle", type=float, default=8, help="seconds after the flood before counting again")
     parser.add_argument("--rss", action="store_true", help="no valgrind: the service's resident memory")
+    parser.add_argument("--idle", default=None,
+                        help="with --rss: numbers of idle kept-alive connections, resident memory beside each")
+    parser.add_argument("--bound", type=int, default=None, help="the service's ConnexionsMaximum")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]
@@ -156,6 +194,41 @@ def main():
             f.write(envelope(operation))
     results = {}
     loop = {}
+    if args.rss and args.idle:
+        counts = [int(n) for n in args.idle.split(",")]
+        print("| build | run | " + " | ".join("%d idle (MB)" % n for n in counts) + " | per idle connection (KB) |")
+        print("|---" * (3 + len(counts)) + "|")
+        per = {}
+        for r in range(1, args.runs + 1):
+            for name, build in builds:
+                run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work,
+                                 out, valgrind=False, bound=args.bound)
+                try:
+                    for operation, n in calls:
+                        ab_calls(args.port, operation, n, args.concurrency, os.path.join(work, operation + ".xml"),
+                                 args.addresses)
+                    operation = calls[0][0]
+                    with open(os.path.join(work, operation + ".xml"), "rb") as f:
+                        body = f.read()
+                    sizes = []
+                    for count in counts:
+                        # Opened and measured within the keep-alive wait (10 s).
+                        kept = idle_connections(args.port, count, body, operation)
+                        time.sleep(1)
+                        sizes.append(rss_mb(pid))
+                        for s in kept:
+                            s.close()
+                        time.sleep(1)
+                    slope = 1024 * (sizes[-1] - sizes[0]) / max(1, counts[-1] - counts[0])
+                    per.setdefault(name, []).append(slope)
+                    print("| %s | %d | %s | %.1f |" % (name, r, " | ".join("%.1f" % v for v in sizes), slope),
+                          flush=True)
+                finally:
+                    stop(run)
+        for name, _ in builds:
+            print("%s: %.1f KB per idle connection (median of %d runs)" % (name, statistics.median(per[name]),
+                                                                          len(per[name])))
+        return
     if args.rss:
         print("| build | fresh (MB) | at the flood's end (MB) | %.0f s later (MB) | flood |" % args.settle)
         print("|---|---|---|---|---|")

@@ -23,8 +23,9 @@
 
 namespace platform {
 
-// The fibers ended, with their stacks, kept for the next ones; the one that
-// runs; how many live.
+// The fibers ended, with their stacks, kept for the next ones (their
+// contexts parked in entry(), waiting for a body); the one that runs; how
+// many live.
 struct FiberPool {
     std::vector<Fiber*> free;
     Fiber* current = nullptr;
@@ -49,12 +50,11 @@ struct FiberPool {
     Fiber* take()
     {
         if (!free.empty()) {
+            // Its last body's frames returned (or were unwound by an
+            // exception, which the sanitizer unpoisons): the stack holds
+            // entry()'s frame alone.
             Fiber* f = free.back();
             free.pop_back();
-#if QZ_FIBER_ASAN
-            // What its last fiber's frames left poisoned is no longer theirs.
-            ASAN_UNPOISON_MEMORY_REGION(stackBottom(f), Fiber::StackBytes);
-#endif
             return f;
         }
         const std::size_t bytes = Fiber::GuardBytes + Fiber::StackBytes;
@@ -72,13 +72,16 @@ struct FiberPool {
         return f;
     }
 
+    // Whether a fiber that ends now is kept, its context parked.
+    bool keeps() const { return free.size() < Fiber::PooledStacks; }
+
     void give(Fiber* f)
     {
         f->body_ = nullptr;
         f->failure_ = nullptr;
         f->ended_ = false;
         f->previous_ = nullptr;
-        if (free.size() < Fiber::PooledStacks) {
+        if (f->parked_) {
             free.push_back(f);
             return;
         }
@@ -91,19 +94,29 @@ struct FiberPool {
 
 bool Fiber::start(std::function<void()> body)
 {
+    return begin(std::move(body), nullptr);
+}
+
+bool Fiber::begin(std::function<void()>&& body, FiberGroup* group)
+{
     FiberPool& pool = FiberPool::instance();
     Fiber* f = pool.take();
-    f->body_ = std::move(body);
-    if (getcontext(&f->context_) != 0) {
-        pool.give(f);
-        throw std::bad_alloc();
+    if (!f->parked_) {
+        if (getcontext(&f->context_) != 0) {
+            pool.give(f);
+            throw std::bad_alloc();
+        }
+        f->context_.uc_stack.ss_sp = FiberPool::stackBottom(f);
+        f->context_.uc_stack.ss_size = StackBytes;
+        f->context_.uc_link = nullptr; // the entry never returns: it switches back itself
+        makecontext(&f->context_, &Fiber::entry, 0);
+        pool.starting = f;
     }
-    f->context_.uc_stack.ss_sp = FiberPool::stackBottom(f);
-    f->context_.uc_stack.ss_size = StackBytes;
-    f->context_.uc_link = nullptr; // the entry never returns: it switches back itself
-    makecontext(&f->context_, &Fiber::entry, 0);
+    f->body_ = std::move(body);
+    f->group_ = group;
+    if (group)
+        group->fibers_.push_back(f);
     ++pool.live;
-    pool.starting = f;
     return switchTo(f);
 }
 
@@ -186,14 +199,32 @@ void Fiber::entry()
 #if QZ_FIBER_ASAN
     __sanitizer_finish_switch_fiber(nullptr, &f->resumerBottom_, &f->resumerSize_);
 #endif
-    try {
-        f->body_();
-    } catch (...) {
-        f->failure_ = std::current_exception();
+    for (;;) {
+        try {
+            f->body_();
+        } catch (...) {
+            f->failure_ = std::current_exception();
+        }
+        if (f->group_) {
+            std::erase(f->group_->fibers_, f);
+            f->group_ = nullptr;
+        }
+        // What the body holds goes while its stack is still there.
+        f->body_ = nullptr;
+        f->ended_ = true;
+        f->parked_ = pool.keeps();
+        if (!f->parked_)
+            break;
+        // Parked: the next fiber started on this stack goes on from here.
+#if QZ_FIBER_ASAN
+        void* fakeStack = nullptr;
+        __sanitizer_start_switch_fiber(&fakeStack, f->resumerBottom_, f->resumerSize_);
+#endif
+        swapcontext(&f->context_, &f->resumer_);
+#if QZ_FIBER_ASAN
+        __sanitizer_finish_switch_fiber(fakeStack, &f->resumerBottom_, &f->resumerSize_);
+#endif
     }
-    // What the body holds goes while its stack is still there.
-    f->body_ = nullptr;
-    f->ended_ = true;
 #if QZ_FIBER_ASAN
     // No fake stack kept: this fiber's frames are gone for good.
     __sanitizer_start_switch_fiber(nullptr, f->resumerBottom_, f->resumerSize_);
@@ -204,16 +235,7 @@ void Fiber::entry()
 
 bool FiberGroup::start(std::function<void()> body)
 {
-    return Fiber::start([this, body = std::move(body)] {
-        Fiber* self = Fiber::current();
-        fibers_.push_back(self);
-        struct Out {
-            std::vector<Fiber*>& fibers;
-            Fiber* self;
-            ~Out() { std::erase(fibers, self); }
-        } out{fibers_, self};
-        body();
-    });
+    return Fiber::begin(std::move(body), this);
 }
 
 void FiberGroup::end()

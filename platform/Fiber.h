@@ -17,10 +17,11 @@
 // they are touched, with GuardBytes of inaccessible pages below: a
 // recursion that runs past its stack stops the process on a segmentation
 // fault at the guard instead of writing over memory. The stacks of ended
-// fibers are kept (up to PooledStacks) for the next ones: a call costs no
-// system call for its stack. Under AddressSanitizer every switch is
-// announced to it, so its stack checks (use after return included) hold on
-// every stack.
+// fibers are kept (up to PooledStacks) for the next ones, each with its
+// context parked where its last body ended: a fiber started on it goes on
+// from there, with no context to make and no system call for its stack.
+// Under AddressSanitizer every switch is announced to it, so its stack
+// checks (use after return included) hold on every stack.
 //
 // An exception that escapes a fiber's body never crosses into its resumer:
 // it goes to MessageLoop::handleException once the fiber has ended.
@@ -74,6 +75,8 @@ public:
 private:
     Fiber() = default;
     ~Fiber() = default;
+    // start(), the fiber counted in `group` (if any) until its body ends.
+    static bool begin(std::function<void()>&& body, class FiberGroup* group);
     static void entry();
     // Switches from the code that runs to `fiber`; back when it suspends or
     // ends (true).
@@ -84,14 +87,18 @@ private:
     void* mapping_ = nullptr; // its stack, the guard included
     std::function<void()> body_;
     std::exception_ptr failure_;
+    FiberGroup* group_ = nullptr;
     bool ended_ = false;
     bool suspended_ = false;
+    // Its context waits in entry() for the next body (see FiberPool).
+    bool parked_ = false;
     int loopLevel_ = 0;         // the thread's loop level when it was resumed
     Fiber* previous_ = nullptr; // the fiber that resumed it (null: none)
     // The resumer's stack, for the sanitizer's switch back.
     const void* resumerBottom_ = nullptr;
     std::size_t resumerSize_ = 0;
     friend struct FiberPool;
+    friend class FiberGroup;
 };
 
 // The fibers an object starts for its own work (a call, a list asked of
@@ -113,6 +120,7 @@ public:
     bool empty() const { return fibers_.empty(); }
 
 private:
+    friend class Fiber;
     std::vector<Fiber*> fibers_;
 };
 

@@ -160,6 +160,7 @@ void Pace::begin(std::chrono::steady_clock::time_point now)
     begun_ = now;
     lead_ = due_ = now + PaceInitial;
     count_ = 0;
+    windowAsked_ = false;
 }
 
 void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
@@ -187,7 +188,8 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
         slots_[newest_] = Slot{now, bytes};
         count_ = std::min(count_ + 1, Slots);
     }
-    due_ = std::min(lead_, windowDue());
+    due_ = lead_;
+    windowAsked_ = true;
 }
 
 std::chrono::steady_clock::time_point Pace::windowDue() const

@@ -10,6 +10,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -81,8 +82,16 @@ public:
     // than PaceLead ahead of `now`; and over the last PaceWindow, the
     // bytes must keep the pace up to the last of them.
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
-    // Behind its pace after this, unless more comes.
-    std::chrono::steady_clock::time_point due() const { return due_; }
+    // Behind its pace after this, unless more comes. Worked out when asked
+    // (at the bound), not at every read.
+    std::chrono::steady_clock::time_point due() const
+    {
+        if (windowAsked_) {
+            windowAsked_ = false;
+            due_ = std::min(due_, windowDue());
+        }
+        return due_;
+    }
 
     // What came within the last PaceWindow, in slots of a fraction of it:
     // the bytes of a slot, and when its last one came.
@@ -95,7 +104,10 @@ private:
     };
     std::chrono::steady_clock::time_point windowDue() const;
 
-    std::chrono::steady_clock::time_point begun_, lead_, due_;
+    std::chrono::steady_clock::time_point begun_, lead_;
+    // Its lead; and once windowAsked_ is cleared, the window's due too.
+    mutable std::chrono::steady_clock::time_point due_;
+    mutable bool windowAsked_ = false;
     Slot slots_[Slots];
     std::size_t newest_ = 0, count_ = 0;
 };

@@ -746,7 +746,7 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     if (!ChangerEtatRequete(connexion, TSvcWConnexion::EtatEnTraitement))
         return false;
     // The peer may go away while the processing pumps the event loop.
-    const auto garde = connexion.sharedFromThis();
+    auto garde = connexion.sharedFromThis();
 
     if (connexion.Erreur401EnAttente) {
         ChangerEtatRequete(connexion, TSvcWConnexion::EtatRepondu);
@@ -761,7 +761,19 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
     // On a stack of its own: a wait for the data server suspends the call
     // back to the loop, and no window opened meanwhile holds its answer.
     // The next call waits for its turn all the same (requeteEnTraitement_).
-    appel_.start([this, garde] { TraiterAppelSoap(static_cast<TSvcWConnexion&>(*garde)); });
+    // The fiber's stack holds the connection from its first step: what the
+    // fiber is given is two pointers, which its function keeps in place
+    // (no allocation a call).
+    gardeAppel_ = std::move(garde);
+    try {
+        appel_.start([this, appel = &connexion] {
+            const auto gardee = std::move(gardeAppel_);
+            TraiterAppelSoap(*appel);
+        });
+    } catch (...) {
+        gardeAppel_.reset();
+        throw;
+    }
     return true;
 }
 

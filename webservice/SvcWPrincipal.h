@@ -306,6 +306,9 @@ private:
     bool requeteEnTraitement_ = false;
     // The fiber of the call being processed, while it runs or waits.
     platform::FiberGroup appel_;
+    // The connection of the call whose fiber starts, until the fiber's
+    // first step takes it over (see TraiterRequeteSoap).
+    std::shared_ptr<platform::HttpConnection> gardeAppel_;
     // The requests to the data server of the call being processed, by issue.
     struct Demandes {
         int Repondues = 0, SansReponse = 0, NonEnvoyees = 0;

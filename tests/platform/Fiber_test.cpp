@@ -55,13 +55,16 @@ TEST(Fiber, SuspendsAndGoesOnWhereItLeftOff)
     EXPECT_EQ(trace, "a1b1Amb2a2");
     EXPECT_EQ(Fiber::count(), 0);
 
-    // One after the other, each fiber takes the stack the last one left.
+    // One after the other, each fiber takes the stack the last one left:
+    // its frame at the same place (the frame's own address: a local's may
+    // be on the sanitizer's stack of returned frames, which a parked fiber
+    // keeps and which hands out its places in turn).
     std::vector<const void*> pile;
     for (int i = 0; i < 100; ++i) {
         Fiber* f = nullptr;
         ASSERT_FALSE(Fiber::start([&] {
             int locale = i;
-            pile.push_back(&locale);
+            pile.push_back(__builtin_frame_address(0));
             f = Fiber::current();
             Fiber::suspend();
             EXPECT_EQ(locale, i);
