@@ -25,14 +25,19 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 // Named: the unity build puts this file beside others with helpers of the
 // same names.
 namespace appel_sous_fenetre {
 
-// How long the window stays open waiting for the answers before the row
-// records the fault: well inside the hang guard.
-constexpr int DelaiLigneMs = 15000;
+// The window's watch looks every 5 ms. Counted in its looks rather than in
+// time, a busy machine makes the row slower, not wrong: the calls are
+// answered within ToursReponse looks of the data server's answer (a
+// second on an idle machine), and the window stays open ToursLigne looks
+// waiting for them before the row records the fault (15 s there).
+constexpr int ToursReponse = 200;
+constexpr int ToursLigne = 3000;
 constexpr std::uint32_t CreationMatiere = 0x800E0100;
 
 enum class Fenetre {
@@ -45,6 +50,8 @@ struct AppelSousUneFenetreRoute : qztest::ProgrammeLoopback, ::testing::WithPara
     std::unique_ptr<qztest::RawHttpClient> premier, second;
     QElapsedTimer depuisLaReponse;
     qint64 delaiPremier = -1, delaiSecond = -1;
+    // The watch's looks since the data server's answer, and at each call's.
+    int tours = 0, toursPremier = -1, toursSecond = -1;
     bool fenetreOuverte = false, ouverteALaReponse = false, fenetreFermee = false;
 
     void SetUp() override
@@ -67,12 +74,15 @@ struct AppelSousUneFenetreRoute : qztest::ProgrammeLoopback, ::testing::WithPara
     // The time each call took from the data server's answer.
     bool repondus()
     {
-        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
+        for (auto [client, delai, aTour] : {std::tuple{premier.get(), &delaiPremier, &toursPremier},
+                                            std::tuple{second.get(), &delaiSecond, &toursSecond}}) {
             if (!client || *delai >= 0)
                 continue;
             client->drain();
-            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid())
+            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid()) {
                 *delai = depuisLaReponse.elapsed();
+                *aTour = tours;
+            }
         }
         return delaiPremier >= 0 && delaiSecond >= 0;
     }
@@ -89,7 +99,8 @@ struct AppelSousUneFenetreRoute : qztest::ProgrammeLoopback, ::testing::WithPara
 
 // From the write's wait, the read sent and the window opened (by no
 // command); once it shows, the data server answers. Both calls are
-// answered within a second, the window still open; then it closes.
+// answered within a second's worth of the window's looks, the window still
+// open; then it closes.
 TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -105,21 +116,20 @@ TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
     // The window's watch: once it shows, the data server answers; once the
     // calls are answered (or at the row's deadline), the window closes.
     QTimer guetteur;
-    QElapsedTimer chrono;
     QObject::connect(&guetteur, &QTimer::timeout, [&] {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || !m->isVisible())
             return;
         if (!depuisLaReponse.isValid()) {
             fenetreOuverte = true;
-            chrono.start();
             depuisLaReponse.start();
             serveur->answerHeld();
             return;
         }
+        ++tours;
         if (repondus())
             ouverteALaReponse = true;
-        else if (chrono.elapsed() < DelaiLigneMs)
+        else if (tours < ToursLigne)
             return;
         guetteur.stop();
         QTest::keyClick(m, Qt::Key_Escape);
@@ -138,13 +148,13 @@ TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
     });
     EXPECT_TRUE(premier->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
                                                  "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants)));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetreFermee && repondus(); }, 4 * DelaiLigneMs))
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetreFermee && repondus(); }))
         << (fenetreOuverte ? "window shown" : "window never shown") << ", answers " << delaiPremier << " ms, "
         << delaiSecond << " ms";
     EXPECT_TRUE(ouverteALaReponse) << "the calls were answered " << delaiPremier << " ms and " << delaiSecond
                                    << " ms after the data server, once the window had closed";
-    EXPECT_LT(delaiPremier, 1000);
-    EXPECT_LT(delaiSecond, 1000);
+    EXPECT_LT(toursPremier, ToursReponse) << delaiPremier << " ms";
+    EXPECT_LT(toursSecond, ToursReponse) << delaiSecond << " ms";
     EXPECT_TRUE(premier->received().starts_with("HTTP/1.1 200 OK")) << premier->received();
     EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(premier->received())), "") << premier->received();
     EXPECT_EQ(premier->received().find("Fault>"), std::string::npos) << premier->received();

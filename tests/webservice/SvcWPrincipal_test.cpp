@@ -3350,7 +3350,12 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
                         c.lent == Lent::SousLeRythme || c.lent == Lent::AuRythme;
     const std::size_t premiers = rafale ? 4096 : c.lent == Lent::GrosCorpsLent ? 512 : 0;
     const std::uint64_t debit = c.lent == Lent::AuRythme ? 640 : c.lent == Lent::SousLeRythme ? 384 : 0;
-    const std::uint64_t longueur = c.lent == Lent::AuRythme ? premiers + 2560 : 100000;
+    // (A steady one below the pace is never whole before it is pushed out,
+    // however long a busy machine makes the row: at 384 bytes a second,
+    // its body would last 43 minutes.)
+    const std::uint64_t longueur = c.lent == Lent::AuRythme      ? premiers + 2560
+                                   : c.lent == Lent::SousLeRythme ? 1000000
+                                                                  : 100000;
     auto lu = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < lentes.size(); ++i) {
         Lente& l = lentes[i];
@@ -4910,17 +4915,15 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
         const long avant = *places;
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-        // Its answer, or the 503, within the 2 s a caller waits for a
-        // place: one left without either fails in 20 s.
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                veille.regarder();
-                PasseInactive();
-                k.drain();
-                return k.ended();
-            },
-            20000))
-            << i;
+        // Its answer, or the 503 once the 2 s a caller waits for a place
+        // are over (a hang guard only: on a busy machine the server may
+        // take the caller from the listening queue late).
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            PasseInactive();
+            k.drain();
+            return k.ended();
+        })) << i;
         const bool refuse = StatusLine(k.received()) == "HTTP/1.1 503 Service Unavailable";
         const long donnees = *places - avant;
         if (veille.reprendre(!refuse)) {
