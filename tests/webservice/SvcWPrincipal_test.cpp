@@ -4941,7 +4941,12 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
         EXPECT_EQ(Body(k.received()), "<r a=\"b\"><b/></r>") << i;
     }
     if (c.genre == GenreAssaillant::Inactives) {
-        EXPECT_GE(assaillants.fermeesInactives, 10);
+        // Each caller took an idle one's place, closed: its client sees the
+        // close when its thread next looks.
+        EXPECT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return assaillants.fermeesInactives >= 10;
+        })) << assaillants.fermeesInactives;
         // Clients that send nothing on an idle connection lose nothing.
         if (c.identifiants) {
             EXPECT_EQ(assaillants.perdus, 0);
