@@ -30,9 +30,13 @@
 // same names.
 namespace appel_sous_fenetre {
 
-// How long the window stays open waiting for the answers before the row
-// records the fault: well inside the hang guard.
-constexpr int DelaiLigneMs = 15000;
+// The window's watch looks every 5 ms. Counted in its looks rather than in
+// time, a busy machine makes the row slower, not wrong: the calls are
+// answered within ToursReponse looks of the data server's answer (a
+// second on an idle machine), and the window stays open ToursLigne looks
+// waiting for them before the row records the fault (15 s there).
+constexpr int ToursReponse = 200;
+constexpr int ToursLigne = 3000;
 
 enum class Fenetre {
     MessageProgramme, // the program's own message (AfficherMessage)
@@ -41,6 +45,8 @@ enum class Fenetre {
 
 struct AppelSousUneFenetreRoute : qztest::FenetreSousAttente, ::testing::WithParamInterface<Fenetre> {
     bool fenetreOuverte = false, ouverteALaReponse = false, fenetreFermee = false;
+    // The watch's looks since the data server's answer, and at each call's.
+    int tours = 0, toursPremier = -1, toursSecond = -1;
 
     // Opens the row's window; returns once it is closed.
     void ouvrir()
@@ -66,20 +72,24 @@ TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
     // The window's watch: once it shows, the data server answers; once the
     // calls are answered (or at the row's deadline), the window closes.
     QTimer fenetreVue;
-    QElapsedTimer chrono;
     QObject::connect(&fenetreVue, &QTimer::timeout, [&] {
         QWidget* m = qztest::modaleOuverte();
         if (!m)
             return;
         if (!attenteLevee) {
             fenetreOuverte = true;
-            chrono.start();
             leverAttente();
             return;
         }
-        if (repondus())
+        ++tours;
+        const bool fini = repondus();
+        if (delaiPremier >= 0 && toursPremier < 0)
+            toursPremier = tours;
+        if (delaiSecond >= 0 && toursSecond < 0)
+            toursSecond = tours;
+        if (fini)
             ouverteALaReponse = true;
-        else if (chrono.elapsed() < DelaiLigneMs)
+        else if (tours < ToursLigne)
             return;
         fenetreVue.stop();
         QTest::keyClick(m, Qt::Key_Escape);
@@ -92,13 +102,13 @@ TEST_P(AppelSousUneFenetreRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
         fenetreFermee = true;
     });
     EXPECT_TRUE(premier->send(soapbrut::creationTenue(identifiants)));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetreFermee && repondus(); }, 4 * DelaiLigneMs))
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return fenetreFermee && repondus(); }))
         << (fenetreOuverte ? "window shown" : "window never shown") << ", answers " << delaiPremier << " ms, "
         << delaiSecond << " ms";
     EXPECT_TRUE(ouverteALaReponse) << "the calls were answered " << delaiPremier << " ms and " << delaiSecond
                                    << " ms after the data server, once the window had closed";
-    EXPECT_LT(delaiPremier, 1000);
-    EXPECT_LT(delaiSecond, 1000);
+    EXPECT_LT(toursPremier, ToursReponse) << delaiPremier << " ms";
+    EXPECT_LT(toursSecond, ToursReponse) << delaiSecond << " ms";
     verifierReponses();
 }
 

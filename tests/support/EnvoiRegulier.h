@@ -94,9 +94,11 @@ public:
         return true;
     }
 
-    // The longest the thread woke after a piece was due: how late the
-    // machine let a stream's bytes go out (a rule about time, a body's
-    // progress within a deadline, cannot be judged across a longer hold).
+    // The longest a piece's bytes went out after the piece was due,
+    // reckoned once the socket took them (the thread woken late, or held
+    // between its wake-up and its send): how late the machine let a
+    // stream's bytes go out (a rule about time, a body's progress within
+    // a deadline, cannot be judged across a longer hold).
     std::chrono::milliseconds longestLate() const
     {
         std::lock_guard lock(mutex_);
@@ -111,6 +113,9 @@ private:
         Clock::time_point since;
         std::uint64_t sent = 0;
         bool ended = false;
+        // Its socket took less than was owed: the server not reading, not
+        // the machine holding the thread.
+        bool full = false;
     };
 
     // The bytes a stream owes at `now`, and when its next piece is due.
@@ -123,25 +128,29 @@ private:
         return std::min<std::uint64_t>(s.pace.total,
                                        s.pace.bytesPerSecond * static_cast<std::uint64_t>(ms) / 1000);
     }
+    // When the first piece of what a stream has not sent yet was due.
+    static Clock::time_point firstUnsent(const Stream& s)
+    {
+        const auto every = std::chrono::duration_cast<Clock::duration>(s.pace.every);
+        const auto piece = s.pace.bytesPerSecond * static_cast<std::uint64_t>(s.pace.every.count()) / 1000;
+        return piece == 0 ? s.since : s.since + every * static_cast<std::int64_t>(s.sent / piece + 1);
+    }
 
     void run()
     {
         std::unique_lock lock(mutex_);
-        std::optional<Clock::time_point> waitedFor; // the next piece's due time
         while (!stop_) {
             const auto now = Clock::now();
-            if (waitedFor && now > *waitedFor)
-                late_ = std::max(late_, now - *waitedFor);
-            waitedFor.reset();
             auto next = now + std::chrono::seconds(1);
-            bool pieceDue = false;
             for (Stream& s : streams_) {
                 Clock::time_point due;
                 const std::uint64_t goal = owed(s, now, due);
                 if (s.ended || s.sent >= s.pace.total)
                     continue;
                 next = std::min(next, due);
-                pieceDue = true;
+                const std::optional<Clock::time_point> dueAt =
+                    s.sent < goal ? std::optional(firstUnsent(s)) : std::nullopt;
+                const bool heldByTheServer = s.full;
                 while (s.sent < goal) {
                     const std::size_t at = static_cast<std::size_t>(s.sent % s.text.size());
                     const std::size_t n = static_cast<std::size_t>(
@@ -155,11 +164,16 @@ private:
                         continue;
                     if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                         s.ended = true;
+                    else
+                        s.full = true;
                     break; // full: the rest with the next piece
                 }
+                if (s.sent >= goal) {
+                    if (dueAt && !heldByTheServer)
+                        late_ = std::max(late_, Clock::now() - *dueAt);
+                    s.full = false;
+                }
             }
-            if (pieceDue)
-                waitedFor = next;
             wake_.wait_until(lock, next);
         }
     }

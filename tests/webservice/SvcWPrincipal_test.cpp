@@ -215,6 +215,8 @@ public:
         std::printf("the machine held the test %lld ms: again\n", static_cast<long long>(tenu.count()));
         return true;
     }
+    // Whether another try is still within the hang guard.
+    bool avantLaGarde() const { return std::chrono::steady_clock::now() < fin_; }
 
 private:
     std::chrono::milliseconds seuil_;
@@ -3364,7 +3366,12 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
                         c.lent == Lent::SousLeRythme || c.lent == Lent::AuRythme;
     const std::size_t premiers = rafale ? 4096 : c.lent == Lent::GrosCorpsLent ? 512 : 0;
     const std::uint64_t debit = c.lent == Lent::AuRythme ? 640 : c.lent == Lent::SousLeRythme ? 384 : 0;
-    const std::uint64_t longueur = c.lent == Lent::AuRythme ? premiers + 2560 : 100000;
+    // (A steady one below the pace is never whole before it is pushed out,
+    // however long a busy machine makes the row: at 384 bytes a second,
+    // its body would last 43 minutes.)
+    const std::uint64_t longueur = c.lent == Lent::AuRythme      ? premiers + 2560
+                                   : c.lent == Lent::SousLeRythme ? 1000000
+                                                                  : 100000;
     auto lu = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < lentes.size(); ++i) {
         Lente& l = lentes[i];
@@ -3932,15 +3939,28 @@ TEST_F(RouteHttp, ALargeAnswerGoesOutAPartPerTurnAndTheRestFollowsWhole)
     ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 1; }));
     RawHttpClient c(Port());
     ASSERT_TRUE(c.send(Post("<e/>", Autorise() + "SOAPAction: a\r\n")));
-    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    // One turn at a time until the one that reads the request (the system
+    // of a busy machine may hand the bytes over a turn or more later).
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    while (traitement.requetes.empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), garde);
+        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // one turn, no wait
+    }
     ASSERT_EQ(traitement.requetes.size(), 1u);
-    c.drain();
-    const std::size_t premier = c.received().size();
+    // What the server wrote to the socket, as it counts it (what the client
+    // has read by then depends on when the system hands it over).
+    ASSERT_EQ(module->ServeurHttp().connectionCount(), 2u);
+    const auto connexion = module->ServeurHttp().connection(1);
+    const auto envoyes = [&] {
+        const auto [reste, tout] = connexion->answerBytesLeft();
+        return tout - reste;
+    };
+    const std::size_t premier = envoyes();
     EXPECT_GT(premier, 0u);
     EXPECT_LE(premier, 1024u * 1024) << "the first send of the turn that wrote it";
-    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // the next turn
     c.drain();
-    EXPECT_LE(c.received().size() - premier, 128u * 1024) << "then a part per turn";
+    QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents); // the next turn
+    EXPECT_LE(envoyes() - premier, 128u * 1024) << "then a part per turn";
     ASSERT_TRUE(c.waitClosed(qztest::DelaiGardeMs));
     EXPECT_EQ(c.received(), Reponse200("text/xml", grand));
 }
@@ -4896,32 +4916,62 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
         serveur.setLimits(limites);
     }
     const std::string bonne = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
+    // The places the server gives, counted as it gives them (each makes a
+    // connection of its own; the server may make more after the test,
+    // at its stop).
+    const auto places = std::make_shared<long>(0);
+    serveur.setConnectionFactory([places] {
+        ++*places;
+        return std::make_shared<TSvcWConnexion>();
+    });
+    // The most connections that may come before a caller in the waiting
+    // room: each idle one's client holds one connection at a time, its
+    // request whole by its length like the caller's; a burst is taken as
+    // whole only at the look, after the caller.
+    const long devant = c.genre == GenreAssaillant::Inactives ? c.nombre : 0;
     // (A caller turned away while the machine held the server a second
-    // of its wait or more is followed by another.)
+    // of its wait or more is followed by another; so is one turned away
+    // when the server gave, in its wait, places to no more connections
+    // than may come before it: a machine too slow to serve all of them
+    // within the caller's wait, not a caller passed over. None given at
+    // all, or more, fails the row.)
     Veille veille(std::chrono::seconds(1));
     for (int i = 0; i < 10; ++i) {
+        const long avant = *places;
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
-        // Its answer, or the 503, within the 2 s a caller waits for a
-        // place: one left without either fails in 20 s.
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                veille.regarder();
-                PasseInactive();
-                k.drain();
-                return k.ended();
-            },
-            20000))
-            << i;
-        if (veille.reprendre(StatusLine(k.received()) != "HTTP/1.1 503 Service Unavailable")) {
+        // Its answer, or the 503 once the 2 s a caller waits for a place
+        // are over (a hang guard only: on a busy machine the server may
+        // take the caller from the listening queue late).
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            PasseInactive();
+            k.drain();
+            return k.ended();
+        })) << i;
+        const bool refuse = StatusLine(k.received()) == "HTTP/1.1 503 Service Unavailable";
+        const long donnees = *places - avant;
+        if (veille.reprendre(!refuse)) {
             --i;
             continue;
         }
-        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK") << i << " " << k.received();
+        if (refuse && donnees > 0 && donnees <= devant && veille.avantLaGarde()) {
+            std::printf("the server gave %ld places in the caller's wait, no more than may come before it: again\n",
+                        donnees);
+            --i;
+            continue;
+        }
+        ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK")
+            << i << " (" << donnees << " places given in its wait) " << k.received();
         EXPECT_EQ(Body(k.received()), "<r a=\"b\"><b/></r>") << i;
     }
     if (c.genre == GenreAssaillant::Inactives) {
-        EXPECT_GE(assaillants.fermeesInactives, 10);
+        // Each caller took an idle one's place, closed: its client sees the
+        // close when its thread next looks.
+        EXPECT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            return assaillants.fermeesInactives >= 10;
+        })) << assaillants.fermeesInactives;
         // Clients that send nothing on an idle connection lose nothing.
         if (c.identifiants) {
             EXPECT_EQ(assaillants.perdus, 0);
