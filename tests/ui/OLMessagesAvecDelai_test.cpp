@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <typeinfo>
 
 TEST(OLMessagesAvecDelai, BoutonsDesDrapeaux)
@@ -109,55 +110,36 @@ TEST(OLMessagesAvecDelai, MessagesDemandesPendantUneInformation)
     EXPECT_EQ(TOLCustomMessage::NombreMessagesDifferes(), 0);
 }
 
-// A self-closing information closes ten seconds after the call, on the
-// user interface's clock.
+// A self-closing information closes ten seconds after it shows, on the
+// user interface's clock: at once after the call, or later than asked for
+// (behind another window), when it still stays its whole delay.
 TEST(OLMessagesAvecDelai, FermetureApresDixSecondes)
 {
     qztest::applicationWidgets();
-    HorlogeUI::Fausse horloge;
-    TOLInformationNCheckBoxAvecDelai d(nullptr);
-    d.AvecDelai()->SetDelai(10000);
-    EXPECT_EQ(d.AvecDelai()->Delai(), 10000);
-    auto* delai = static_cast<TOLCustomDelai*>(d.AvecDelai());
-    bool ouvertAvant = false;
-    qztest::Repondeur r([&](QWidget*) {
-        horloge.Avancer(9999);
-        delai->Tick();
-        ouvertAvant = d.isVisible();
-        horloge.Avancer(1);
-        delai->Tick();
-    });
-    d.Afficher(true);
-    EXPECT_TRUE(ouvertAvant);
-    EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(d.result(), 1);
-    EXPECT_EQ(d.BoutonClique(), OLBAucun);
-    d.AvecDelai()->SetDelai(0);
-    EXPECT_EQ(d.AvecDelai()->Delai(), 0);
-}
-
-// A message shown later than it was asked for (behind another window)
-// stays for its whole delay, counted from when it shows.
-TEST(OLMessagesAvecDelai, DelaiCompteDepuisLAffichage)
-{
-    qztest::applicationWidgets();
-    HorlogeUI::Fausse horloge;
-    TOLInformationNCheckBoxAvecDelai d(nullptr);
-    d.AvecDelai()->SetDelai(10000);
-    auto* delai = static_cast<TOLCustomDelai*>(d.AvecDelai());
-    horloge.Avancer(8000); // shown 8 s after the call
-    bool ouvertAvant = false;
-    qztest::Repondeur r([&](QWidget*) {
-        horloge.Avancer(9999);
-        delai->Tick();
-        ouvertAvant = d.isVisible();
-        horloge.Avancer(1);
-        delai->Tick();
-    });
-    d.Afficher(true);
-    EXPECT_TRUE(ouvertAvant) << "closed before its whole delay";
-    EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(d.result(), 1);
+    for (const int retard : {0, 8000}) {
+        SCOPED_TRACE("shown " + std::to_string(retard) + " ms after the call");
+        HorlogeUI::Fausse horloge;
+        TOLInformationNCheckBoxAvecDelai d(nullptr);
+        d.AvecDelai()->SetDelai(10000);
+        EXPECT_EQ(d.AvecDelai()->Delai(), 10000);
+        auto* delai = static_cast<TOLCustomDelai*>(d.AvecDelai());
+        horloge.Avancer(retard);
+        bool ouvertAvant = false;
+        qztest::Repondeur r([&](QWidget*) {
+            horloge.Avancer(9999);
+            delai->Tick();
+            ouvertAvant = d.isVisible();
+            horloge.Avancer(1);
+            delai->Tick();
+        });
+        d.Afficher(true);
+        EXPECT_TRUE(ouvertAvant) << "closed before its whole delay";
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_EQ(d.BoutonClique(), OLBAucun);
+        d.AvecDelai()->SetDelai(0);
+        EXPECT_EQ(d.AvecDelai()->Delai(), 0);
+    }
 }
 
 // A tick that comes before the deadline (a coarse timer fires up to 5 %
