@@ -2886,7 +2886,7 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
             goutte.drain();
             return goutte.closedByPeer();
         }));
-        EXPECT_EQ(goutte.received(), Delai);
+        ASSERT_EQ(goutte.received(), Delai) << "no 408: its line in the journal is not waited for";
         EXPECT_FALSE(goutte.resetByPeer());
     }
     ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 0; }));
