@@ -1,16 +1,26 @@
 // Test entry point shared by every test program.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
 // A test program run by hand checks what the sanitizer run of scripts/test
 // checks: the address of a local read after its function has returned.
 extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
@@ -57,6 +67,98 @@ private:
     const char* fichier_;
 };
 
+// A test that runs far longer than any test's own hang guard is stuck where
+// no guard looks (a blocking call, a loop that never returns to the event
+// loop): the program names it and prints every thread's stack, then ends,
+// instead of waiting silently for CTest's limit of the whole suite.
+// QZ_TEST_HANG_S sets the time (600 s; 0: never).
+std::atomic<int> gPilesEcrites{0};
+
+void pileDuFil(int)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_print_stack_trace();
+#else
+    void* adresses[64];
+    backtrace_symbols_fd(adresses, backtrace(adresses, 64), STDERR_FILENO);
+#endif
+    ++gPilesEcrites;
+}
+
+class GardeBlocage : public ::testing::EmptyTestEventListener {
+public:
+    explicit GardeBlocage(std::chrono::seconds limite) : limite_(limite)
+    {
+        fil_ = std::thread([this] { guetter(); });
+    }
+    ~GardeBlocage() override
+    {
+        {
+            std::lock_guard verrou(mutex_);
+            fin_ = true;
+        }
+        reveil_.notify_all();
+        fil_.join();
+    }
+
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        std::lock_guard verrou(mutex_);
+        nom_ = std::string(test.test_suite_name()) + "." + test.name();
+        debut_ = std::chrono::steady_clock::now();
+        enCours_ = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::lock_guard verrou(mutex_);
+        enCours_ = false;
+    }
+
+private:
+    void guetter()
+    {
+        std::unique_lock verrou(mutex_);
+        while (!fin_) {
+            reveil_.wait_for(verrou, std::chrono::seconds(1));
+            if (!enCours_ || std::chrono::steady_clock::now() - debut_ < limite_)
+                continue;
+            std::fprintf(stderr, "\n[ HANG     ] %s has run for more than %lld s; the stack of each thread:\n",
+                         nom_.c_str(), static_cast<long long>(limite_.count()));
+            std::fflush(stderr);
+            signal(SIGUSR2, pileDuFil);
+            const pid_t moi = ::getpid();
+            if (DIR* taches = ::opendir("/proc/self/task")) {
+                while (const dirent* t = ::readdir(taches)) {
+                    const long tid = std::atol(t->d_name);
+                    if (tid <= 0 || tid == ::syscall(SYS_gettid))
+                        continue;
+                    std::fprintf(stderr, "--- thread %ld\n", tid);
+                    std::fflush(stderr);
+                    // One stack at a time (the first one symbolized takes
+                    // a while); a thread that cannot take the signal is
+                    // given up after 10 s.
+                    const int avant = gPilesEcrites;
+                    ::syscall(SYS_tgkill, moi, tid, SIGUSR2);
+                    for (int i = 0; i < 1000 && gPilesEcrites == avant; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                ::closedir(taches);
+            }
+            std::fprintf(stderr, "[ HANG     ] %s: ended\n", nom_.c_str());
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    }
+
+    const std::chrono::seconds limite_;
+    std::mutex mutex_;
+    std::condition_variable reveil_;
+    std::string nom_;
+    std::chrono::steady_clock::time_point debut_;
+    bool enCours_ = false, fin_ = false;
+    std::thread fil_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +184,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (const char* sauts = std::getenv("QZ_SKIPS_FILE"); sauts && *sauts)
         ::testing::UnitTest::GetInstance()->listeners().Append(new RapportSauts(sauts));
+    const char* blocage = std::getenv("QZ_TEST_HANG_S");
+    const long secondes = blocage && *blocage ? std::atol(blocage) : 600;
+    // A death test's child runs only its statement: no guard of its own.
+    if (secondes > 0 && ::testing::GTEST_FLAG(internal_run_death_test).empty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new GardeBlocage(std::chrono::seconds(secondes)));
     const int code = RUN_ALL_TESTS();
     // CTest shows the run as skipped on this line (cmake/QzSuites.cmake);
     // a run where a test failed stays failed.
