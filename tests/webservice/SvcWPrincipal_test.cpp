@@ -291,11 +291,11 @@ protected:
     // call whose client will not keep its connection, so that its place
     // cannot come free by its going idle once answered).
     void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n, const std::string& entete = {});
-    // A bound of 3 open connections, and no deadline that closes a slow
-    // one: only the bound's rule does.
-    void BorneSansDelais()
+    // A bound of `borne` open connections, and no deadline that closes a
+    // slow one: only the bound's rule does.
+    void BorneSansDelais(int borne = 3)
     {
-        module->Parametres.ConnexionsMaximum = 3;
+        module->Parametres.ConnexionsMaximum = borne;
         module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
         module->Parametres.DelaiLectureMs = 600000;
     }
@@ -3327,10 +3327,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const CasBorne& c = GetParam();
     bool suspendus = c.retenu;
     module->AppelsSuspendus = [&] { return suspendus; };
-    module->Parametres.ConnexionsMaximum = c.borne;
-    // No deadline closes the slow ones: only the bound's rule does.
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais(c.borne);
     Demarrer();
     auto& serveur = module->ServeurHttp();
     auto limites = serveur.limits();
@@ -3843,9 +3840,7 @@ class RouteHttpRalenti : public RouteHttp, public ::testing::WithParamInterface<
 TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOrAboveItKeepsItsPlace)
 {
     const CasRalenti& c = GetParam();
-    module->Parametres.ConnexionsMaximum = c.borne;
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais(c.borne);
     Demarrer();
     auto& serveur = module->ServeurHttp();
     const bool cede = c.debit < 512;
@@ -5044,10 +5039,7 @@ class RouteHttpAssaillants : public RouteHttp, public ::testing::WithParamInterf
 TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces)
 {
     const CasAssaillants& c = GetParam();
-    module->Parametres.ConnexionsMaximum = c.borne;
-    // No deadline closes the idle ones: only the bound's rule does.
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais(c.borne);
     Demarrer();
     auto& serveur = module->ServeurHttp();
     const std::string sans = c.genre == GenreAssaillant::Rafales
