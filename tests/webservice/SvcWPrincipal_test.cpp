@@ -3835,6 +3835,8 @@ struct CasRalenti {
     bool plusieursAdresses;  // from ten addresses, the newcomer from another
 };
 
+void PrintTo(const CasRalenti& c, std::ostream* os) { *os << c.nom; }
+
 class RouteHttpRalenti : public RouteHttp, public ::testing::WithParamInterface<CasRalenti> {};
 
 TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOrAboveItKeepsItsPlace)
