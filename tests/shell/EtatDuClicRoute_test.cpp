@@ -71,6 +71,7 @@ QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").
 
 // How long a row waits for what a change brings before it records the
 // fault and goes on (the hang guard is for the test's own waits).
+// Where the loop was held, longer (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 20000;
 
 struct EtatDuClic : qztest::FenetreLoopback {
@@ -506,7 +507,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
         EXPECT_FALSE(actif());
         EXPECT_EQ(etat(), EnCoursDeSaisieDuLogin);
         TEcranLicence* licence = application->EcranLicence();
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible() && licence->isEnabled(); },
+        ASSERT_TRUE(qztest::attendreLigne([&] { return licence->isVisible() && licence->isEnabled(); },
                                               DelaiLigneMs))
             << "no identification form after the refusal (state " << int(etat()) << ")";
         EXPECT_FALSE(modaleOuverte()) << "a window over the identification form";
@@ -560,7 +561,7 @@ TEST_P(EtatDuClicRoute, TheCommandActsOnlyInTheStateItWasClickedIn)
     if (c.changement == Changement::Refus) {
         TEcranLicence* licence = application->EcranLicence();
         QTest::mouseClick(licence->BtnAnnuler, Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_TRUE(qztest::attendreProgramme([&] { return !licence->isVisible(); }, DelaiLigneMs))
+        EXPECT_TRUE(qztest::attendreLigne([&] { return !licence->isVisible(); }, DelaiLigneMs))
             << "Annuler does not close the identification form";
     }
 }
@@ -1522,7 +1523,7 @@ TEST_P(FermetureRelueRoute, TheStopOfADroppedCloseStaysAcrossTheBaseReadAgain)
             // The end of the mode is seen before the call's answer comes.
             const auto fins = lignes("Fin du mode exclusif : la base est recharg");
             serveur->announceValidatedRelease();
-            EXPECT_TRUE(qztest::attendreProgramme(
+            EXPECT_TRUE(qztest::attendreLigne(
                 [&] { return lignes("Fin du mode exclusif : la base est recharg") > fins; }, DelaiLigneMs));
             serveur->answerHeld();
         } else {

@@ -60,6 +60,7 @@ namespace fenetre_ouverte {
 // How long a call may wait under an open window, and the user for the
 // window's own acts: a deadline of the row, well inside the hang guard, so
 // that a row whose window holds the service fails in seconds.
+// Where the loop was held, longer (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 20000;
 
 struct FenetreOuverte : qztest::FenetreLoopback {
@@ -239,12 +240,13 @@ struct ServiceSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
         http = std::make_unique<qztest::RawHttpClient>(serviceWeb->Module().PortEcoute());
         envoye = http->send(requete);
         chrono.start();
+        auto delai = std::make_shared<qztest::DelaiLigne>(DelaiLigneMs);
         QPointer<QWidget> fenetreOuverte = &w;
         suivi.setInterval(5);
-        QObject::connect(&suivi, &QTimer::timeout, [this, fenetreOuverte] {
+        QObject::connect(&suivi, &QTimer::timeout, [this, fenetreOuverte, delai] {
             http->drain();
             const bool fini = http->completeAnswer() > 0 || http->ended();
-            if (!fini && chrono.elapsed() < DelaiLigneMs)
+            if (!fini && !delai->echu())
                 return;
             suivi.stop();
             repondu = http->completeAnswer() > 0;
@@ -352,7 +354,7 @@ struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
     // seconds rather than at the hang guard.
     enum class Phase { Fenetre, Alerte, AlerteFermee, FenetreFermee, Formulaire, FormulaireFerme, Fini };
     Phase phase = Phase::Fenetre;
-    QElapsedTimer chrono;
+    qztest::DelaiLigne delai{DelaiLigneMs}; // of the phase
     QTimer scenario;
     QPointer<QWidget> ouverte; // the window of the row
     QPointer<QWidget> alerte;
@@ -371,7 +373,7 @@ struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
     void passer(Phase p)
     {
         phase = p;
-        chrono.restart();
+        delai = qztest::DelaiLigne(DelaiLigneMs);
     }
 
     // The end of the wait, once the row's window shows.
@@ -424,7 +426,7 @@ struct AttenteSousFenetreRoute : FenetreOuverte, ::testing::WithParamInterface<C
 
     void avancer(const CasAttente& c)
     {
-        const bool echu = chrono.elapsed() > DelaiLigneMs;
+        const bool echu = delai.echu();
         switch (phase) {
         case Phase::Fenetre:
             if (!ouverte && c.genre != Genre::Aucune) {
@@ -581,7 +583,7 @@ TEST_P(AttenteSousFenetreRoute, TheAlertSaysWhyAndEveryWindowTakesInputAfterIt)
         if (!ouverte && c.genre != Genre::Aucune)
             ouverte = &m;
     };
-    chrono.start();
+    delai = qztest::DelaiLigne(DelaiLigneMs);
     QObject::connect(&scenario, &QTimer::timeout, [&] { avancer(c); });
     scenario.start(5);
     bool ouvreurFini = false;

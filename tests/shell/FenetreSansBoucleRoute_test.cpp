@@ -42,14 +42,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +66,7 @@ namespace fenetre_sans_boucle {
 // How long a row keeps the window or editor open for the calls, and waits
 // for its window, before it records the fault and goes on: well inside
 // the hang guard.
+// Where the loop was held, longer (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 10000;
 constexpr std::uint32_t CreationMatiere = 0x800E0100;
 
@@ -128,25 +127,13 @@ const char* nomGeste(Geste g)
 
 bool deverrouillage(Geste g) { return g >= Geste::CadenasVerrou; }
 
-// What waits for the data server when the gesture comes.
-enum class Attente {
-    Ecriture,     // a subject's creation waits for its answer (a read comes once the window shows)
-    Lecture,      // ... and a read waits for its turn behind it
-    Rechargement, // the base's closing before it is read again (both calls held)
-};
-
-const char* nomAttente(Attente a)
-{
-    switch (a) {
-    case Attente::Ecriture: return "Write";
-    case Attente::Lecture: return "Read";
-    case Attente::Rechargement: return "Reload";
-    }
-    return "?";
-}
+using qztest::Attente;
+using qztest::nomAttente;
 
 struct Cas {
     Geste geste;
+    // What waits for the data server when the gesture comes (with a write
+    // alone, a read comes once the window shows).
     Attente attente;
     // The gesture made twice, as the operator can: the second time only
     // when nothing showed over the main window after the first.
@@ -172,19 +159,16 @@ QWidget* vueOuverte(TEcranClientNouveau* fenetre)
     return m;
 }
 
-struct FenetreSansBoucleRoute : qztest::FenetreLoopback, ::testing::WithParamInterface<Cas> {
+// The calls: `premier` waits for the data server, `second` is the read.
+struct FenetreSansBoucleRoute : qztest::FenetreSousAttente, ::testing::WithParamInterface<Cas> {
     std::unique_ptr<TFicheParametresClient> parametres;
     // The windows shown since the gesture; the row's own (the first).
     std::vector<QPointer<QWidget>> vues;
-    bool gesteFait = false, gesteRevenu = false, attenteLevee = false;
+    bool gesteFait = false, gesteRevenu = false;
     bool repondusSousVue = false, vueFermeeParLeProgramme = false;
-    // The calls: the one that waits for the data server, the read.
-    std::unique_ptr<qztest::RawHttpClient> premier, second;
     std::string lecture;
     bool secondEnvoye = false;
     bool sansLecture = false; // the title's row: the write alone
-    QElapsedTimer depuisLaReponse; // since the data server answered
-    qint64 delaiPremier = -1, delaiSecond = -1;
     // Where the gesture is made (set before the wait).
     QPointer<QWidget> cible;
     QPoint point;
@@ -218,17 +202,7 @@ struct FenetreSansBoucleRoute : qztest::FenetreLoopback, ::testing::WithParamInt
                                                          : ConstruireIdentifiantsHttp("SPR", "");
     }
 
-    // The time each call took from the data server's answer.
-    void suivre()
-    {
-        for (auto [client, delai] : {std::pair{premier.get(), &delaiPremier}, std::pair{second.get(), &delaiSecond}}) {
-            if (!client || *delai >= 0 || (client == second.get() && !secondEnvoye))
-                continue;
-            client->drain();
-            if ((client->completeAnswer() > 0 || client->ended()) && depuisLaReponse.isValid())
-                *delai = depuisLaReponse.elapsed();
-        }
-    }
+    // Both answered (the write alone in the title's row).
     bool repondus()
     {
         suivre();
@@ -240,17 +214,7 @@ struct FenetreSansBoucleRoute : qztest::FenetreLoopback, ::testing::WithParamInt
         if (secondEnvoye || sansLecture)
             return;
         secondEnvoye = true;
-        EXPECT_TRUE(second->send(lecture));
-    }
-
-    // The data server lets the held answer (or the base's closing) go.
-    void leverAttente()
-    {
-        if (attenteLevee)
-            return;
-        attenteLevee = true;
-        depuisLaReponse.start();
-        serveur->answerHeld();
+        EXPECT_TRUE(envoyer(second, lecture));
     }
 
     // From any loop: a window shown after the gesture is the row's (the
@@ -274,15 +238,7 @@ struct FenetreSansBoucleRoute : qztest::FenetreLoopback, ::testing::WithParamInt
         envoyerLecture();
         leverAttente();
         QPointer<QWidget> q = m;
-        QElapsedTimer chrono;
-        chrono.start();
-        auto* suivi = new QTimer(m);
-        suivi->setInterval(5);
-        QObject::connect(suivi, &QTimer::timeout, [this, q, suivi, chrono] {
-            const bool fini = repondus();
-            if (!fini && chrono.elapsed() < DelaiLigneMs)
-                return;
-            suivi->stop();
+        qztest::suivreSousFenetre(*m, DelaiLigneMs, [this] { return repondus(); }, [this, q](bool fini) {
             repondusSousVue = fini;
             if (!fini)
                 fautes.push_back("the calls were not answered while the window showed");
@@ -291,7 +247,6 @@ struct FenetreSansBoucleRoute : qztest::FenetreLoopback, ::testing::WithParamInt
             if (q)
                 utiliser(*q);
         });
-        suivi->start();
         QObject::connect(m, &QObject::destroyed, [this] {
             if (!repondusSousVue)
                 vueFermeeParLeProgramme = true;
@@ -509,18 +464,14 @@ TEST_P(FenetreSansBoucleRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
     ASSERT_NO_FATAL_FAILURE(connecter(c.geste == Geste::MessageOnglet ? "lec" : "spr"));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
     ASSERT_NO_FATAL_FAILURE(preparerGeste(c.geste));
-    const std::uint16_t port = serviceWeb->Module().PortEcoute();
-    ASSERT_NE(port, 0);
-    premier = std::make_unique<qztest::RawHttpClient>(port);
-    second = std::make_unique<qztest::RawHttpClient>(port);
-    ASSERT_TRUE(premier->connected() && second->connected());
+    ASSERT_NE(serviceWeb->Module().PortEcoute(), 0);
     lecture = soapbrut::postSoap("PortMatieres", "NombreMatieres", {}, identifiants());
     const std::string ecriture =
         soapbrut::postSoap("PortMatieres", "CreerMatiere", "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>", identifiants());
 
     const auto sousLAttente = [&] {
         if (c.attente == Attente::Rechargement) {
-            EXPECT_TRUE(premier->send(ecriture));
+            EXPECT_TRUE(envoyer(premier, ecriture));
             envoyerLecture();
         }
         if (c.attente == Attente::Lecture) {
@@ -555,11 +506,11 @@ TEST_P(FenetreSansBoucleRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
             QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
             return -1;
         });
-        EXPECT_TRUE(premier->send(ecriture));
+        EXPECT_TRUE(envoyer(premier, ecriture));
     }
     ASSERT_TRUE(qztest::attendreProgramme([&] { return gesteFait; })) << "the wait never came";
     // The window shows, is used and closes; the calls are answered.
-    const bool fini = qztest::attendreProgramme(
+    const bool fini = qztest::attendreLigne(
         [&] { return gesteRevenu && !vues.empty() && !vueOuverte(fenetre) && repondus(); }, 3 * DelaiLigneMs);
     std::printf("[ latency  ] %s%s: %lld ms, %lld ms after the data server answered\n", nomGeste(c.geste),
                 nomAttente(c.attente), static_cast<long long>(delaiPremier), static_cast<long long>(delaiSecond));
@@ -572,11 +523,7 @@ TEST_P(FenetreSansBoucleRoute, TheCallsAreAnsweredWhileTheWindowStaysOpen)
     EXPECT_EQ(vues.size(), 1u) << "windows shown";
     EXPECT_FALSE(vueFermeeParLeProgramme) << "the window closed before the calls were answered";
     // Nothing lost: the creation made, the read answered.
-    EXPECT_TRUE(premier->received().starts_with("HTTP/1.1 200 OK")) << premier->received();
-    EXPECT_NE(soapbrut::valeurRetour(soapbrut::corps(premier->received())), "") << premier->received();
-    EXPECT_TRUE(second->received().starts_with("HTTP/1.1 200 OK")) << second->received();
-    EXPECT_EQ(premier->received().find("Fault>"), std::string::npos) << premier->received();
-    EXPECT_EQ(second->received().find("Fault>"), std::string::npos) << second->received();
+    verifierReponses();
     // What the window did: the padlock's Valider unlocks; the others,
     // closed or cancelled, changed nothing.
     if (c.geste == Geste::CadenasVerrou)
@@ -662,9 +609,6 @@ TEST_P(TitreRoute, TheTitleIsReadWholeWhileACallIsAwaitedAfterTheStop)
     sansLecture = true;
     ASSERT_NO_FATAL_FAILURE(connecter("spr"));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
-    const std::uint16_t port = serviceWeb->Module().PortEcoute();
-    premier = std::make_unique<qztest::RawHttpClient>(port);
-    ASSERT_TRUE(premier->connected());
     const QString attenteAppel = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
     QString titreSousLAttente;
     const auto sousLAttente = [&] {
@@ -685,10 +629,10 @@ TEST_P(TitreRoute, TheTitleIsReadWholeWhileACallIsAwaitedAfterTheStop)
         QMetaObject::invokeMethod(fenetre, sousLAttente, Qt::QueuedConnection);
         return -1;
     });
-    EXPECT_TRUE(premier->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
-                                                 "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>",
-                                                 ConstruireIdentifiantsHttp("SPR", ""))));
-    ASSERT_TRUE(qztest::attendreProgramme(
+    EXPECT_TRUE(envoyer(premier, soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                                                    "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>",
+                                                    ConstruireIdentifiantsHttp("SPR", ""))));
+    ASSERT_TRUE(qztest::attendreLigne(
         [&] { return gesteRevenu && !vues.empty() && !vueOuverte(fenetre) && repondus(); }, 3 * DelaiLigneMs))
         << "window " << (vues.empty() ? "never shown" : "shown") << ", answer " << delaiPremier << " ms";
     EXPECT_TRUE(titreSousLAttente.contains(attenteAppel) || !vues.empty()) << titreSousLAttente.toStdString();

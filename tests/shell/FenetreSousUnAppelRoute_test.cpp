@@ -33,12 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -55,6 +53,7 @@ namespace fenetre_sous_appel {
 // test's acts, before the row records the fault and goes on: well inside
 // the hang guard, so that a row whose window holds the service fails in
 // seconds.
+// Where the loop was held, longer (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 15000;
 
 // A window of the program, as a click opens it.
@@ -94,26 +93,12 @@ const char* nomGenre(Genre g)
 
 bool deverrouillage(Genre g) { return g >= Genre::CadenasVerrou; }
 
-// What waits for the data server under the click.
-enum class Attente {
-    Ecriture,     // a subject's creation waits for its answer
-    Lecture,      // a read waits for its turn behind it
-    Rechargement, // the base's closing before it is read again (the calls held)
-};
-
-const char* nomAttente(Attente a)
-{
-    switch (a) {
-    case Attente::Ecriture: return "Write";
-    case Attente::Lecture: return "Read";
-    case Attente::Rechargement: return "Reload";
-    }
-    return "?";
-}
+using qztest::Attente;
+using qztest::nomAttente;
 
 struct Cas {
     Genre genre;
-    Attente attente;
+    Attente attente; // what waits for the data server under the click
 };
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << nomGenre(c.genre) << nomAttente(c.attente); }
@@ -172,22 +157,15 @@ struct FenetreSousUnAppelRoute : qztest::FenetreSousAttente, ::testing::WithPara
         leverAttente();
         repondusALOuverture = repondus();
         QPointer<QWidget> q = m;
-        QElapsedTimer chrono;
-        chrono.start();
-        auto* suivi = new QTimer(m);
-        suivi->setInterval(5);
-        QObject::connect(suivi, &QTimer::timeout, [this, q, suivi, chrono] {
-            repondusSousFenetre = repondus();
-            if (!repondusSousFenetre && chrono.elapsed() < DelaiLigneMs)
-                return;
-            suivi->stop();
-            if (!repondusSousFenetre)
-                fautes.push_back("the calls were not answered while the window showed (" +
-                                 std::to_string(delaiPremier) + " ms, " + std::to_string(delaiSecond) + " ms)");
-            if (q)
-                utiliser(*q);
-        });
-        suivi->start();
+        qztest::suivreSousFenetre(
+            *m, DelaiLigneMs, [this] { return repondusSousFenetre = repondus(); },
+            [this, q](bool fini) {
+                if (!fini)
+                    fautes.push_back("the calls were not answered while the window showed (" +
+                                     std::to_string(delaiPremier) + " ms, " + std::to_string(delaiSecond) + " ms)");
+                if (q)
+                    utiliser(*q);
+            });
     }
 
     // The window works: the unlock dialog's Valider for the padlock (SPR,
@@ -312,7 +290,7 @@ TEST_P(FenetreSousUnAppelRoute, TheCallsAreAnsweredAtOnceAndTheWindowShowsAfter)
     }
     ASSERT_TRUE(qztest::attendreProgramme([&] { return clicFait; })) << "the wait never came";
     // The window shows, is used and closes; the calls are answered.
-    ASSERT_TRUE(qztest::attendreProgramme(
+    ASSERT_TRUE(qztest::attendreLigne(
         [&] { return clicRevenu && vueMontree && (!vue || !vue->isVisible()) && repondus(); }, 2 * DelaiLigneMs))
         << "window " << (vueMontree ? "shown" : "never shown") << ", answers " << delaiPremier << " ms, " << delaiSecond
         << " ms" << (fautes.empty() ? std::string() : ", " + fautes.front());
@@ -395,10 +373,10 @@ TEST_P(ClicPerimeRoute, AChangeOfStateBeforeTheEndOfTheWaitDropsTheClick)
     };
     tenirCreation(sousLAttente);
     EXPECT_TRUE(envoyer(premier, soapbrut::creationTenue(identifiants())));
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return clicRevenu && repondus(); }, 2 * DelaiLigneMs))
+    ASSERT_TRUE(qztest::attendreLigne([&] { return clicRevenu && repondus(); }, 2 * DelaiLigneMs))
         << "answers " << delaiPremier << " ms, " << delaiSecond << " ms";
     EXPECT_TRUE(titreApresClic.contains(attenteFenetre)) << titreApresClic.toStdString();
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return !fenetre->LabelTitre->text().contains(attenteFenetre); },
+    ASSERT_TRUE(qztest::attendreLigne([&] { return !fenetre->LabelTitre->text().contains(attenteFenetre); },
                                           2 * DelaiLigneMs))
         << fenetre->LabelTitre->text().toStdString();
     EXPECT_FALSE(vueMontree) << "the about box showed after the window was locked";

@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +58,7 @@ struct FenetresDuProgramme : qztest::FenetreSousAttente {
 // server's answer brings, before the row records the fault and closes it:
 // well inside the hang guard, so that a row whose window holds the
 // service fails in seconds.
+// Where the loop was held, longer (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 15000;
 const char* const TexteMessageServeur = "Sauvegarde du serveur de donn\xE9" "es \xE0 midi.";
 
@@ -136,20 +136,13 @@ struct FenetreDuProgrammeSousUneAttente : FenetresDuProgramme, ::testing::WithPa
         vueMontree = true;
         leverAttente();
         QPointer<TOLCustomBoiteDeDialogue> q = vue;
-        auto* suivi = new QTimer(vue);
-        suivi->setInterval(5);
-        QObject::connect(suivi, &QTimer::timeout, [this, q, suivi] {
-            const bool fini = venu();
-            if (!fini && depuisLaReponse.elapsed() < DelaiLigneMs)
-                return;
-            suivi->stop();
+        qztest::suivreSousFenetre(*vue, DelaiLigneMs, [this] { return venu(); }, [this, q](bool fini) {
             ouverteALaFin = fini && q && q->isVisible();
             if (!fini)
                 fautes.push_back("nothing came while the window showed");
             if (q && q->Bouton(OLBFermer))
                 q->Bouton(OLBFermer)->Click();
         });
-        suivi->start();
     }
 };
 
@@ -186,12 +179,12 @@ TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
         QTest::keyClicks(licence->EditLogin, "spr");
         QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
     }
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return vueMontree && (!vue || !vue->isVisible()); }, 2 * DelaiLigneMs))
+    ASSERT_TRUE(qztest::attendreLigne([&] { return vueMontree && (!vue || !vue->isVisible()); }, 2 * DelaiLigneMs))
         << (vueMontree ? "the window never closed" : "the window never showed");
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
     if (c.attente == Attente::Ecriture) {
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return venu(); }, 2 * DelaiLigneMs));
+        ASSERT_TRUE(qztest::attendreLigne([&] { return venu(); }, 2 * DelaiLigneMs));
         EXPECT_TRUE(ouverteALaFin) << "the calls were answered " << delaiPremier << " ms and " << delaiSecond
                                    << " ms after the data server, once the window had closed";
         std::printf("[ latency  ] calls answered %lld ms and %lld ms after the data server\n",
@@ -201,7 +194,7 @@ TEST_P(FenetreDuProgrammeSousUneAttente, NothingWaitsForTheWindow)
             EXPECT_EQ(client->received().find("Fault>"), std::string::npos) << client->received();
         }
     } else {
-        ASSERT_TRUE(qztest::attendreProgramme([&] { return venu(); }, 2 * DelaiLigneMs)) << int(etat());
+        ASSERT_TRUE(qztest::attendreLigne([&] { return venu(); }, 2 * DelaiLigneMs)) << int(etat());
         EXPECT_TRUE(ouverteALaFin) << "the login ended and the base was published " << delaiPublication
                                    << " ms after the data server, once the window had closed";
         std::printf("[ latency  ] base published %lld ms after the data server\n",

@@ -193,7 +193,7 @@ TEST_F(FinsDEtatRoute, LeMessageDeLaConnexionEnCoursSeFermeQuandElleEchoue)
         m.close();
     };
     QTimer::singleShot(0, fenetre, [this] { fenetre->AfficherOnglet("UTLS", "", false, false); });
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return vus.size() >= 2 && !modale(); }, 20000))
+    ASSERT_TRUE(qztest::attendreLigne([&] { return vus.size() >= 2 && !modale(); }, 20000))
         << vus.size() << " " << (enCours && enCours->isVisible());
     ASSERT_TRUE(vus[0].texte.contains(TexteCleQ("EcrClientNouveauConnexionEnCours"))) << vus[0].texte.toStdString();
     EXPECT_TRUE(vus[1].texte.contains(TexteCleQ("EcrNetClientServeurSansReponseTitre"))) << vus[1].texte.toStdString();

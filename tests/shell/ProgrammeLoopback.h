@@ -60,6 +60,66 @@ inline bool attendreProgramme(const std::function<bool()>& condition, int ms = D
     return platform::MessageLoop::runUntil(condition, ms);
 }
 
+// The time a row gives the program for what it waits for, looked at by a
+// timer of the row's own (every few ms): `courtMs`, so that a fault is
+// found within seconds where the program's loop runs freely; once the loop
+// was held half a second or more between two looks (a busy machine), as
+// long as half the hang guard: a busy machine makes the row slower, not
+// wrong.
+class DelaiLigne {
+public:
+    explicit DelaiLigne(int courtMs) : court_(courtMs) { chrono_.start(); }
+    // At each look: whether the row's time is over.
+    bool echu()
+    {
+        const qint64 t = chrono_.elapsed();
+        tenu_ = tenu_ || t - derniere_ >= TenuMs;
+        derniere_ = t;
+        return t >= (tenu_ ? DelaiGardeMs / 2 : court_);
+    }
+
+private:
+    static constexpr qint64 TenuMs = 500;
+    QElapsedTimer chrono_;
+    qint64 derniere_ = 0;
+    int court_;
+    bool tenu_ = false;
+};
+
+// A window of a row held open for what the row waits for: looked at
+// every 5 ms from the window's own loop, until `venu` or the row's
+// DelaiLigne of `courtMs`; then `ensuite(venu)`, once. The look ends with
+// `fenetre`.
+inline void suivreSousFenetre(QObject& fenetre, int courtMs, std::function<bool()> venu,
+                              std::function<void(bool)> ensuite)
+{
+    auto delai = std::make_shared<DelaiLigne>(courtMs);
+    auto* suivi = new QTimer(&fenetre);
+    suivi->setInterval(5);
+    QObject::connect(suivi, &QTimer::timeout,
+                     [suivi, delai, venu = std::move(venu), ensuite = std::move(ensuite)] {
+                         const bool fini = venu();
+                         if (!fini && !delai->echu())
+                             return;
+                         suivi->stop();
+                         ensuite(fini);
+                     });
+    suivi->start();
+}
+
+// The program's kind of wait for `condition`, within a DelaiLigne of
+// `courtMs`.
+inline bool attendreLigne(const std::function<bool()>& condition, int courtMs)
+{
+    DelaiLigne delai(courtMs);
+    bool echu = false;
+    QTimer regard;
+    regard.setInterval(5);
+    QObject::connect(&regard, &QTimer::timeout, [&] { echu = echu || delai.echu(); });
+    regard.start();
+    return attendreProgramme([&] { return condition() || echu; }) && condition();
+}
+
 // Runs `gestionnaire` as the program runs a control's or a screen's
 // handler: under an event of the main loop, so that the loops it opens are
 // nested ones; returns once it has.
@@ -379,6 +439,23 @@ struct FenetreLoopback : ProgrammeLoopback {
         ecran.save(QString::fromStdString((dossier / (captures + nom + ".png")).string()));
     }
 };
+
+// What waits for the data server while a window opens over the program.
+enum class Attente {
+    Ecriture,     // a subject's creation waits for its answer
+    Lecture,      // ... and a read waits for its turn behind it
+    Rechargement, // the base's closing before it is read again (both calls held)
+};
+
+inline const char* nomAttente(Attente a)
+{
+    switch (a) {
+    case Attente::Ecriture: return "Write";
+    case Attente::Lecture: return "Read";
+    case Attente::Rechargement: return "Reload";
+    }
+    return "?";
+}
 
 // A window met while two calls wait for the data server: the first, the
 // write it holds (tenirCreation); the second, a call behind it. Each is

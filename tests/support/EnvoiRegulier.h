@@ -29,11 +29,15 @@ public:
     // How a stream sends: `bytesPerSecond` of its text, in pieces every
     // `every` (each piece what the rate has come to since the stream
     // began: a thread held late catches up, the rate stays the same),
-    // until `total` bytes went out.
+    // until `total` bytes went out. With `firstBytes`, those go first at
+    // `firstBytesPerSecond`, and the rest at `bytesPerSecond` (a client
+    // that slows down), on the same reckoning.
     struct Pace {
         std::uint64_t bytesPerSecond = 2048;
         std::chrono::milliseconds every{250};
         std::uint64_t total = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t firstBytes = 0;
+        std::uint64_t firstBytesPerSecond = 0;
     };
 
     SteadySender() : thread_([this] { run(); }) {}
@@ -118,6 +122,19 @@ private:
         bool full = false;
     };
 
+    // The milliseconds its first `firstBytes` take.
+    static std::uint64_t firstMs(const Pace& p)
+    {
+        return p.firstBytes == 0 || p.firstBytesPerSecond == 0 ? 0 : p.firstBytes * 1000 / p.firstBytesPerSecond;
+    }
+    // The bytes a stream has sent `ms` milliseconds after it began, on time.
+    static std::uint64_t bytesAt(const Pace& p, std::uint64_t ms)
+    {
+        const std::uint64_t first = firstMs(p);
+        if (ms < first)
+            return std::min<std::uint64_t>(p.total, p.firstBytesPerSecond * ms / 1000);
+        return std::min<std::uint64_t>(p.total, (first > 0 ? p.firstBytes : 0) + p.bytesPerSecond * (ms - first) / 1000);
+    }
     // The bytes a stream owes at `now`, and when its next piece is due.
     static std::uint64_t owed(const Stream& s, Clock::time_point now, Clock::time_point& next)
     {
@@ -125,15 +142,26 @@ private:
         const auto pieces = every.count() > 0 ? (now - s.since) / every : 0;
         next = s.since + every * (pieces + 1);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(every * pieces).count();
-        return std::min<std::uint64_t>(s.pace.total,
-                                       s.pace.bytesPerSecond * static_cast<std::uint64_t>(ms) / 1000);
+        return bytesAt(s.pace, static_cast<std::uint64_t>(ms));
     }
-    // When the first piece of what a stream has not sent yet was due.
+    // When the first piece of what a stream has not sent yet was due: the
+    // first whose bytes reach past what it sent.
     static Clock::time_point firstUnsent(const Stream& s)
     {
-        const auto every = std::chrono::duration_cast<Clock::duration>(s.pace.every);
-        const auto piece = s.pace.bytesPerSecond * static_cast<std::uint64_t>(s.pace.every.count()) / 1000;
-        return piece == 0 ? s.since : s.since + every * static_cast<std::int64_t>(s.sent / piece + 1);
+        const auto every = static_cast<std::uint64_t>(s.pace.every.count());
+        if (every == 0)
+            return s.since;
+        std::uint64_t lo = 1, hi = 1;
+        while (bytesAt(s.pace, hi * every) <= s.sent && hi < (std::uint64_t{1} << 40))
+            hi *= 2;
+        while (lo < hi) {
+            const std::uint64_t mid = lo + (hi - lo) / 2;
+            if (bytesAt(s.pace, mid * every) > s.sent)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return s.since + s.pace.every * static_cast<std::int64_t>(lo);
     }
 
     void run()

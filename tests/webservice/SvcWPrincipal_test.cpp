@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -226,6 +227,27 @@ private:
     std::chrono::steady_clock::duration plusLong_{};
 };
 
+// A wait with a short guard of `courtMs`: a wait never over is found
+// within seconds on a machine that lets the loop run. One in which the
+// loop was held half a second or more (a busy machine: a wait on the
+// server's timers is as long as the holds make it) goes on to the hang
+// guard: slower, not wrong.
+bool AttendreCourt(const std::function<bool()>& condition, int courtMs)
+{
+    constexpr auto tenu = std::chrono::milliseconds(500);
+    Veille veille(tenu);
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(courtMs);
+    bool court = false;
+    const bool vu = pumpUntil([&] {
+        veille.regarder();
+        if (condition())
+            return true;
+        court = std::chrono::steady_clock::now() > fin && veille.plusLongSilence() < tenu;
+        return court;
+    });
+    return vu && !court;
+}
+
 } // namespace
 
 class RouteHttp : public ::testing::Test {
@@ -269,11 +291,11 @@ protected:
     // call whose client will not keep its connection, so that its place
     // cannot come free by its going idle once answered).
     void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n, const std::string& entete = {});
-    // A bound of 3 open connections, and no deadline that closes a slow
-    // one: only the bound's rule does.
-    void BorneSansDelais()
+    // A bound of `borne` open connections, and no deadline that closes a
+    // slow one: only the bound's rule does.
+    void BorneSansDelais(int borne = 3)
     {
-        module->Parametres.ConnexionsMaximum = 3;
+        module->Parametres.ConnexionsMaximum = borne;
         module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
         module->Parametres.DelaiLectureMs = 600000;
     }
@@ -1315,7 +1337,7 @@ TEST_F(RouteHttp, CallsHeldWhileTheBaseIsReadAgainRunOnlyForTheCallersStillThere
         }
         // Seen at once (the end behind unread bytes by asking the system):
         // a wait of 10 s finds one never seen.
-        ASSERT_TRUE(pumpUntil(
+        ASSERT_TRUE(AttendreCourt(
             [&] {
                 for (std::size_t i = 0; i < n; ++i)
                     if (c.clients[i] == Client::Reinitialise
@@ -1999,12 +2021,15 @@ TEST_F(RouteHttp, ACallerThatResetsWhileWaitingForAPlaceIsNotRun)
 TEST_F(RouteHttp, APlaceThatComesFreeGoesToAWholeRequestBeforeAnEarlierPartOfOne)
 {
     BorneSansDelais();
-    // A round in which the loop was held (between two looks of the test,
-    // or past the whole one's wait) tells nothing, and is run again.
+    // Which took the place is read from the server's connections, not
+    // from the clock. A round in which the loop was held past the whole
+    // one's wait (told the server is busy) tells nothing, and is run again.
+    Veille veille(std::chrono::milliseconds(300));
     bool rejouer = true;
-    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+    while (rejouer && !HasFatalFailure()) [&] {
         rejouer = false;
         Demarrer();
+        auto& serveur = module->ServeurHttp();
         std::vector<std::unique_ptr<RawHttpClient>> corps;
         Allure allure;
         for (int i = 0; i < 3; ++i)
@@ -2020,32 +2045,40 @@ TEST_F(RouteHttp, APlaceThatComesFreeGoesToAWholeRequestBeforeAnEarlierPartOfOne
         auto* boucle = QAbstractEventDispatcher::instance();
         for (int i = 0; i < 5; ++i)
             boucle->processEvents(QEventLoop::AllEvents);
-        // A body cut short: answered 400, its place comes free.
+        const auto placee = [&](const RawHttpClient& k) {
+            for (std::size_t i = 0; i < serveur.connectionCount(); ++i)
+                if (serveur.connection(i)->peerPort() == k.localPort())
+                    return true;
+            return false;
+        };
+        // A body cut short: answered 400, its place comes free. The part
+        // one has a place only once the whole one has its answer (its
+        // connection then gone, its place free again).
         allure.lacher(*corps[0]);
         corps[0].reset();
-        const auto libre = std::chrono::steady_clock::now();
-        auto vu = libre;
-        std::chrono::steady_clock::duration trou{};
-        ASSERT_TRUE(pumpUntil(
+        bool partielleAvant = false;
+        ASSERT_TRUE(AttendreCourt(
             [&] {
-                const auto maintenant = std::chrono::steady_clock::now();
-                trou = std::max(trou, maintenant - vu);
-                vu = maintenant;
+                veille.regarder();
+                const bool avant = placee(partielle);
                 entiere.drain();
-                return entiere.ended();
+                partielleAvant = avant && StatusLine(entiere.received()) != "HTTP/1.1 200 OK";
+                return partielleAvant || entiere.ended();
             },
             20000));
-        const auto attente = std::chrono::steady_clock::now() - libre;
-        if (trou >= std::chrono::milliseconds(300) && (attente >= std::chrono::seconds(1) || entiere.received() == Occupe)) {
+        if (veille.reprendre(partielleAvant || entiere.received() != Occupe)) {
             rejouer = true;
             module->ArreterServeurHttp();
             return;
         }
+        EXPECT_FALSE(partielleAvant) << "the part one took the place";
+        ASSERT_TRUE(pumpUntil([&] {
+            entiere.drain();
+            return entiere.ended();
+        }));
         EXPECT_EQ(StatusLine(entiere.received()), "HTTP/1.1 200 OK");
-        EXPECT_LT(attente, std::chrono::seconds(1)) << "answered once the part one fell behind its pace";
         module->ArreterServeurHttp();
     }();
-    EXPECT_FALSE(rejouer) << "the loop was held in every round";
 }
 
 // The service's own stop (the operator's, the program's end, a refused
@@ -2244,9 +2277,11 @@ TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
 {
     BorneSansDelais();
     // A round in which the loop was held between two looks of the test
-    // tells nothing of when they were told, and is run again.
+    // tells nothing of when they were told, and is run again, while the
+    // hang guard allows.
+    Veille veille(std::chrono::milliseconds(300));
     bool rejouer = true;
-    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+    while (rejouer && !HasFatalFailure()) [&] {
         rejouer = false;
         Demarrer();
         std::vector<std::unique_ptr<RawHttpClient>> appels;
@@ -2262,19 +2297,16 @@ TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
         ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
         ASSERT_TRUE(corps.send(reste));
         const auto entier = std::chrono::steady_clock::now();
-        auto vu = entier;
-        std::chrono::steady_clock::duration trou{};
-        ASSERT_TRUE(pumpUntil(
+        veille.regarder();
+        ASSERT_TRUE(AttendreCourt(
             [&] {
-                const auto maintenant = std::chrono::steady_clock::now();
-                trou = std::max(trou, maintenant - vu);
-                vu = maintenant;
+                veille.regarder();
                 attente.drain();
                 return attente.ended();
             },
             20000));
         const auto delai = std::chrono::steady_clock::now() - entier;
-        if (trou >= std::chrono::milliseconds(300) && delai >= std::chrono::seconds(1)) {
+        if (veille.reprendre(delai < std::chrono::seconds(1))) {
             rejouer = true;
             module->ArreterServeurHttp();
             return;
@@ -2284,7 +2316,6 @@ TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
         EXPECT_TRUE(AppelsEnAttente(*module, 3));
         module->ArreterServeurHttp();
     }();
-    EXPECT_FALSE(rejouer) << "the loop was held in every round";
 }
 
 // Whatever throws on the road of a request, before its answer has begun,
@@ -2399,8 +2430,9 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
     // one look, unless the loop was held between two looks of the test (a
     // busy machine): such a round tells nothing of their order, and is run
     // again.
+    Veille veille(std::chrono::milliseconds(500));
     bool rejouer = true;
-    for (int essai = 0; rejouer && essai < 5 && !HasFatalFailure(); ++essai) [&] {
+    while (rejouer && !HasFatalFailure()) [&] {
         rejouer = false;
         Demarrer();
         auto& serveur = module->ServeurHttp();
@@ -2411,20 +2443,17 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
         RawHttpClient entiere(Port()), partielle(Port());
         ASSERT_TRUE(entiere.send(Post("<w/>", Autorise() + "SOAPAction: w\r\n")));
         ASSERT_TRUE(partielle.send("GET /manuel HTTP/1.1\r\n"));
-        // Each within seconds of its wait: a wait never over fails in 10 s.
-        auto vu = std::chrono::steady_clock::now();
-        std::chrono::steady_clock::duration trou{};
-        ASSERT_TRUE(pumpUntil(
+        // Each within seconds of its wait.
+        veille.regarder();
+        ASSERT_TRUE(AttendreCourt(
             [&] {
-                const auto maintenant = std::chrono::steady_clock::now();
-                trou = std::max(trou, maintenant - vu);
-                vu = maintenant;
+                veille.regarder();
                 entiere.drain();
                 partielle.drain();
                 return entiere.ended() || partielle.ended();
             },
             10000));
-        if (entiere.ended() && partielle.ended() && trou >= std::chrono::milliseconds(500)) {
+        if (veille.reprendre(!(entiere.ended() && partielle.ended()))) {
             rejouer = true;
             module->ArreterServeurHttp();
             return;
@@ -2432,7 +2461,7 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
         EXPECT_TRUE(partielle.ended());
         EXPECT_FALSE(entiere.ended()) << "its wait is the longer";
         EXPECT_EQ(partielle.received(), Occupe);
-        ASSERT_TRUE(pumpUntil(
+        ASSERT_TRUE(AttendreCourt(
             [&] {
                 entiere.drain();
                 return entiere.ended();
@@ -2443,7 +2472,6 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
         EXPECT_EQ(serveur.connectionCount(), 3u);
         module->ArreterServeurHttp();
     }();
-    EXPECT_FALSE(rejouer) << "the loop stalled past both waits in every round";
 }
 
 // At the bound, connections lingering after their answers (their clients
@@ -2470,7 +2498,7 @@ TEST_F(RouteHttp, ConnectionsLingeringAfterTheirAnswersGiveTheirPlacesAtOnce)
     ASSERT_EQ(serveur.connectionCount(), 3u);
     RawHttpClient k(Port());
     ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(AttendreCourt(
         [&] {
             k.drain();
             return k.ended();
@@ -2540,7 +2568,7 @@ TEST_F(RouteHttp, ACallerWaitingForLeaveToSendItsBodyTakesAPlaceAtTheBound)
     EXPECT_EQ(k.received(), continuer + Reponse200("text/xml", "<r a=\"e\"><e/></r>"));
     // Its place was made before it was read: the one pushed out has its
     // answer by now, the silent one.
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(AttendreCourt([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
     }, 20000));
     EXPECT_EQ(corps[2]->received(), Occupe) << "pushed out";
@@ -2570,14 +2598,14 @@ TEST_F(RouteHttp, BodyBytesThatCameWithTheHeaderCountTowardTheBodysPace)
     RawHttpClient k(Port());
     ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
     // It has its answer, or the 503, within the 2 s a newcomer waits.
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(AttendreCourt(
         [&] {
             k.drain();
             return k.ended();
         },
         20000));
     ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(AttendreCourt([&] {
         return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
     }, 20000));
     const auto poussee = std::chrono::steady_clock::now() - envoi;
@@ -2614,14 +2642,14 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
         auto k = std::make_unique<RawHttpClient>(Port());
         ASSERT_TRUE(k->send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
         // It has its answer, or the 503, within the 2 s a newcomer waits.
-        ASSERT_TRUE(pumpUntil(
+        ASSERT_TRUE(AttendreCourt(
             [&] {
                 veille.regarder();
                 k->drain();
                 return k->ended();
             },
             20000));
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(AttendreCourt([&] {
             veille.regarder();
             return std::any_of(corps.begin(), corps.end(), [](const auto& b) { return b->closedByPeer(); });
         }, 20000));
@@ -2666,14 +2694,14 @@ TEST_F(RouteHttp, AtTheBoundTheConnectionFurthestBehindItsPaceGivesWayFirst)
     ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() - lu > std::chrono::milliseconds(2100); }));
     RawHttpClient k(Port());
     ASSERT_TRUE(k.send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(AttendreCourt(
         [&] {
             k.drain();
             return k.ended();
         },
         20000));
     ASSERT_EQ(StatusLine(k.received()), "HTTP/1.1 200 OK");
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(AttendreCourt(
         [&] { return muette->closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer(); }, 20000));
     EXPECT_EQ(muette->received(), Occupe) << "pushed out";
     EXPECT_FALSE(corps[0]->closedByPeer());
@@ -2722,14 +2750,14 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
         }));
         auto servi = std::make_unique<RawHttpClient>(Port());
         ASSERT_TRUE(servi->send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
-        ASSERT_TRUE(pumpUntil(
+        ASSERT_TRUE(AttendreCourt(
             [&] {
                 veille.regarder();
                 servi->drain();
                 return servi->ended();
             },
             20000));
-        ASSERT_TRUE(pumpUntil(
+        ASSERT_TRUE(AttendreCourt(
             [&] {
                 veille.regarder();
                 return garde->closedByPeer() || corps[0]->closedByPeer() || corps[1]->closedByPeer();
@@ -2974,7 +3002,7 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
         RawHttpClient refuse(Port());
         ASSERT_TRUE(refuse.send(manuel));
         // Told within the 2 s a newcomer waits.
-        ASSERT_TRUE(pumpUntil(
+        ASSERT_TRUE(AttendreCourt(
             [&] {
                 refuse.drain();
                 return refuse.ended();
@@ -3299,10 +3327,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     const CasBorne& c = GetParam();
     bool suspendus = c.retenu;
     module->AppelsSuspendus = [&] { return suspendus; };
-    module->Parametres.ConnexionsMaximum = c.borne;
-    // No deadline closes the slow ones: only the bound's rule does.
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais(c.borne);
     Demarrer();
     auto& serveur = module->ServeurHttp();
     auto limites = serveur.limits();
@@ -3498,7 +3523,7 @@ TEST_P(RouteHttpBorne, SlowConnectionsGiveTheirPlacesAndEveryCallerGetsItsAnswer
     // for a place: a caller left without either fails in 20 s rather than
     // at the hang guard.
     const auto attendreFin = [&](RawHttpClient& k) {
-        return pumpUntil(
+        return AttendreCourt(
             [&] {
                 suivre();
                 PasseInactive();
@@ -3796,6 +3821,140 @@ INSTANTIATE_TEST_SUITE_P(
         CasBorne{"body_steadily_just_above_the_pace_keeps_its_place_from_ten_at_the_bound_of_100", Lent::AuRythme,
                  true, false, Bon::ToutDeSuite, false, 100}),
     [](const ::testing::TestParamInfo<CasBorne>& i) { return std::string(i.param.nom); });
+
+// At the bound, a body sent fast for 10 s (4 KiB a second), then steadily
+// at `debit`: below the pace, it gives its place to a newcomer within
+// seconds of slowing down, whatever it sent before; at the pace or above,
+// it keeps it (the newcomer is told the server is busy once its wait is
+// over). The newcomer comes 5 s after they slowed down, by the server's own
+// count of what it read of them, not by the clock.
+struct CasRalenti {
+    const char* nom;
+    std::uint64_t debit;     // bytes a second, once slowed down
+    int borne;               // all places taken by them
+    bool plusieursAdresses;  // from ten addresses, the newcomer from another
+};
+
+void PrintTo(const CasRalenti& c, std::ostream* os) { *os << c.nom; }
+
+class RouteHttpRalenti : public RouteHttp, public ::testing::WithParamInterface<CasRalenti> {};
+
+TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOrAboveItKeepsItsPlace)
+{
+    const CasRalenti& c = GetParam();
+    BorneSansDelais(c.borne);
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    const bool cede = c.debit < 512;
+    constexpr std::uint64_t vif = 10 * 4096;
+    // An hour of the slower rate: never whole while the row runs.
+    const std::uint64_t longueur = vif + c.debit * 3600;
+    const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\n" + Autorise() +
+                               "SOAPAction: a\r\nContent-Length: " + std::to_string(longueur) +
+                               "\r\nConnection: close\r\n\r\n";
+    const auto adresse = [&](int i) {
+        return c.plusieursAdresses ? "127.0.0." + std::to_string(2 + i % 10) : std::string("127.0.0.1");
+    };
+    const std::string nouveau = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
+    // The server held, or the senders' thread, for a second or more: the
+    // round tells nothing (a sender below the pace, caught up after a hold,
+    // looks above it for a while; a sender at it, held, looks below).
+    Veille veille(std::chrono::seconds(1));
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        std::vector<std::unique_ptr<RawHttpClient>> lents;
+        std::vector<std::shared_ptr<platform::HttpConnection>> places;
+        // From a thread of their own, as remote clients (declared after
+        // them: it ends first).
+        qztest::SteadySender regulier;
+        for (int i = 0; i < c.borne; ++i) {
+            const std::string de = adresse(i);
+            lents.push_back(std::make_unique<RawHttpClient>(Port(), de.c_str()));
+            RawHttpClient& k = *lents.back();
+            ASSERT_TRUE(k.send(entete));
+            std::shared_ptr<platform::HttpConnection> x;
+            ASSERT_TRUE(pumpUntil([&] {
+                veille.regarder();
+                for (std::size_t j = 0; j < serveur.connectionCount() && !x; ++j)
+                    if (serveur.connection(j)->peerPort() == k.localPort() && serveur.connection(j)->peerAddress() == de)
+                        x = serveur.connection(j);
+                return x && x->peakInputBytes() >= entete.size();
+            }));
+            places.push_back(x);
+            regulier.add(k.fd(), {c.debit, std::chrono::milliseconds(250), longueur, vif, 4096});
+        }
+        // 5 s of the slower rate read by the server: the last 4 s hold none
+        // of the fast bytes.
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            return std::all_of(places.begin(), places.end(),
+                               [&](const auto& x) { return x->bodyBytesRead() >= vif + 5 * c.debit; });
+        }));
+        ASSERT_EQ(serveur.connectionCount(), static_cast<std::size_t>(c.borne));
+        auto k = std::make_unique<RawHttpClient>(Port(), nouveau.c_str());
+        ASSERT_TRUE(k->send("GET /manuel HTTP/1.1\r\nHost: h\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            k->drain();
+            return k->ended();
+        }));
+        // A closed one sends no more, as a client whose connection ended.
+        const auto fermee = [&] {
+            bool une = false;
+            for (const auto& l : lents)
+                if (l->closedByPeer()) {
+                    regulier.remove(l->fd());
+                    une = true;
+                }
+            return une;
+        };
+        // The one that gave its place is answered, and its lingering close
+        // ends.
+        if (StatusLine(k->received()) == "HTTP/1.1 200 OK") {
+            ASSERT_TRUE(pumpUntil([&] {
+                veille.regarder();
+                return fermee();
+            }));
+        }
+        const bool servi = StatusLine(k->received()) == "HTTP/1.1 200 OK" && fermee();
+        const bool refuse = k->received() == Occupe && !fermee();
+        if (veille.reprendre(cede ? servi : refuse, regulier.longestLate())) {
+            // The row again, on connections of its own.
+            for (const auto& l : lents)
+                regulier.remove(l->fd());
+            places.clear();
+            lents.clear();
+            k.reset();
+            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
+            continue;
+        }
+        if (!cede) {
+            EXPECT_EQ(k->received(), Occupe) << "no place made";
+            EXPECT_FALSE(fermee()) << "each kept its place";
+            break;
+        }
+        ASSERT_EQ(StatusLine(k->received()), "HTTP/1.1 200 OK")
+            << "a sender below the pace still held its place 5 s after slowing down";
+        for (const auto& l : lents)
+            if (l->ended()) {
+                EXPECT_EQ(l->received(), Occupe);
+                EXPECT_FALSE(l->resetByPeer());
+            }
+        break;
+    }
+    module->ArreterServeurHttp();
+}
+
+// A suite of its own: its rows wait for the senders' seconds while the
+// others run.
+INSTANTIATE_TEST_SUITE_P(
+    RouteHttpRalenti, RouteHttpRalenti,
+    ::testing::Values(CasRalenti{"fast_then_just_below_the_pace_gives_way", 480, 3, false},
+                      CasRalenti{"fast_then_just_below_the_pace_from_ten_gives_way_at_the_bound_of_10", 480, 10, true},
+                      CasRalenti{"fast_then_at_the_pace_keeps_its_place", 512, 3, false},
+                      CasRalenti{"fast_then_above_the_pace_from_ten_keeps_its_place_at_the_bound_of_10", 640, 10,
+                                 true}),
+    [](const ::testing::TestParamInfo<CasRalenti>& i) { return std::string(i.param.nom); });
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
 {
@@ -4882,10 +5041,7 @@ class RouteHttpAssaillants : public RouteHttp, public ::testing::WithParamInterf
 TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces)
 {
     const CasAssaillants& c = GetParam();
-    module->Parametres.ConnexionsMaximum = c.borne;
-    // No deadline closes the idle ones: only the bound's rule does.
-    module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
-    module->Parametres.DelaiLectureMs = 600000;
+    BorneSansDelais(c.borne);
     Demarrer();
     auto& serveur = module->ServeurHttp();
     const std::string sans = c.genre == GenreAssaillant::Rafales
