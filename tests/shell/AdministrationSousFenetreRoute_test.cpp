@@ -293,6 +293,64 @@ TEST_P(AdministrationSousFenetreRoute, TheListTakesTheAnswerWhileTheWindowStaysO
     EXPECT_EQ(application->Session().EtatClient(), EnEdition);
 }
 
+// What ends the change's wait other than its answer, or comes before it.
+enum class Fin {
+    EcranQuitte,     // the operator goes to another screen: the list leaves the window
+    ConnexionPerdue, // the data server drops the connection
+};
+
+struct FinDeDemande : AdministrationSousFenetreRoute {};
+
+// The list's screen left, or the connection lost, while the change waits:
+// the change ends (its answer taken, or the loss), the screen left is freed
+// only after, and nothing touches it once freed (the sanitizer build stops
+// the test on any use of freed memory or of a stack gone).
+TEST_P(FinDeDemande, TheChangeEndsCleanly)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const Fin fin = GetParam().vue == Vue::MessageServeur ? Fin::EcranQuitte : Fin::ConnexionPerdue;
+    ASSERT_NO_FATAL_FAILURE(publier("spr"));
+    ASSERT_NO_FATAL_FAILURE(preparer());
+    QPointer<QWidget> ecran = liste;
+    serveur->setAdministrationDelay(-1);
+    serveur->setLog([this, fin](const std::string& ligne) {
+        if (tenue || ligne.find("administration answer held") == std::string::npos)
+            return;
+        tenue = true;
+        QTimer::singleShot(0, fenetre, [this, fin] {
+            if (fin == Fin::EcranQuitte) {
+                EXPECT_TRUE(fenetre->AfficherOnglet("PLANGS", "LISTE", false, false));
+                leverAttente();
+            } else {
+                serveur->closeConnections();
+            }
+        });
+    });
+    QTimer::singleShot(0, fenetre, [this] {
+        gesteFait = true;
+        QTest::mouseDClick(cible, Qt::LeftButton, {}, point);
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
+    if (fin == Fin::EcranQuitte) {
+        // Answered: the change is made, then the screen left goes.
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return abc() && abc()->MotDePasseModifiable != verrouAvant; }));
+        ASSERT_TRUE(qztest::attendreProgramme([&] { return ecran.isNull(); })) << "the screen left was never freed";
+        EXPECT_EQ(serveur->administrationLog().size(), 1u);
+    } else {
+        // Lost: the entry ends with the wait, its change not made.
+        ASSERT_TRUE(qztest::attendreProgramme(
+            [&] { return !ecran || !liste->ListeUtilisateurs->Liste->EditionCelluleEnCours(); }));
+        EXPECT_TRUE(serveur->administrationLog().empty()) << "the change held was applied";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AdministrationSousFenetre, FinDeDemande,
+                         ::testing::Values(Cas{Demande::Verrou, Vue::MessageServeur}, Cas{Demande::Verrou, Vue::Alerte}),
+                         [](const ::testing::TestParamInfo<Cas>& i) {
+                             return std::string(i.param.vue == Vue::MessageServeur ? "ScreenLeft" : "ConnectionLost");
+                         });
+
 std::vector<Cas> cas()
 {
     std::vector<Cas> r;
