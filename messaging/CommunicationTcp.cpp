@@ -584,15 +584,24 @@ bool TCommunicationTcpClient::EnvoyerOrdreSynchrone(const TypeInfosEchange& dest
 bool TCommunicationTcpClient::EnvoyerOrdreDonneesSynchrone(const TypeInfosEchange& destination, std::uint32_t code,
                                                             std::uint32_t longueur, const void* donnees, int delaiMs)
 {
-    if (!platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; }))
+    // An exchange whose code has not taken its reply yet is waited out,
+    // unless that code is below this one on its own stack: it can go on
+    // only once this code has returned.
+    const bool attendreFin = platform::Fiber::canSuspend() || platform::Fiber::suspended(occupant_);
+    if (!platform::MessageLoop::pumpUntil(
+            [this, attendreFin] { return reponseArrivee_ && !(attendreFin && echangeOuvert_); }))
         return false;
     const bool sauve = resultatReponse_;
     reponseArrivee_ = false;
+    echangeOuvert_ = true;
+    occupant_ = platform::Fiber::current();
     EnvoyerOrdre(destination, code, longueur, donnees);
     // Nothing can answer on a connection that is not there.
     if (!Actif() || !socket_->isConnected())
         ReponseEchouee();
     const bool r = AttendreReponse(delaiMs);
+    echangeOuvert_ = false;
+    occupant_ = nullptr;
     resultatReponse_ = sauve;
     return r;
 }
@@ -669,7 +678,7 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
 bool TCommunicationTcpClient::EnvoyerOrdreDiffere(const TypeInfosEchange& destination, std::uint32_t code,
                                                   int delaiMs, std::function<void(bool, bool)> fin)
 {
-    if (!reponseArrivee_ || finDifferee_)
+    if (!reponseArrivee_ || finDifferee_ || echangeOuvert_)
         return false;
     reponseArrivee_ = false;
     delaiDepasse_ = false;

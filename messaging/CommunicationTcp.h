@@ -263,7 +263,11 @@ public:
     // --- Synchronous waits ---
     // Sends and pumps the event loop until a reply, the timeout (ms, 0 =
     // none) or a deactivation ends the wait. An open wait is first waited
-    // for. False at once when the component is not active.
+    // for: until its code has taken its reply, when that can come without
+    // this code returning first (the wait is a fiber's, suspended, or this
+    // code's wait can suspend its own fiber), so that the exchanges go out
+    // in the order they were asked and each takes its own reply. False at
+    // once when the component is not active.
     // DelaiDepasse() tells whether the last wait ended by its timeout.
     bool EnvoyerOrdreSynchrone(const TypeInfosEchange& destination, std::uint32_t code, int delaiMs);
     bool EnvoyerOrdreDonneesSynchrone(const TypeInfosEchange& destination, std::uint32_t code,
@@ -407,6 +411,10 @@ private:
     std::int32_t valeurReponse_ = 0;
     std::uint8_t octetReponse_ = 0;
     std::uint8_t reponseTraitementLong_ = 0;
+    // A synchronous exchange sent and its reply not yet taken by its code,
+    // and the fiber that code runs in (null: the thread's own stack).
+    bool echangeOuvert_ = false;
+    platform::Fiber* occupant_ = nullptr;
     // The exchange of EnvoyerOrdreDiffere: what runs at its end, its
     // timeout, the event that runs it, and when it began.
     void terminerDiffere();

@@ -3,6 +3,7 @@
 #include "messaging/AdministrationUtilisateurs.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
+#include "shell/fenetres/EnvoisListe.h"
 #include "shell/fenetres/TexteQt.h"
 #include "shell/fenetres/VclSaisiePort.h"
 #include "ui/base/ImagesProgramme.h"
@@ -176,7 +177,7 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
     BtnSupprimerPlanning = new TOLbsSkinButton(PanelPrincipal);
     BtnSupprimerPlanning->SetCaption(TexteCleQ("ListeProfilsServeurListeSimpleProfilsServeurSupprimerPlanningSelectionne"));
     BtnSupprimerPlanning->setEnabled(false);
-    BtnSupprimerPlanning->OnClick = [this](QObject*) { BtnSupprimerPlanningClick(); };
+    BtnSupprimerPlanning->OnClick = [this](QObject*) { LancerEnvoi(envois_, [this] { BtnSupprimerPlanningClick(); }); };
 
     TRynStringList* l = ListeProfils->Liste;
     l->SetDefaultRowHeight(19);
@@ -273,8 +274,9 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
     ListeProfils->SurSuppression = [this](TOLSkinListe*) {
         const int ligne = ListeProfils->Liste->LigneSelectionnee(1);
         if (ligne > 0 && ProfilLigne(ligne - 1))
-            SupprimerPlanningCourant();
+            LancerEnvoi(envois_, [this] { SupprimerPlanningCourant(); });
     };
+    l->LanceurSaisie = [this](std::function<void()> saisie) { LancerEnvoi(envois_, std::move(saisie)); };
     ListeProfils->SurTerminerEdition = [](TRynCustomList*) {};
     ListeProfils->SurAccederHint = [this](TOLSkinListe*, unsigned colonne, unsigned ligne, std::string& nom, int&) {
         nom = NomColonneGrille(static_cast<int>(colonne) - 1);
@@ -290,7 +292,7 @@ TFrameListeProfilsServeur::TFrameListeProfilsServeur(QWidget* parent) : TOLSkinF
     Actualiser();
 }
 
-TFrameListeProfilsServeur::~TFrameListeProfilsServeur() = default;
+TFrameListeProfilsServeur::~TFrameListeProfilsServeur() { envois_.end(); }
 
 void TFrameListeProfilsServeur::Actualiser()
 {

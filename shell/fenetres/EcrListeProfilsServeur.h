@@ -11,6 +11,7 @@
 #pragma once
 
 #include "messaging/BaseUtilisateurs.h"
+#include "platform/Fiber.h"
 #include "shell/fenetres/FrameActualisable.h"
 #include "ui/controles/OLFrame.h"
 #include "ui/grille/RynCustomList.h"
@@ -101,4 +102,11 @@ private:
     bool RequeteModification(int colonneGrille, int ligneGrille);
     std::string NomColonneGrille(int colonneGrille) const;
     int LigneDonnees(int ligneGrille) const;
+
+    // The changes sent to the data server: each gesture that sends one
+    // runs on a fiber of this group, so that the wait for the answer
+    // suspends and gives the loop back to whatever opens meanwhile; the
+    // list shows the outcome once the answer came. Ended first in the
+    // destructor.
+    platform::FiberGroup envois_;
 };

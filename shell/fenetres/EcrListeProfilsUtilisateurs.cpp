@@ -4,6 +4,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
+#include "shell/fenetres/EnvoisListe.h"
 #include "shell/fenetres/TexteQt.h"
 #include "ui/base/OLDessinTexte.h"
 #include "ui/controles/OLSkinCheckBox.h"
@@ -347,7 +348,12 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent) : TOLSkinF
     };
     ListeProfilsUtilisateurs->SurRequeteModification = requete;
     ListeProfilsUtilisateurs->SurRequeteSuppression = requete;
-    ListeProfilsUtilisateurs->SurSuppression = [this](TOLSkinListe*) { ListeProfilsUtilisateursSurSuppression(); };
+    ListeProfilsUtilisateurs->SurSuppression = [this](TOLSkinListe*) {
+        LancerEnvoi(envois_, [this] { ListeProfilsUtilisateursSurSuppression(); });
+    };
+    ListeProfilsUtilisateurs->Liste->LanceurSaisie = [this](std::function<void()> saisie) {
+        LancerEnvoi(envois_, std::move(saisie));
+    };
 
     // The categories' list.
     TRynStringList* lc = ListeCategorie->Liste;
@@ -400,7 +406,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent) : TOLSkinF
         c->move(16, y[static_cast<std::size_t>(d.Boite)]);
         c->resize(300, HauteurCase - 2);
         y[static_cast<std::size_t>(d.Boite)] += HauteurCase;
-        c->OnClick = [this, i](QObject*) { CaseDroitClick(i); };
+        c->OnClick = [this, i](QObject*) { LancerEnvoi(envois_, [this, i] { CaseDroitClick(i); }); };
         CasesACocher.push_back(c);
     }
 
@@ -421,7 +427,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent) : TOLSkinF
                                      HauteurCase);
     LabelFinDeconnexionAutomatique->setText(VersQString(apres));
     LabelFinDeconnexionAutomatique->adjustSize();
-    CBDeconnexionAutomatique->OnClick = [this](QObject*) { CBDeconnexionAutomatiqueClick(); };
+    CBDeconnexionAutomatique->OnClick = [this](QObject*) { LancerEnvoi(envois_, [this] { CBDeconnexionAutomatiqueClick(); }); };
 
     PanelDetailsAutorisations->hide();
     // A title band sizes itself to its caption once it is laid out at its
@@ -438,6 +444,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs(QWidget* parent) : TOLSkinF
 
 TFicheProfilsUtilisateurs::~TFicheProfilsUtilisateurs()
 {
+    envois_.end();
     base().Groupes.Desabonner(this);
     base().Affectations.Desabonner(this);
     base().Groupes.DefinirCourant(positionInitiale_);
@@ -685,7 +692,7 @@ bool TFicheProfilsUtilisateurs::eventFilter(QObject* objet, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease) {
         if (objet == EditDelaiDeconnexion) {
-            EditDelaiDeconnexionEdit();
+            LancerEnvoi(envois_, [this] { EditDelaiDeconnexionEdit(); });
             return true;
         }
         if (objet == LabelFinDeconnexionAutomatique) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "model/settings/SupDroits.h"
+#include "platform/Fiber.h"
 #include "shell/fenetres/FrameActualisable.h"
 #include "ui/controles/OLFrame.h"
 
@@ -133,4 +134,10 @@ private:
     // The first group is selected once, when the frame first lists groups,
     // so that the frame opens on a group's rights.
     bool premierGroupeSelectionne_ = false;
+    // The changes sent to the data server: each gesture that sends one
+    // runs on a fiber of this group, so that the wait for the answer
+    // suspends and gives the loop back to whatever opens meanwhile; the
+    // list shows the outcome once the answer came. Ended first in the
+    // destructor.
+    platform::FiberGroup envois_;
 };

@@ -4,6 +4,7 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
+#include "shell/fenetres/EnvoisListe.h"
 #include "shell/fenetres/ImagesAdministration.h"
 #include "shell/fenetres/TexteQt.h"
 #include "ui/base/OLDessinTexte.h"
@@ -136,7 +137,9 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
         return u.Affichage.empty() ? u.Code : u.Affichage;
     };
     ListeUtilisateurs->SurSelection = [this](TOLSkinListe*) { ListeUtilisateursSurSelection(); };
-    ListeUtilisateurs->SurSuppression = [this](TOLSkinListe*) { ListeUtilisateursSurSuppression(); };
+    ListeUtilisateurs->SurSuppression = [this](TOLSkinListe*) {
+        LancerEnvoi(envois_, [this] { ListeUtilisateursSurSuppression(); });
+    };
     ListeUtilisateurs->SurContinuerEdition = [this](TRynCustomList* liste, TListCoord cellule,
                                                     TypeToucheDeValidation, TListCoord& suivant) {
         if (liste->OperationEnCours() == AvecCreation)
@@ -257,6 +260,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
                                       TexteCle("EcrListeUtilisateursHintVerrouillageMotDePasse"));
     l->FixerOrdreSaisieCreation(l->NumeroColonne("00"), 1);
     ListeUtilisateurs->SurTerminerEdition = [this](TRynCustomList*) { numeroCree_ = 0; };
+    l->LanceurSaisie = [this](std::function<void()> saisie) { LancerEnvoi(envois_, std::move(saisie)); };
 
     PanelPrincipal->OnPostResize = [this](QObject*) { PanelPrincipalPostResize(); };
 
@@ -269,6 +273,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* parent) : TOLSkinFrame
 
 TFicheListeUtilisateurs::~TFicheListeUtilisateurs()
 {
+    envois_.end();
     TBaseUtilisateurs& b = ecrlisteutilisateurs::base();
     b.Utilisateurs.Desabonner(this);
     b.Affectations.Desabonner(this);

@@ -12,6 +12,7 @@
 // (another client's edit included). Main thread only.
 #pragma once
 
+#include "platform/Fiber.h"
 #include "shell/fenetres/FrameActualisable.h"
 #include "ui/controles/OLFrame.h"
 
@@ -78,6 +79,12 @@ private:
     void ActualiserPlusTard();
 
     std::vector<TEnregistrementUtilisateurListe> table_;
+    // The changes sent to the data server: each gesture that sends one
+    // runs on a fiber of this group, so that the wait for the answer
+    // suspends and gives the loop back to whatever opens meanwhile; the
+    // list shows the outcome once the answer came. Ended first in the
+    // destructor.
+    platform::FiberGroup envois_;
     std::size_t positionInitiale_;
     std::vector<std::size_t> pile_;
     int ligneAccedee_ = 0;

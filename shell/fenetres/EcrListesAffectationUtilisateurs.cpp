@@ -4,6 +4,7 @@
 #include "runtime/InterfaceUtilisateur.h"
 #include "runtime/SysUtils.h"
 #include "shell/fenetres/EcranSelection.h"
+#include "shell/fenetres/EnvoisListe.h"
 #include "shell/fenetres/TexteQt.h"
 #include "ui/base/ImagesProgramme.h"
 #include "ui/base/OLDessinTexte.h"
@@ -150,7 +151,7 @@ TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget
     lg.SurAvancer = lg.SurAccederAuPremier;
     lg.SurRequeteSelection = lg.SurAccederAuPremier;
     lg.SurSelection = [this](TOLSkinListe*) { ListeProfilsUtilEtUtilSurSelection(); };
-    lg.SurSuppression = [this](TOLSkinListe*) { ListeProfilsUtilEtUtilSurSuppression(); };
+    lg.SurSuppression = [this](TOLSkinListe*) { LancerEnvoi(envois_, [this] { ListeProfilsUtilEtUtilSurSuppression(); }); };
     lg.SurAccederInfoFantome = [this](TOLSkinListe*, int, int ligne) {
         return ListeProfilsUtilEtUtilSurAccederInfoFantome(ligne);
     };
@@ -167,6 +168,7 @@ TFicheListesAffectationUtilisateurs::TFicheListesAffectationUtilisateurs(QWidget
 
 TFicheListesAffectationUtilisateurs::~TFicheListesAffectationUtilisateurs()
 {
+    envois_.end();
     ListeProfilsUtilEtUtil->Liste->viewport()->removeEventFilter(this);
 }
 
@@ -431,7 +433,7 @@ bool TFicheListesAffectationUtilisateurs::eventFilter(QObject* objet, QEvent* e)
         if (appui)
             ListeProfilsUtilEtUtilMouseDown(p.x(), p.y());
         else
-            ListeProfilsUtilEtUtilMouseUp(p.x(), p.y());
+            LancerEnvoi(envois_, [this, p] { ListeProfilsUtilEtUtilMouseUp(p.x(), p.y()); });
         return true;
     }
     return TOLSkinFrame::eventFilter(objet, e);

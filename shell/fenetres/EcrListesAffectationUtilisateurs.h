@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 
+#include "platform/Fiber.h"
 #include "shell/fenetres/FrameActualisable.h"
 #include "ui/controles/OLFrame.h"
 
@@ -102,4 +103,10 @@ private:
     std::vector<TPlanningAdministre> plannings_;
     std::vector<TLigneGroupe> lignes_;
     bool dansSouris_ = false;
+    // The changes sent to the data server: each gesture that sends one
+    // runs on a fiber of this group, so that the wait for the answer
+    // suspends and gives the loop back to whatever opens meanwhile; the
+    // list shows the outcome once the answer came. Ended first in the
+    // destructor.
+    platform::FiberGroup envois_;
 };

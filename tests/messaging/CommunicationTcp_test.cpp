@@ -5,6 +5,7 @@
 #include "messaging/ParametresClientServeur.h"
 #include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
+#include "platform/Fiber.h"
 #include "platform/MessageLoop.h"
 #include "platform/TcpSocket.h"
 #include "tests/messaging/PairTcp.h"
@@ -367,6 +368,44 @@ TEST_F(Connexion, AdministrationWaitsEndOnTheAnswerOrTheDrop)
     // Not connected any more: false at once, nothing waits.
     EXPECT_FALSE(tcp.EnvoyerAdministration(CM_CREER_UTILISATEUR, "\x03" "ABC", 4, true, &valeur));
     EXPECT_FALSE(tcp.EnvoyerOrdreSynchrone(tcp.DestinationParDefaut(), CM_DEMANDER_PROFILS_SRV, 0));
+}
+
+// Administration requests of two fibers, the first sending another one as
+// soon as its first answer came: each waits until the request before it
+// has taken its answer, so the data server gets them in the order asked
+// and each takes its own answer.
+TEST_F(Connexion, AdministrationWaitsOfFibersGoInTurnAndEachTakesItsOwnAnswer)
+{
+    std::vector<std::uint32_t> recus;
+    pair.surMessage = [&](const qztest::MessagePair& m) {
+        const std::uint8_t valeur = m.code == CM_CREER_UTILISATEUR       ? 10
+                                    : m.code == CM_MODIFIER_UTILISATEUR  ? 20
+                                    : m.code == CM_SUPPRIMER_UTILISATEUR ? 30
+                                                                         : 0;
+        if (valeur == 0)
+            return;
+        recus.push_back(m.code);
+        pair.envoyer(CM_REPONDRE_ORDRE_UTIL, {1, valeur, 0, 0, 0});
+    };
+    connecter();
+    std::int32_t creation = -1, modification = -1, suppression = -1;
+    int finis = 0;
+    platform::FiberGroup groupe;
+    groupe.start([&] {
+        tcp.EnvoyerAdministration(CM_CREER_UTILISATEUR, "\x03" "ABC", 4, true, &creation);
+        tcp.EnvoyerAdministration(CM_MODIFIER_UTILISATEUR, "x", 1, true, &modification);
+        ++finis;
+    });
+    groupe.start([&] {
+        tcp.EnvoyerAdministration(CM_SUPPRIMER_UTILISATEUR, "\x01\0\0\0", 4, true, &suppression);
+        ++finis;
+    });
+    ASSERT_TRUE(attendreQue([&] { return finis == 2; }));
+    EXPECT_EQ(creation, 10);
+    EXPECT_EQ(modification, 20);
+    EXPECT_EQ(suppression, 30);
+    EXPECT_EQ(recus, (std::vector<std::uint32_t>{CM_CREER_UTILISATEUR, CM_MODIFIER_UTILISATEUR,
+                                                 CM_SUPPRIMER_UTILISATEUR}));
 }
 
 // An administration message left unanswered past the time limit: the wait

@@ -267,6 +267,9 @@ struct Server::Impl {
     // Test hook: the user information goes this many milliseconds late
     // (negative: held until answerHeld()).
     int userInformationDelay = 0;
+    // Test hook: the user administration requests are applied and answered
+    // this many milliseconds late (negative: held until answerHeld()).
+    int administrationDelay = 0;
     // Test hook: the step of the login answered with this non-zero status.
     MuteStep refusedStep = MuteStep::None;
     std::uint8_t refusedStatus = 0;
@@ -640,7 +643,11 @@ struct Server::Impl {
                 answerAdmin(c, true, 0);
             return;
         default:
-            admin(c, code, p);
+            if (administrationDelay != 0 && estAdministration(code))
+                later(c.id, administrationDelay, "administration answer",
+                      [this, code, p](Connection& k) { admin(k, code, p); });
+            else
+                admin(c, code, p);
             return;
         }
     }
@@ -1447,6 +1454,7 @@ void Server::setBaseClosingDelay(int milliseconds) { d->baseClosingDelay = milli
 void Server::setReloadStreamDelay(int milliseconds) { d->reloadStreamDelay = milliseconds; }
 void Server::setIdentificationDelay(int milliseconds) { d->identificationDelay = milliseconds; }
 void Server::setUserInformationDelay(int milliseconds) { d->userInformationDelay = milliseconds; }
+void Server::setAdministrationDelay(int milliseconds) { d->administrationDelay = milliseconds; }
 
 void Server::answerHeld()
 {

@@ -205,6 +205,12 @@ public:
     // at once; negative: held until answerHeld()), as a server slow to
     // list its users would be. Other messages are served meanwhile.
     void setUserInformationDelay(int milliseconds);
+    // Test hook: every user administration request (a user, group, server
+    // profile or assignment created, changed or deleted) is applied and
+    // answered this many milliseconds late (0: at once; negative: held
+    // until answerHeld()), as a server slow to administer would be. Other
+    // messages are served meanwhile.
+    void setAdministrationDelay(int milliseconds);
     // Sends what those hooks and setAnswerDelay hold, in the order it was
     // held.
     void answerHeld();

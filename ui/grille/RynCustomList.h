@@ -282,6 +282,12 @@ public:
     virtual bool EditionPossible() const;
     virtual void SaisirCreation(TListCoord cellule);
     virtual void SaisirModification(TListCoord cellule);
+    // Runs an entry of SaisirCreation or SaisirModification (its in-place
+    // editors and what its handlers do once each ends), when set: a screen
+    // whose handlers wait for the data server runs it on a fiber of its
+    // own, so that their wait suspends instead of holding the list below a
+    // window opened meanwhile. Empty: the entry runs at once, here.
+    std::function<void(std::function<void()>)> LanceurSaisie;
     TListCoord DeplacementApresCreation(TListCoord cellule, TypeToucheDeValidation touche) const;
     TListCoord DeplacementApresModification(TListCoord cellule, TypeToucheDeValidation touche) const;
     TListCoord DeplacementParDefaut(TListCoord cellule, TypeToucheDeValidation touche) const;

@@ -13,12 +13,18 @@ bool TRynCustomList::EditionPossible() const
 
 void TRynCustomList::SaisirCreation(TListCoord cellule)
 {
-    saisie_.SaisirCreation(cellule);
+    if (LanceurSaisie)
+        LanceurSaisie([this, cellule] { saisie_.SaisirCreation(cellule); });
+    else
+        saisie_.SaisirCreation(cellule);
 }
 
 void TRynCustomList::SaisirModification(TListCoord cellule)
 {
-    saisie_.SaisirModification(cellule);
+    if (LanceurSaisie)
+        LanceurSaisie([this, cellule] { saisie_.SaisirModification(cellule); });
+    else
+        saisie_.SaisirModification(cellule);
 }
 
 TListCoord TRynCustomList::DeplacementApresCreation(TListCoord, TypeToucheDeValidation touche) const
