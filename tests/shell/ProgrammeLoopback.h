@@ -61,7 +61,7 @@ inline bool attendreProgramme(const std::function<bool()>& condition, int ms = D
 }
 
 // The time a row gives the program for what it waits for, looked at by a
-// timer of the row's own (every few ms): `courtMs`, so that a fault is
+// timer of the row's own (every 5 ms): `courtMs`, so that a fault is
 // found within seconds where the program's loop runs freely; once the loop
 // was held half a second or more between two looks (a busy machine), as
 // long as half the hang guard: a busy machine makes the row slower, not
@@ -73,15 +73,21 @@ public:
     bool echu()
     {
         const qint64 t = chrono_.elapsed();
-        tenu_ = tenu_ || t - derniere_ >= TenuMs;
+        ++regards_;
+        // Held: one gap of half a second; or, on a machine whose processors
+        // are shared by many more programs, looks that come at a quarter of
+        // their rate or less (no single gap is long, but the program runs
+        // a fraction of the time: a base read again takes ten times as long).
+        tenu_ = tenu_ || t - derniere_ >= TenuMs || (t >= 2000 && regards_ * LentMs < t);
         derniere_ = t;
         return t >= (tenu_ ? DelaiGardeMs / 2 : court_);
     }
 
 private:
     static constexpr qint64 TenuMs = 500;
+    static constexpr qint64 LentMs = 20; // four times the looks' 5 ms
     QElapsedTimer chrono_;
-    qint64 derniere_ = 0;
+    qint64 derniere_ = 0, regards_ = 0;
     int court_;
     bool tenu_ = false;
 };
