@@ -75,7 +75,8 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 // that wait unread in its socket count as received (the server's view of
 // a place: a loop busy elsewhere for a while costs no connection its
 // place). What it sent ahead of the pace buys it at most PaceLead from
-// the time it came: a burst is not banked (64 KiB at once would otherwise
+// the time it came (what came within the part's first PaceInitial, from
+// the part's beginning): a burst is not banked (64 KiB at once would otherwise
 // buy 2 minutes of a byte now and then). And what it sent is judged over
 // the last PaceWindow too: a sender a little below the pace, whatever it
 // sent before, is behind once its window holds no more of its earlier
@@ -96,7 +97,12 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 // alike), sooner when its lead is spent first (PaceInitial / (1 - r/512)
 // after its beginning: 2 s at half of the pace). One silent for PaceLead
 // is behind by the end of a caller's wait for a place (WaitForPlace, as
-// long).
+// long). What a connection's first read takes counts as received at its
+// coming (HttpAcceptorHost::adopt: taken into its place, or into the
+// waiting room before it), so a burst that waited for a place, or sent a
+// moment after connecting, has spent that time of its lead: a caller
+// waiting with a whole request sees every place given before it came
+// behind its pace within its own wait, unless its client keeps sending.
 constexpr auto PaceInitial = std::chrono::milliseconds(1000);
 constexpr std::uint64_t PaceStepBytes = 512;
 constexpr auto PaceLead = 2 * PaceInitial;
@@ -115,7 +121,9 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // room, unread: the next place that comes free or is given up goes to a
 // connection whose request is whole in its socket (looked at without
 // reading it), one whole by its length before one taken as whole at
-// WaitingPeekBytes, the first come first within each. Slow clients
+// WaitingPeekBytes, the first come first within each (a newcomer whose
+// request is whole by its length as it is taken ranks after the room's own
+// such requests: see accept). Slow clients
 // re-opening their connections as fast as they are closed, a burst in
 // each, thus take no place a caller sending at once waits for. A newcomer whose request is not whole within
 // PaceInitial of its coming (it would be behind its pace), or whole but
@@ -153,6 +161,33 @@ short socketState(int fd)
     return ::poll(&p, 1, 0) > 0 ? p.revents : 0;
 }
 
+// What is looked at of a waiting socket, or of a newcomer's: one buffer of
+// the thread (see WaitingPeekBytes).
+char* peekBuffer()
+{
+    static thread_local char peek[WaitingPeekBytes];
+    return peek;
+}
+
+// Whether a newcomer's request is whole in its socket by its length (or to
+// its last chunk) as it is taken: looked at, not read. A header that asks
+// leave to send a body not there yet is not. The bytes looked at when it
+// is, else 0.
+std::size_t wholeByLength(int fd, const HttpServerLimits& limits)
+{
+    ssize_t n;
+    do
+        n = ::recv(fd, peekBuffer(), WaitingPeekBytes, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return 0;
+    bool headerOnly = false;
+    return requestWhole(std::string_view(peekBuffer(), static_cast<std::size_t>(n)), limits, &headerOnly) &&
+                   !headerOnly
+               ? static_cast<std::size_t>(n)
+               : 0;
+}
+
 } // namespace
 
 void Pace::begin(std::chrono::steady_clock::time_point now)
@@ -172,7 +207,13 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     // range whatever `bytes`).
     if (bytes == 0)
         return;
-    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(now + PaceLead);
+    now = std::max(now, begun_);
+    // Within the part's first second, PaceLead from its beginning: a burst
+    // that comes in pieces over that second (its client's writes, the
+    // socket's buffers) buys what one sent at once would, whoever came
+    // meanwhile.
+    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(
+        now - begun_ < PaceInitial ? begun_ + PaceLead : now + PaceLead);
     if (lead_ < lead) {
         const std::uint64_t worth =
             std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - lead_) / PaceOfAByte) + 1);
@@ -387,9 +428,33 @@ void HttpAcceptor::accept()
     // Those accepted are read once all are taken, so that the turns of the
     // first know of every address that waited.
     listenerPass_ = passes_;
-    // A place come free, or given up, goes to the waiting room first: a
-    // newcomer takes none a whole request waits for.
-    placeWaiting();
+    // A place come free, or given up, goes to the waiting room's requests
+    // whole by their length first: a newcomer takes none they wait for.
+    // While some wait, a newcomer whose request is whole by its length in
+    // its socket as it is taken ranks with them, after them: it goes
+    // before the room's requests taken as whole at WaitingPeekBytes or
+    // whole only by their header, and before those not whole yet (a
+    // caller's next connection takes the place its last one left, not a
+    // slow client that waited without a whole request). Any other
+    // newcomer comes after the whole room, as ever: the rest of the room
+    // is placed before the first of them, or once all are taken.
+    // Within the signal, places may come free (fall behind their pace)
+    // between one newcomer and the next: a newcomer makes no room while a
+    // whole request that goes before it waits (the next look at the room
+    // gives that one the place), and one seen whole as it is taken waits,
+    // if it must, as whole.
+    placeWaiting(true);
+    bool roomPlaced = false;
+    std::size_t byLength = 0, whole = 0; // the room's whole requests, by their length and all
+    const auto countWhole = [&] {
+        byLength = whole = 0;
+        for (const Waiting& w : waiting_)
+            if (w.whole) {
+                ++whole;
+                byLength += rank(w) == 0 ? 1 : 0;
+            }
+    };
+    countWhole();
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     bool alone = false; // taken alone, without a look at the whole queue
@@ -427,17 +492,30 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        if (full() && !makeRoom()) {
+        const std::size_t looked = !waiting_.empty() || full() ? wholeByLength(fd, limits_) : 0;
+        if (!roomPlaced && !waiting_.empty() && looked == 0) {
+            placeWaiting();
+            roomPlaced = true;
+            countWhole();
+        }
+        if (full() && ((looked > 0 ? byLength : whole) > 0 || !makeRoom())) {
             // No place now: the waiting room, unless none can come free.
-            if (placeCanComeFree())
-                wait(fd, peer);
-            else
+            if (placeCanComeFree()) {
+                wait(fd, peer, looked);
+                if (looked > 0 && !waiting_.empty() && waiting_.back().fd == fd) {
+                    ++byLength;
+                    ++whole;
+                }
+            } else {
                 refuse(fd, busy_);
+            }
             ++taken;
             continue;
         }
         fresh[taken++] = host_.adopt(fd, peer);
     }
+    if (!roomPlaced)
+        placeWaiting();
     if (taken == AcceptsPerSignal)
         lookInterval_ = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
@@ -511,13 +589,15 @@ void HttpAcceptor::socketsSignalled()
     }
 }
 
-void HttpAcceptor::wait(int fd, const sockaddr_storage& peer)
+void HttpAcceptor::wait(int fd, const sockaddr_storage& peer, std::size_t looked)
 {
     if (!watchSocket(fd, true)) {
         refuse(fd, busy_);
         return;
     }
-    waiting_.push_back(Waiting{fd, peer, std::chrono::steady_clock::now(), false});
+    Waiting w{fd, peer, std::chrono::steady_clock::now(), looked > 0};
+    w.looked = looked;
+    waiting_.push_back(w);
     if (!waitingLook_->isActive())
         waitingLook_->start();
 }
@@ -558,10 +638,10 @@ bool HttpAcceptor::look(std::size_t index)
     if (!ended && w.looked > 0 && ::ioctl(w.fd, FIONREAD, &count) == 0 &&
         static_cast<std::size_t>(count) == w.looked)
         return w.whole; // nothing more since the last look
-    static thread_local char peek[WaitingPeekBytes];
+    char* const peek = peekBuffer();
     ssize_t n;
     do
-        n = ::recv(w.fd, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
+        n = ::recv(w.fd, peek, WaitingPeekBytes, MSG_PEEK | MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return w.whole;
@@ -575,9 +655,9 @@ bool HttpAcceptor::look(std::size_t index)
     bool headerOnly = false;
     const bool byLength =
         ended || requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_, &headerOnly);
-    w.atPeek = !byLength && w.looked == sizeof peek;
+    w.atPeek = !byLength && w.looked == WaitingPeekBytes;
     // At WaitingPeekBytes, a body is there as far as the look sees.
-    w.headerOnly = byLength && headerOnly && !ended && w.looked < sizeof peek;
+    w.headerOnly = byLength && headerOnly && !ended && w.looked < WaitingPeekBytes;
     w.whole = byLength || w.atPeek;
     return w.whole;
 }
@@ -586,11 +666,11 @@ void HttpAcceptor::place(std::size_t index)
 {
     const Waiting w = waiting_[index];
     leaveWaiting(index);
-    if (const auto connection = host_.adopt(w.fd, w.peer))
+    if (const auto connection = host_.adopt(w.fd, w.peer, w.since))
         host_.read(*connection);
 }
 
-void HttpAcceptor::placeWaiting()
+void HttpAcceptor::placeWaiting(bool byLengthOnly)
 {
     // The waiting room, in the order of coming: a whole request takes a
     // place come free, or one given up (idle, or held behind its pace),
@@ -599,7 +679,8 @@ void HttpAcceptor::placeWaiting()
     // to send a body not there yet); one not whole yet takes only a place come free
     // that no whole request waits for (as a newcomer would). One whose
     // time is up is told the server is busy, and all of them when no place
-    // can come free.
+    // can come free. `byLengthOnly`: only those whole by their length are
+    // placed (see accept).
     if (waiting_.empty())
         return;
     // Each was looked at as its bytes came (see waitingSignalled): what the
@@ -607,7 +688,7 @@ void HttpAcceptor::placeWaiting()
     const auto now = std::chrono::steady_clock::now();
     bool room = true; // a place can be made for a whole request
     for (const int ranked : {0, 1, 2})
-        for (std::size_t i = 0; room && i < waiting_.size();) {
+        for (std::size_t i = 0; room && (ranked == 0 || !byLengthOnly) && i < waiting_.size();) {
             if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
             } else if (!full() || makeRoom()) {
@@ -616,6 +697,8 @@ void HttpAcceptor::placeWaiting()
                 room = false;
             }
         }
+    if (byLengthOnly)
+        return;
     int reading = -1; // whether a place can come free, once asked
     for (std::size_t i = 0; i < waiting_.size();) {
         const Waiting& w = waiting_[i];

@@ -61,8 +61,11 @@ public:
     // the owner's hands) or waiting for their address's turn.
     virtual bool requestsWaiting() const = 0;
     // Makes an accepted socket an open connection, read when its bytes
-    // arrive.
-    virtual std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer) = 0;
+    // arrive. Its coming, from which its pace runs (what its first read
+    // takes counts as received then, see Pace): `waitedSince` for one given
+    // its place from the waiting room, now when zero.
+    virtual std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
+                                                  std::chrono::steady_clock::time_point waitedSince = {}) = 0;
     // Reads what a connection just adopted holds already.
     virtual void read(HttpConnection& connection) = 0;
 
@@ -79,7 +82,8 @@ public:
     void begin(std::chrono::steady_clock::time_point now);
     // Bytes of it received: PaceInitial more for every PaceStepBytes,
     // counted to the byte (each byte buys its exact share), but never more
-    // than PaceLead ahead of `now`; and over the last PaceWindow, the
+    // than PaceLead ahead of `now` (within the part's first PaceInitial, of
+    // its beginning); and over the last PaceWindow, the
     // bytes must keep the pace up to the last of them.
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
     // Behind its pace after this, unless more comes. Worked out when asked
@@ -211,10 +215,12 @@ private:
     void socketsSignalled();
     void waitingSignalled(int fd);
     bool placeCanComeFree() const;
-    void wait(int fd, const sockaddr_storage& peer);
+    // `looked`: the bytes of a request seen whole by its length as it came
+    // (0: not looked at yet).
+    void wait(int fd, const sockaddr_storage& peer, std::size_t looked = 0);
     bool look(std::size_t index);
     void place(std::size_t index);
-    void placeWaiting();
+    void placeWaiting(bool byLengthOnly = false);
     bool wholeAhead(std::size_t index) const;
     void leaveWaiting(std::size_t index);
     void drop(int fd);

@@ -437,6 +437,18 @@ struct HttpConnection::Impl {
     // request; the body: the end of its header).
     Pace pace;
     void partBegins() { pace.begin(std::chrono::steady_clock::now()); }
+    // When the connection came (taken from the listening queue, into its
+    // place or the waiting room), until its first read that brings bytes:
+    // what that read takes (the bytes that waited in its socket, in the
+    // room or since its acceptance) counts toward the pace as received at
+    // the coming, and a body whose header it completes begins then too. A
+    // lead a first burst buys runs from the coming: neither a wait in the
+    // room nor bytes sent a moment after connecting buy a fresh one.
+    std::chrono::steady_clock::time_point cameAt{};
+    std::chrono::steady_clock::time_point paceNow() const
+    {
+        return cameAt != std::chrono::steady_clock::time_point{} ? cameAt : std::chrono::steady_clock::now();
+    }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
@@ -600,7 +612,8 @@ struct HttpServer::Impl final : HttpAcceptorHost {
             self->onTurnedAway(why, count, ended);
     }
     bool requestsWaiting() const override;
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer) override;
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
+                                          std::chrono::steady_clock::time_point waitedSince) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
     void stopListening(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
@@ -923,6 +936,7 @@ void HttpConnection::Impl::pump()
     // at a time (the reader's signal comes again while bytes wait): the
     // other connections are served in between.
     std::size_t budget = ReadBytesPerTurn;
+    bool brought = false; // bytes read (the first ones count at cameAt)
     while (fd >= 0 && phase != Phase::Closed && !yielded) {
         if (phase == Phase::Header || phase == Phase::Body) {
             // What is held goes to the parser first; the socket is read
@@ -958,7 +972,8 @@ void HttpConnection::Impl::pump()
                     armTimer(limits.headerTimeoutMs);
                     partBegins();
                 }
-                pace.received(n, std::chrono::steady_clock::now());
+                pace.received(n, paceNow());
+                brought = true;
                 // A body keeps its connection only while it moves: at
                 // least ProgressBytes per time-out (a trickle does not
                 // count).
@@ -991,6 +1006,8 @@ void HttpConnection::Impl::pump()
         }
     }
     feeding = false;
+    if (brought)
+        cameAt = {};
 }
 
 void HttpConnection::Impl::feed()
@@ -1048,11 +1065,10 @@ void HttpConnection::Impl::headerDone()
     timer.stop();
     phase = Phase::Owed;
     progressed(); // a body that follows starts from here
-    partBegins();
+    pace.begin(paceNow());
     // What of the body came with the header (in the same read) counts
     // toward the body's pace as what comes after.
-    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(),
-                  std::chrono::steady_clock::now());
+    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(), paceNow());
 
     // Two sets of credentials leave it open which one the request stands
     // on: refused as malformed, as the parser refuses two lengths.
@@ -1909,7 +1925,7 @@ void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) cons
         p.betweenRequests = false;
         pace.begin(now);
     }
-    pace.received(bytes, now);
+    pace.received(bytes, c.paceNow()); // its first bytes: as the read will count them
     p.paceDue = pace.due();
     if (c.sinceProgress + bytes >= ProgressBytes)
         p.progressAt = now;
@@ -1923,7 +1939,8 @@ bool HttpServer::Impl::requestsWaiting() const
     });
 }
 
-std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer)
+std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer,
+                                                        std::chrono::steady_clock::time_point waitedSince)
 {
     auto c = factory ? factory() : std::make_shared<HttpConnection>();
     connections.push_back(c);
@@ -1937,6 +1954,9 @@ std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_s
     join(c->d->peerKey);
     c->d->counted = true;
     c->d->start(this, fd, limits); // read when its bytes arrive
+    c->d->cameAt = waitedSince != std::chrono::steady_clock::time_point{} ? waitedSince
+                                                                          : std::chrono::steady_clock::now();
+    c->d->pace.begin(c->d->cameAt);
     return c;
 }
 

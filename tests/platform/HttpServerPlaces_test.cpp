@@ -262,6 +262,131 @@ TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
     }
 }
 
+// At the bound, a place that comes free while a slow client waits in the
+// room without a whole request (it came first) goes to a newcomer whose
+// request is whole in its socket as it is taken: a caller's next
+// connection takes the place its last one left.
+TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeNewcomerBeforeAWaitingClientNotWhole)
+{
+    std::unique_ptr<RawHttpClient> tenu;
+    ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+    RawHttpClient tenu2(serveur->port());
+    ASSERT_TRUE(tenu2.send(Demande("/tenue")));
+    ASSERT_TRUE(pumpUntil([&] { return tenues.size() == 2; }));
+    RawHttpClient lent(serveur->port());
+    ASSERT_TRUE(lent.send("GET /lent HTTP/1.1\r\nHost: h\r\n"));
+    ASSERT_TRUE(Arrive(lent));
+    ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 1; }));
+    // The connections given a place from now on, in order.
+    const auto places = std::make_shared<std::vector<std::shared_ptr<HttpConnection>>>();
+    serveur->setConnectionFactory([places] {
+        places->push_back(std::make_shared<HttpConnection>());
+        return places->back();
+    });
+    // A place free, without a pass of the loop: the held answered and
+    // closed at once (nothing more to read of it).
+    tenues.front()->sendAnswer(Reponse("/tenue", false), false);
+    tenues.erase(tenues.begin());
+    ASSERT_EQ(serveur->connectionCount(), 1u);
+    RawHttpClient appel(serveur->port());
+    ASSERT_TRUE(appel.send(Demande("/appel")));
+    ASSERT_TRUE(Arrive(appel));
+    ASSERT_TRUE(appel.waitClosed());
+    EXPECT_EQ(appel.received(), Reponse("/appel", false));
+    ASSERT_FALSE(places->empty());
+    EXPECT_EQ(places->front()->path(), "/appel") << "the slow client took the place first";
+    Liberer();
+}
+
+namespace {
+
+std::uint16_t PortLocal(const RawHttpClient& k)
+{
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    return ::getsockname(k.fd(), reinterpret_cast<sockaddr*>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
+}
+
+} // namespace
+
+// A burst given its place from the waiting room is judged from its coming:
+// what it sent waited there, and its wait is spent of its 2 s. So another
+// burst that came after it, waiting for the next place, has that place
+// within its own 2 s; were the first one's lead to run from its placing,
+// the second would be told 503 first.
+TEST_F(HttpServerPlaces, ABurstPlacedFromTheRoomHasSpentItsWaitThereOfItsLead)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    // The ports of the clients given a place, in order: a burst's header is
+    // read as it is placed.
+    const auto places = std::make_shared<std::vector<std::uint16_t>>();
+    serveur->onPostDocument = [places](HttpConnection& c) {
+        places->push_back(c.peerPort());
+        c.acceptBody(HttpConnection::Body::Discard);
+    };
+    const std::string rafale =
+        "POST /r HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x');
+    for (int essai = 0;; ++essai) {
+        SCOPED_TRACE(essai);
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        RawHttpClient premiere(serveur->port());
+        ASSERT_TRUE(premiere.send(rafale));
+        ASSERT_TRUE(Arrive(premiere));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
+        RawHttpClient seconde(serveur->port());
+        ASSERT_TRUE(seconde.send(rafale));
+        ASSERT_TRUE(Arrive(seconde));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 2; }));
+        const auto placee = [&](const RawHttpClient& k) {
+            return std::find(places->begin(), places->end(), PortLocal(k)) != places->end();
+        };
+        places->clear();
+        Liberer();
+        ASSERT_TRUE(pumpUntil([&] {
+            seconde.drain();
+            return placee(seconde) || seconde.ended();
+        }));
+        const bool premierePlacee = !places->empty() && places->front() == PortLocal(premiere);
+        if (!premierePlacee && essai < 4) {
+            // The first burst's own 2 s in the room ran out before the test
+            // freed the place (a busy machine): the try tells nothing.
+            std::printf("the first burst was not placed first: again\n");
+            ASSERT_TRUE(tenu->waitClosed());
+            continue;
+        }
+        ASSERT_TRUE(premierePlacee);
+        EXPECT_TRUE(placee(seconde)) << "the second burst was turned away: " << seconde.received();
+        ASSERT_TRUE(tenu->waitClosed());
+        break;
+    }
+}
+
+// A burst sent a moment after connecting counts as received at the
+// connection's coming: its lead runs from there. A caller that came in
+// between, waiting for the place, has it within its own 2 s; were the
+// lead to run from the burst, the caller would be told 503 first.
+TEST_F(HttpServerPlaces, ABurstSentAMomentAfterConnectingBuysNoLeadPastACallerThatCameMeanwhile)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+    RawHttpClient rafale(serveur->port());
+    ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 1; }));
+    RawHttpClient appel(serveur->port());
+    ASSERT_TRUE(appel.send(Demande("/appel")));
+    ASSERT_TRUE(Arrive(appel));
+    ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
+    ASSERT_TRUE(rafale.send("POST /r HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" +
+                            std::string(64 * 1024, 'x')));
+    ASSERT_TRUE(appel.waitClosed());
+    EXPECT_EQ(appel.received(), Reponse("/appel", false));
+    serveur->onPostDocument = nullptr;
+}
+
 namespace {
 
 // The server as the acceptor sees it, reduced to one open connection: kept
@@ -297,7 +422,7 @@ public:
             refus.push_back(why);
     }
     bool requestsWaiting() const override { return false; }
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&) override
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
     {
         ++adoptees;
         ::close(fd);

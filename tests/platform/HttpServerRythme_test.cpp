@@ -107,14 +107,15 @@ TEST(HttpServerRythme, EveryByteCountsTowardThePace)
     // none of what made up for it, whatever that was: a burst, 10 s at
     // 4 KiB a second, or the part's first second; sooner when its lead is
     // spent first (1 / (1 - r/512) s after its beginning without a burst,
-    // 2 s at half of the pace). A slot of the window (250 ms) is all the
-    // rest.
+    // 2 s at half of the pace; with a burst at its beginning, which buys
+    // 2 s from there, (2 - r/512) / (1 - r/512) s: 3 s at half of the
+    // pace). A slot of the window (250 ms) is all the rest.
     const struct {
         std::uint64_t debit;
         double avant;           // seconds at 4 KiB a second before
         std::uint64_t rafale;   // bytes at once before
         double retard;          // when it falls behind, after what came before
-    } sous[] = {{480, 0, 64 * 1024, 4},  {384, 0, 64 * 1024, 4}, {256, 0, 64 * 1024, 4}, {480, 10, 0, 4},
+    } sous[] = {{480, 0, 64 * 1024, 4},  {384, 0, 64 * 1024, 4}, {256, 0, 64 * 1024, 3}, {480, 10, 0, 4},
                 {480, 0, 0, 4},          {384, 0, 0, 4},         {256, 0, 0, 2},         {511, 0, 64 * 1024, 4}};
     for (const auto& c : sous) {
         SCOPED_TRACE(std::to_string(c.debit) + " after " + std::to_string(c.avant) + " s at 4 KiB/s and " +

@@ -5152,18 +5152,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasAssaillants{"idle_kept_alive_with_credentials_from_ten_at_the_bound_of_10", GenreAssaillant::Inactives,
                        true, true, 10, 100},
         CasAssaillants{"bursting_and_reopening_300_at_the_bound_of_100", GenreAssaillant::Rafales, false, true, 100,
-                       300}),
-    [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
-
-// Beside 100 clients bursting 64 KiB of a 1 MiB body and re-opening, at a
-// bound of 10, a caller is now and then turned away (a 503 after its 2 s,
-// one place given meanwhile): the ten places, filled together, fall
-// behind their pace together about every 2 s, and a caller that comes just
-// after a round waits its whole wait. It runs once that is mended.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_RouteHttpAssaillantsRafalesBorne10, RouteHttpAssaillants,
-    ::testing::Values(CasAssaillants{"bursting_and_reopening_100_at_the_bound_of_10", GenreAssaillant::Rafales, false,
-                                     true, 10, 100}),
+                       300},
+        CasAssaillants{"bursting_and_reopening_100_at_the_bound_of_10", GenreAssaillant::Rafales, false, true, 10,
+                       100}),
     [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
 
 // At the bound, of the kept-alive connections waiting for their next
