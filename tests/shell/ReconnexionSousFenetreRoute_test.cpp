@@ -455,8 +455,12 @@ TEST_P(AlerteDuRefusRoute, ShowsAtOnceAboveTheMessageForItsWholeTimeAndEndsAsIts
     };
     chrono.start();
     guetLigne = [&] {
-        if (phase == Phase::Fini)
+        if (phase == Phase::Fini) {
+            // A row ended on a fault: the message closed, as its user does.
+            if (message && message->isVisible())
+                message->close();
             return;
+        }
         const bool echu = chrono.elapsed() > DelaiLigneMs;
         QWidget* m = modaleOuverte();
         // What is open is never under the waiting window.
@@ -496,9 +500,8 @@ TEST_P(AlerteDuRefusRoute, ShowsAtOnceAboveTheMessageForItsWholeTimeAndEndsAsIts
             }
             // The gesture's events handled, the alert is still there.
             if (toucheFaite) {
-                fautes.push_back(fin == FinAlerte::Echap ? "Escape did not close the alert"
-                                                         : "its button did not close the alert");
                 static_cast<QDialog*>(alerte.data())->done(0);
+                faute(fin == FinAlerte::Echap ? "Escape did not close the alert" : "its button did not close the alert");
                 return;
             }
             // The row's gesture once the alert has the keyboard.
