@@ -115,7 +115,8 @@ protected:
         return false;
     }
 
-private:
+public:
+    // A message (any of the program's dialog boxes) shows.
     static bool messageVisible()
     {
         const QWidgetList fenetres = QApplication::topLevelWidgets();
@@ -124,6 +125,7 @@ private:
         });
     }
 
+private:
     QWidget* attente_;
     std::function<bool()> attendToujours_;
     std::function<void()> reafficher_;
@@ -880,7 +882,10 @@ void TEcranClientNouveau::AfficherAttente(bool visible)
         int haut = cadre.center().y() + cadre.height() / 3 - taille.height() / 2;
         haut = std::min(haut, cadre.bottom() - taille.height() - 8);
         fichePatience_->move(cadre.center().x() - taille.width() / 2, haut);
-        fichePatience_->show();
+        // Never over a message already open (the operator's, or an alert
+        // saying how a wait ended): it comes once the last one is gone.
+        if (!TAttenteSousMessages::messageVisible())
+            fichePatience_->show();
         QCoreApplication::instance()->installEventFilter(finAttente_);
     } else {
         QCoreApplication::instance()->removeEventFilter(finAttente_);
@@ -1176,7 +1181,13 @@ bool TEcranClientNouveau::AutoriserAffichage(const std::string& onglet, const st
                                              bool parUtilisateur)
 {
     if (TSaisieEnPlace::EnCours() || SaisieEnCours()) {
-        TSaisieEnPlace::Terminer(false);
+        // The operator's click on another screen ends the entry under way
+        // as leaving its field does, validated. The window's own change of
+        // screen (a new state, a screen shown again) leaves it open: what
+        // the operator typed is never taken without them; a screen that
+        // goes ends its entry cancelled (libererFrame).
+        if (parUtilisateur)
+            TSaisieEnPlace::Terminer(false);
         return false;
     }
     if ((onglet == "PLANGS" && affichage == "LISTE") || onglet == "UTLS") {
@@ -1295,6 +1306,11 @@ void TEcranClientNouveau::libererFrame()
     // freed once control is back in the main loop with nothing under way.
     if (QWidget* focus = QApplication::focusWidget(); focus && frame->isAncestorOf(focus))
         focus->installEventFilter(new TSansSortieFocusEcran(focus));
+    // An in-place entry under way on the screen ends cancelled: hidden with
+    // its screen it could no longer be ended by itself, and the end of the
+    // next entry would end it too, validated.
+    if (QWidget* champ = TSaisieEnPlace::Champ(); champ && frame->isAncestorOf(champ))
+        TSaisieEnPlace::Terminer(true);
     frame->hide();
     std::erase_if(framesRetirees_, [](const QPointer<QWidget>& f) { return f.isNull(); });
     framesRetirees_.emplace_back(frame);

@@ -135,8 +135,12 @@ void TEcranLicence::closeEvent(QCloseEvent* e)
 
 bool TEcranLicence::eventFilter(QObject* objet, QEvent* e)
 {
-    if (objet == fenetreAttendue_ && e->type() == QEvent::Hide) {
-        apresFenetreAttendue();
+    // The window the form waits for (an alert over it, say) is watched for
+    // its end only: its keys are its own, Escape closing it, never the
+    // form's Annuler.
+    if (objet == fenetreAttendue_) {
+        if (e->type() == QEvent::Hide)
+            apresFenetreAttendue();
         return TOLSkinFormArrondie::eventFilter(objet, e);
     }
     if (e->type() == QEvent::FocusOut && (objet == EditLogin || objet == EditMotDePasse)) {

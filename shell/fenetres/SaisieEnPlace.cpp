@@ -24,4 +24,11 @@ bool TSaisieEnPlace::Saisir(QWidget* controle, const QRect& rectangle, std::stri
 
 bool TSaisieEnPlace::EnCours() { return SaisieChampsEnCours(); }
 
+QWidget* TSaisieEnPlace::Champ()
+{
+    if (TChampsSaisieSimple* simple = ChampSaisieSimpleOuvert())
+        return simple;
+    return ChampSaisieNumeriqueOuvert();
+}
+
 bool TSaisieEnPlace::Terminer(bool annuler) { return TerminerSaisieChamps(annuler); }

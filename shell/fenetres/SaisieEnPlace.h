@@ -25,6 +25,8 @@ public:
 
     // An entry is open.
     static bool EnCours();
+    // The field of the open entry (nullptr: none).
+    static QWidget* Champ();
     // Ends the open entry (annuler: without its value); answers whether one
     // was open.
     static bool Terminer(bool annuler);

@@ -204,12 +204,14 @@ struct EcranLibereRoute : qztest::ProgrammeLoopback {
     }
 
     // An in-place entry over the screen's port field, as the screen starts
-    // one; `pendant` runs inside the entry's loop.
-    void saisirPort(const std::function<void()>& pendant)
+    // one; `pendant` runs inside the entry's loop. True when it ended
+    // validated.
+    bool saisirPort(const std::function<void()>& pendant)
     {
         QTimer::singleShot(0, pendant);
         std::string texte = "8080";
-        TSaisieEnPlace::Saisir(ecran->edPortIp, ecran->edPortIp->rect(), texte, 30, TSaisieEnPlace::Genre::Chiffres);
+        return TSaisieEnPlace::Saisir(ecran->edPortIp, ecran->edPortIp->rect(), texte, 30,
+                                      TSaisieEnPlace::Genre::Chiffres);
     }
 
     // The lock as the inactivity delay fires it; true when the window shows
@@ -289,8 +291,9 @@ TEST_F(EcranLibereRoute, ATabGoneDuringAnEntryOfItsScreenFreesTheScreenOnceTheEn
     QPointer<QWidget> suivi = ecran;
     TSessionClient& session = application->Session();
     bool dansLaSaisie = false, ongletParti = false, ecranParti = false, vivantSousSonGestionnaire = false;
+    bool validee = true;
     qztest::sousLaBouclePrincipale([&] {
-        saisirPort([&] {
+        validee = saisirPort([&] {
             dansLaSaisie = TSaisieEnPlace::EnCours();
             // The base is no longer loaded: the web-service settings' tab
             // goes, and its screen with it.
@@ -305,6 +308,8 @@ TEST_F(EcranLibereRoute, ATabGoneDuringAnEntryOfItsScreenFreesTheScreenOnceTheEn
     EXPECT_TRUE(dansLaSaisie);
     EXPECT_TRUE(ongletParti);
     EXPECT_TRUE(ecranParti) << "the window still shows the screen of a tab gone";
+    // Nobody pressed Return: the entry of a screen gone ends cancelled.
+    EXPECT_FALSE(validee) << "the entry was taken as validated";
     EXPECT_TRUE(vivantSousSonGestionnaire) << "the screen was freed under its own entry";
     EXPECT_TRUE(qztest::attendreProgramme([&] { return suivi.isNull(); }));
 }

@@ -45,8 +45,10 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -100,7 +102,8 @@ const Cas Cas_[] = {
 
 using qztest::modaleOuverte;
 
-struct ReconnexionSousFenetreRoute : qztest::FenetreLoopback, ::testing::WithParamInterface<Cas> {
+// The program with LEC's session lost and the data server coming back.
+struct ReconnexionSousFenetre : qztest::FenetreLoopback {
     // The row's watch, set by the test.
     std::function<void()> guetLigne;
     std::function<bool(const QString&)> ouvrirDossier;
@@ -135,6 +138,39 @@ struct ReconnexionSousFenetreRoute : qztest::FenetreLoopback, ::testing::WithPar
     bool journalise(const std::string& debut) const
     {
         return std::any_of(journal.begin(), journal.end(), [&](const std::string& l) { return l.starts_with(debut); });
+    }
+
+    // The loss, its alert closed as a person does; then the data server
+    // back, slow to send its profiles; LEC's password changed on it, or
+    // silent at the identification (that wait alone short).
+    void perdreEtRevenir(Reponse reponse, std::vector<QPointer<QWidget>>& fermees)
+    {
+        guetLigne = [&] {
+            if (QWidget* m = modaleOuverte(); m && dynamic_cast<TOLCustomBoiteDeDialogue*>(m)) {
+                fermees.emplace_back(m);
+                m->close();
+            }
+        };
+        const std::uint16_t port = serveur->port();
+        serveur->close();
+        ASSERT_TRUE(
+            qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue && !modaleOuverte(); }))
+            << int(etat());
+        ASSERT_FALSE(actif());
+        loopback::Seed servie = graine;
+        if (reponse == Reponse::Refusee)
+            for (loopback::SeedUser& u : servie.users)
+                if (u.code == "LEC")
+                    u.password = "AUTRE";
+        if (reponse == Reponse::Muette) {
+            ASSERT_NO_FATAL_FAILURE(qztest::limiterPremiereAttente("identification (0x40101)", 1500));
+            ParametresClientServeur::Recharger();
+        }
+        serveur = std::make_unique<loopback::Server>(servie);
+        ASSERT_TRUE(serveur->listen(port));
+        serveur->setProfilesDelay(RetardProfilsMs);
+        if (reponse == Reponse::Muette)
+            serveur->setMuteAt(loopback::MuteStep::Identification);
     }
 
     // The click that opens the row's window (its loop runs inside).
@@ -181,6 +217,8 @@ struct ReconnexionSousFenetreRoute : qztest::FenetreLoopback, ::testing::WithPar
     }
 };
 
+struct ReconnexionSousFenetreRoute : ReconnexionSousFenetre, ::testing::WithParamInterface<Cas> {};
+
 TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileItWaits)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -197,37 +235,8 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
     fenetre->SetVerrouille(true);
     ASSERT_TRUE(fenetre->Verrouille());
 
-    // The loss; its alert closed as a person does.
     std::vector<QPointer<QWidget>> fermees;
-    guetLigne = [&] {
-        if (QWidget* m = modaleOuverte(); m && dynamic_cast<TOLCustomBoiteDeDialogue*>(m)) {
-            fermees.emplace_back(m);
-            m->close();
-        }
-    };
-    const std::uint16_t port = serveur->port();
-    serveur->close();
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return etat() == RechercheControleurSuspendue && !modaleOuverte(); }))
-        << int(etat());
-    ASSERT_FALSE(actif());
-
-    // The data server back, slow to send its profiles; LEC's password
-    // changed on it, or silent at the identification (that wait alone
-    // short).
-    loopback::Seed servie = graine;
-    if (c.reponse == Reponse::Refusee)
-        for (loopback::SeedUser& u : servie.users)
-            if (u.code == "LEC")
-                u.password = "AUTRE";
-    if (c.reponse == Reponse::Muette) {
-        ASSERT_NO_FATAL_FAILURE(qztest::limiterPremiereAttente("identification (0x40101)", 1500));
-        ParametresClientServeur::Recharger();
-    }
-    serveur = std::make_unique<loopback::Server>(servie);
-    ASSERT_TRUE(serveur->listen(port));
-    serveur->setProfilesDelay(RetardProfilsMs);
-    if (c.reponse == Reponse::Muette)
-        serveur->setMuteAt(loopback::MuteStep::Identification);
+    ASSERT_NO_FATAL_FAILURE(perdreEtRevenir(c.reponse, fermees));
     const std::size_t debut = journal.size();
 
     // What the data server's answer brings.
@@ -359,5 +368,206 @@ TEST_P(ReconnexionSousFenetreRoute, TheConnectionGoesOnUnderAWindowOpenedWhileIt
 
 INSTANTIATE_TEST_SUITE_P(Cas, ReconnexionSousFenetreRoute, ::testing::ValuesIn(Cas_),
                          [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+
+// The refusal's alert, the data server refusing LEC's remembered login
+// while "Fichiers d'exemple"'s message is open: it shows at once (in the
+// very event that said the refusal), above the message, and stays there,
+// the window on top, for its whole time: neither the waiting window nor
+// the identification form comes over it. However it ends, by its button,
+// Escape (sent to the window that has the keyboard, as a person types it)
+// or its own delay counted from when it showed, it ends as its button
+// does: the connection kept, and the form there for other credentials
+// once the message is closed.
+enum class FinAlerte { Fermer, Echap, Delai };
+
+struct AlerteDuRefusRoute : ReconnexionSousFenetre, ::testing::WithParamInterface<FinAlerte> {};
+
+// How long a refusal's alert stays by itself.
+constexpr int DelaiAlerteMs = 10000;
+
+TEST_P(AlerteDuRefusRoute, ShowsAtOnceAboveTheMessageForItsWholeTimeAndEndsAsItsButtonDoes)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const FinAlerte fin = GetParam();
+    TFicheNetClient* net = application->NetClient();
+    ASSERT_NO_FATAL_FAILURE(publier("lec"));
+    fenetre->SetVerrouille(true);
+    std::vector<QPointer<QWidget>> fermees;
+    ASSERT_NO_FATAL_FAILURE(perdreEtRevenir(Reponse::Refusee, fermees));
+
+    // The refusal said in the journal; a turn of the loop after it.
+    bool refusDit = false, tourApresLeRefus = false;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& ligne) {
+        journal.push_back(ligne);
+        if (!refusDit && ligne.starts_with("Connexion refus\xE9" "e par le serveur")) {
+            refusDit = true;
+            QTimer::singleShot(0, fenetre, [&] { tourApresLeRefus = true; });
+        }
+    });
+    // The message as it shows; the alert: whether the loop went round
+    // after the refusal.
+    QPointer<QWidget> message;
+    bool ouvert = false, messageVu = false;
+    QPointer<QWidget> alerte;
+    bool aussitot = false;
+    QElapsedTimer montree;
+    struct Guet : QObject {
+        std::function<void(QObject*)> surAffichage;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                surAffichage(o);
+            return false;
+        }
+    } guet;
+    guet.surAffichage = [&](QObject* o) {
+        if (!message && ouvert && dynamic_cast<TOLCustomMessage*>(o)) {
+            message = static_cast<QWidget*>(o);
+            messageVu = true;
+        }
+        auto* d = dynamic_cast<TOLCustomBoiteDeDialogue*>(o);
+        if (alerte || !refusDit || !d || dynamic_cast<TOLCustomMessage*>(o))
+            return;
+        alerte = d;
+        aussitot = !tourApresLeRefus;
+        montree.start();
+    };
+    qApp->installEventFilter(&guet);
+
+    enum class Phase { Message, Alerte, Fermee, Formulaire, Fini };
+    Phase phase = Phase::Message;
+    QElapsedTimer chrono;
+    const auto passer = [&](Phase p) {
+        phase = p;
+        chrono.restart();
+    };
+    bool toucheFaite = false;
+    bool attenteSurLeMessage = false;
+    std::size_t finVerifiee = 0; // the journal's lines before the row's Annuler
+    std::vector<std::string> fautes;
+    std::string dessus; // what came over the alert first
+    qint64 dureeAlerte = -1;
+    std::size_t finAlerte = 0; // the journal's lines when it ended
+    const auto faute = [&](const std::string& f) {
+        fautes.push_back(f);
+        passer(Phase::Fini);
+    };
+    chrono.start();
+    guetLigne = [&] {
+        if (phase == Phase::Fini) {
+            // A row ended on a fault: the message closed, as its user does.
+            if (message && message->isVisible())
+                message->close();
+            return;
+        }
+        const bool echu = chrono.elapsed() > DelaiLigneMs;
+        QWidget* m = modaleOuverte();
+        // What is open is never under the waiting window.
+        if (message && message->isVisible() && fenetre->FichePatience()->isVisible())
+            attenteSurLeMessage = true;
+        switch (phase) {
+        case Phase::Message:
+            // Opened while the profiles are awaited; the refusal follows.
+            if (!ouvert && net->EtapeAttendue().starts_with("liste des profils serveur") && !PlacementEnCours) {
+                ouvert = true;
+                QTimer::singleShot(0, fenetre, [&] { ouvrir(Fenetre::Message); });
+            }
+            if (alerte)
+                passer(Phase::Alerte);
+            else if (echu)
+                faute("no alert came (state " + std::to_string(int(etat())) + ")");
+            return;
+        case Phase::Alerte: {
+            if (!alerte || !alerte->isVisible()) {
+                dureeAlerte = montree.elapsed();
+                finAlerte = journal.size();
+                if (fin != FinAlerte::Delai && !toucheFaite)
+                    fautes.push_back("the alert ended before the row's gesture");
+                passer(Phase::Fermee);
+                return;
+            }
+            // Above everything, its whole time.
+            if (dessus.empty()) {
+                if (m != alerte)
+                    dessus = m ? m->metaObject()->className() : "no modal window";
+                else if (fenetre->FichePatience()->isVisible())
+                    dessus = "the waiting window";
+                else if (application->EcranLicence()->isVisible())
+                    dessus = "the identification form";
+                else if (!message || !message->isVisible())
+                    dessus = "the message closed under it";
+            }
+            // The gesture's events handled, the alert is still there.
+            if (toucheFaite) {
+                static_cast<QDialog*>(alerte.data())->done(0);
+                faute(fin == FinAlerte::Echap ? "Escape did not close the alert" : "its button did not close the alert");
+                return;
+            }
+            // The row's gesture once the alert has the keyboard.
+            if (fin == FinAlerte::Delai || !alerte->isActiveWindow()) {
+                if (montree.elapsed() > DelaiAlerteMs + DelaiLigneMs)
+                    faute("the alert does not end");
+                return;
+            }
+            toucheFaite = true;
+            if (fin == FinAlerte::Fermer)
+                static_cast<TOLCustomBoiteDeDialogue*>(alerte.data())->Bouton(OLBFermer)->Click();
+            else if (QWindow* w = QGuiApplication::focusWindow())
+                QTest::keyClick(w, Qt::Key_Escape);
+            return;
+        }
+        case Phase::Fermee:
+            // The message closed by its user; the form comes.
+            if (message && message->isVisible()) {
+                message->close();
+                return;
+            }
+            passer(Phase::Formulaire);
+            return;
+        case Phase::Formulaire: {
+            TEcranLicence* licence = application->EcranLicence();
+            if (licence->isVisible() && licence->isEnabled() && !m) {
+                passer(Phase::Fini);
+                finVerifiee = journal.size();
+                QTest::mouseClick(licence->BtnAnnuler, Qt::LeftButton, {}, QPoint(10, 10));
+            } else if (echu) {
+                faute("no identification form after the alert (state " + std::to_string(int(etat())) + ")");
+            }
+            return;
+        }
+        case Phase::Fini: return;
+        }
+    };
+    // "Se connecter".
+    net->EffacerBlocage();
+    application->Session().SetEtatClient(DeconnecteDuControleur);
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return phase == Phase::Fini && !modaleOuverte(); }))
+        << int(phase) << dernieresLignes();
+    qApp->removeEventFilter(&guet);
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    EXPECT_TRUE(messageVu) << "the message did not show";
+    EXPECT_TRUE(aussitot) << "the alert showed after the loop went round from the refusal";
+    EXPECT_EQ(dessus, "") << "over the alert";
+    EXPECT_FALSE(attenteSurLeMessage) << "the waiting window showed over the message";
+    if (fin == FinAlerte::Delai) {
+        EXPECT_GE(dureeAlerte, DelaiAlerteMs) << "ms shown";
+    }
+    // As its button: the connection kept.
+    for (std::size_t i = finAlerte; i < finVerifiee; ++i)
+        EXPECT_FALSE(journal[i].starts_with("D\xE9" "connect\xE9 du serveur")) << journal[i];
+    std::printf("[ alert ] %s: shown %lld ms\n", fin == FinAlerte::Fermer ? "CloseButton"
+                                                 : fin == FinAlerte::Echap ? "Escape" : "ItsDelay",
+                static_cast<long long>(dureeAlerte));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fins, AlerteDuRefusRoute,
+                         ::testing::Values(FinAlerte::Fermer, FinAlerte::Echap, FinAlerte::Delai),
+                         [](const ::testing::TestParamInfo<FinAlerte>& i) {
+                             return std::string(i.param == FinAlerte::Fermer ? "CloseButton"
+                                                : i.param == FinAlerte::Echap ? "Escape"
+                                                                               : "ItsDelay");
+                         });
 
 } // namespace reconnexion_sous_fenetre
