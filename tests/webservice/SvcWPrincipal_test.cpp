@@ -3918,7 +3918,13 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
         }
         const bool servi = StatusLine(k->received()) == "HTTP/1.1 200 OK" && fermee();
         const bool refuse = k->received() == Occupe && !fermee();
-        if (veille.reprendre(cede ? servi : refuse, regulier.longestLate())) {
+        // A sender at the pace whose piece came a piece's time late was
+        // below it over the window (the window holds the pace up to its last
+        // byte): the server was right to push it out, the round tells
+        // nothing.
+        const auto retard = regulier.longestLate();
+        const bool sousLeRythme = !cede && retard >= std::chrono::milliseconds(250);
+        if (veille.reprendre(cede ? servi : refuse, sousLeRythme ? std::chrono::milliseconds(1000) : retard)) {
             // The row again, on connections of its own.
             for (const auto& l : lents)
                 regulier.remove(l->fd());
