@@ -239,6 +239,15 @@ TEST_P(EcranRetireRoute, AnEntryUnderWayOnAScreenTakenAwayEndsCancelled)
         << "phase " << int(phase) << ", an entry still open";
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
+    // The entry validated with Return waits for the data server's answer
+    // on a fiber of the list: it has gone once the list has its outcome.
+    EXPECT_TRUE(qztest::attendreLigne(
+        [&] {
+            return BaseUtilisateurs().TrouverUtilisateurParCode("LEC") &&
+                   BaseUtilisateurs().Utilisateurs.Courant()->Affichage == "Lecteur bis";
+        },
+        10000))
+        << "the entry validated with Return never came back from the data server";
     EXPECT_EQ(nomSurLeServeur("ABC"), nomAbc) << "the half-typed name reached the data server";
     EXPECT_EQ(BaseUtilisateurs().TrouverUtilisateurParCode("ABC") ? BaseUtilisateurs().Utilisateurs.Courant()->Affichage
                                                                  : std::string("?"),
