@@ -3858,8 +3858,11 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
     const std::string nouveau = c.plusieursAdresses ? "127.0.0.12" : "127.0.0.1";
     // The server held, or the senders' thread, for a second or more: the
     // round tells nothing (a sender below the pace, caught up after a hold,
-    // looks above it for a while; a sender at it, held, looks below).
-    Veille veille(std::chrono::seconds(1));
+    // looks above it for a while; a sender at it, held, looks below). A
+    // sender just at the pace has no more than a piece's time to spare
+    // over the window: a server that read its bytes a piece's time late
+    // (250 ms) saw it below the pace, rightly.
+    Veille veille(cede ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(250));
     for (int essai = 1;; ++essai) {
         SCOPED_TRACE(essai);
         std::vector<std::unique_ptr<RawHttpClient>> lents;
