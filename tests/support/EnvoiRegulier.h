@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -45,7 +46,7 @@ public:
     ~SteadySender()
     {
         {
-            std::lock_guard lock(mutex_);
+            Acces acces(*this);
             stop_ = true;
         }
         wake_.notify_all();
@@ -61,7 +62,7 @@ public:
     void add(int fd, const Pace& pace, std::string text = {})
     {
         {
-            std::lock_guard lock(mutex_);
+            Acces acces(*this);
             streams_.push_back(Stream{fd, pace, text.empty() ? std::string(1, 'x') : std::move(text), Clock::now()});
         }
         wake_.notify_all();
@@ -70,7 +71,7 @@ public:
     // again, and its owner may close it. The bytes the socket took.
     std::uint64_t remove(int fd)
     {
-        std::lock_guard lock(mutex_);
+        Acces acces(*this);
         std::uint64_t sent = 0;
         for (const Stream& s : streams_)
             if (s.fd == fd)
@@ -81,7 +82,7 @@ public:
     // Bytes the socket took so far (0 for a socket not added).
     std::uint64_t sent(int fd) const
     {
-        std::lock_guard lock(mutex_);
+        Acces acces(*this);
         for (const Stream& s : streams_)
             if (s.fd == fd)
                 return s.sent;
@@ -91,7 +92,7 @@ public:
     // peer closed or reset it).
     bool done(int fd) const
     {
-        std::lock_guard lock(mutex_);
+        Acces acces(*this);
         for (const Stream& s : streams_)
             if (s.fd == fd)
                 return s.ended || s.sent >= s.pace.total;
@@ -105,7 +106,7 @@ public:
     // a deadline, cannot be judged across a longer hold).
     std::chrono::milliseconds longestLate() const
     {
-        std::lock_guard lock(mutex_);
+        Acces acces(*this);
         return std::chrono::duration_cast<std::chrono::milliseconds>(late_);
     }
 
@@ -203,11 +204,42 @@ private:
                 }
             }
             wake_.wait_until(lock, next);
+            // A caller waits for the lock: it has it before the next pass.
+            while (demandes_ > 0 && !stop_)
+                wake_.wait(lock);
         }
     }
 
+    // The lock, for a caller. The thread holds it through each pass and
+    // lets it go between two: on a starved machine a pass can take longer
+    // than a piece's time, the thread then takes the lock back at once,
+    // and a caller blocked on it (the destructor, remove) could wait for
+    // ever. A caller says it waits; the thread, at the end of its pass,
+    // waits until no caller does.
+    class Acces {
+    public:
+        explicit Acces(const SteadySender& s) : s_(s)
+        {
+            ++s_.demandes_;
+            lock_ = std::unique_lock(s_.mutex_);
+            --s_.demandes_;
+        }
+        ~Acces()
+        {
+            lock_.unlock();
+            s_.wake_.notify_all();
+        }
+        Acces(const Acces&) = delete;
+        Acces& operator=(const Acces&) = delete;
+
+    private:
+        const SteadySender& s_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    mutable std::condition_variable wake_;
+    mutable std::atomic<int> demandes_{0};
     std::vector<Stream> streams_;
     Clock::duration late_{};
     bool stop_ = false;

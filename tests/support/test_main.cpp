@@ -71,7 +71,8 @@ private:
 // no guard looks (a blocking call, a loop that never returns to the event
 // loop): the program names it and prints every thread's stack, then ends,
 // instead of waiting silently for CTest's limit of the whole suite.
-// QZ_TEST_HANG_S sets the time (600 s; 0: never).
+// QZ_TEST_HANG_S sets the time (1200 s, twice the longest a test was seen to take
+// on two processors shared by 24 suites; 0: never).
 std::atomic<int> gPilesEcrites{0};
 
 void pileDuFil(int)
@@ -136,10 +137,10 @@ private:
                     std::fflush(stderr);
                     // One stack at a time (the first one symbolized takes
                     // a while); a thread that cannot take the signal is
-                    // given up after 10 s.
+                    // given up after 60 s.
                     const int avant = gPilesEcrites;
                     ::syscall(SYS_tgkill, moi, tid, SIGUSR2);
-                    for (int i = 0; i < 1000 && gPilesEcrites == avant; ++i)
+                    for (int i = 0; i < 6000 && gPilesEcrites == avant; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
                 ::closedir(taches);
@@ -185,7 +186,7 @@ int main(int argc, char** argv)
     if (const char* sauts = std::getenv("QZ_SKIPS_FILE"); sauts && *sauts)
         ::testing::UnitTest::GetInstance()->listeners().Append(new RapportSauts(sauts));
     const char* blocage = std::getenv("QZ_TEST_HANG_S");
-    const long secondes = blocage && *blocage ? std::atol(blocage) : 600;
+    const long secondes = blocage && *blocage ? std::atol(blocage) : 1200;
     // A death test's child runs only its statement: no guard of its own.
     if (secondes > 0 && ::testing::GTEST_FLAG(internal_run_death_test).empty())
         ::testing::UnitTest::GetInstance()->listeners().Append(new GardeBlocage(std::chrono::seconds(secondes)));
