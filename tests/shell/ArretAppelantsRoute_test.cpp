@@ -9,6 +9,7 @@
 // not run (the stop's fault, or the 503 of a busy server), none is reset,
 // and no change of theirs reaches the data server; the call in flight
 // keeps its own answer. The screens: build/test/captures/arret-appelants-*.png.
+#include "platform/SettingsStore.h"
 #include "runtime/Journal.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/NetClient.h"
@@ -19,6 +20,7 @@
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tools/loopback/Server.h"
+#include "webservice/ParametresSvcW.h"
 #include "ui/controles/MenuUtilitaires.h"
 #include "ui/controles/OLbsSkinCtrls.h"
 #include "ui/dialogues/OLBoiteDeDialogue.h"
@@ -56,10 +58,21 @@ struct ArretAppelants : qztest::FenetreLoopback {
     // Every message seen is closed.
     std::vector<QPointer<QWidget>> vues;
 
+    // The connections a row opens before the loss are used only once the
+    // data server is back, however long a busy machine takes to get there:
+    // their header and their body have the longest time.
     void SetUp() override
     {
         captures = "arret-appelants-";
-        ouvrirProgramme(GarderJournal);
+        ouvrirProgramme(GarderJournal, [] {
+            const auto ecrire = [](const char* nom, int valeur) {
+                return platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                             "Software\\Ostral Logiciels\\Quarzel\\Vozevod are", nom,
+                                                             valeur);
+            };
+            ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiEnteteMs", TParametresSvcW::DelaiEnteteMaximumMs));
+            ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiLectureMs", qztest::DelaiGardeMs));
+        });
     }
 
     void guetter() override
