@@ -484,3 +484,94 @@ TEST(HttpAcceptorInactive, AnIdleConnectionClosedForANewcomerIsToldSoWhenItsNext
         ::close(paire[1]);
     }
 }
+
+namespace {
+
+// The server as the acceptor sees it, reduced to one open connection
+// reading a request: within its pace until a newcomer waits for a place,
+// behind it from then on (its pace's time ran out while the acceptor took
+// the newcomers of one signal, a moment later: here at once, whatever the
+// machine). The connections it adopts hold complete requests (their places
+// cannot come free); their clients' ports, in the order of adoption.
+class HotePlaceEnRetard : public platform::HttpAcceptorHost {
+public:
+    const platform::HttpAcceptor* acceptant = nullptr;
+    bool sortie = false;
+    std::vector<std::uint16_t> adoptees;
+    std::vector<HttpServer::TurnedAway> refus;
+
+    std::size_t openConnections() const override { return (sortie ? 0 : 1) + adoptees.size(); }
+    Place place(std::size_t index) const override
+    {
+        Place p;
+        if (index == 0 && !sortie) {
+            const auto maintenant = std::chrono::steady_clock::now();
+            p.reading = true;
+            p.progressAt = maintenant;
+            p.paceDue = acceptant->waiting() > 0 ? maintenant - std::chrono::seconds(1)
+                                                 : std::chrono::steady_clock::time_point::max();
+        }
+        return p;
+    }
+    bool mayIdle(std::size_t) const override { return false; }
+    int takeOut(std::size_t) override
+    {
+        sortie = true;
+        return -1;
+    }
+    void turnedAway(HttpServer::TurnedAway why, std::uint64_t, bool ended) override
+    {
+        if (!ended)
+            refus.push_back(why);
+    }
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
+                                          std::chrono::steady_clock::time_point) override
+    {
+        adoptees.push_back(ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port));
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+};
+
+} // namespace
+
+// Two callers whose requests are whole as they come, taken in one signal:
+// no place can be made for the first, which waits; a place falls behind
+// its pace before the second is looked at. The place goes to the first,
+// which waited for it, not to the second, in hand; the second is told the
+// server is busy (the place it would wait for cannot come free).
+TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheCallerWaitingBeforeTheNextNewcomer)
+{
+    qztest::ensureCoreApplication();
+    HotePlaceEnRetard hote;
+    platform::HttpServerLimits limites;
+    limites.maxConnections = 1;
+    limites.lingerMs = 100;
+    limites.headerTimeoutMs = 600000; // behind its pace, not stalled
+    auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+    hote.acceptant = acceptant.get();
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ecoute, 16), 0);
+    ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    acceptant->start(ecoute);
+    // Both connected, their requests sent, before the loop runs: the
+    // acceptor is told of them once.
+    RawHttpClient premier(ntohs(a.sin_port));
+    ASSERT_TRUE(premier.send(Demande("/premier")));
+    RawHttpClient second(ntohs(a.sin_port));
+    ASSERT_TRUE(second.send(Demande("/second")));
+    ASSERT_TRUE(Arrive(premier));
+    ASSERT_TRUE(Arrive(second));
+    ASSERT_TRUE(second.waitClosed());
+    EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{premier.localPort()});
+    EXPECT_EQ(second.received(), Occupe);
+    EXPECT_EQ(acceptant->waiting(), 0u);
+    acceptant.reset();
+}
