@@ -2,7 +2,8 @@
 // kept-alive connection whose next request waits unread in its socket is
 // reading that request, not idle; a newcomer waiting for a place that
 // resets its connection, or closes its sending side, is seen at once by the
-// waiting room.
+// waiting room; a place that falls behind while the acceptor takes one
+// signal's newcomers goes to the whole request waiting before them.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
