@@ -86,17 +86,31 @@ constexpr std::size_t RefusalReadBytes = 64 * 1024;
 // every second since any moment some of it came, the first PaceLead
 // free; or when what it received within the last PaceWindow (since it
 // began, its first second free, while it is younger than that) is less
-// than PaceStepBytes for every second from the window's start to the
-// last of those bytes. So a sender at the pace or above, each part
-// within a second of the one before (the first within the part's first
-// second) and bringing 512 bytes for every second since it, never falls
-// behind, at 512 bytes a second as at more; a sender at a steady r bytes
-// a second below it, in parts of a second or less, falls behind at the
-// latest PaceWindow after the last bytes that made up for it (4 s, at
-// 480 bytes a second as at 256, after a burst or a re-opened connection
-// alike), sooner when its lead is spent first (PaceInitial / (1 - r/512)
-// after its beginning: 2 s at half of the pace). One silent for PaceLead
-// is behind by the end of a caller's wait for a place (WaitForPlace, as
+// than PaceStepBytes for every second from the window's start to
+// PaceSlack before the last of those bytes. The slack: bytes count when
+// the server reads them (or finds them in the socket), so a piece read a
+// moment late, the loop or the client's own machine held, makes a sender
+// just at the pace look below it by that moment up to its last bytes;
+// PaceSlack forgives that much (125 ms, 64 bytes of the pace). It stays
+// under what a sender at 480 bytes a second lacks over the window (128
+// bytes, 250 ms), which a slack as large would let keep its place for
+// ever: the window tells a sender below 512 bytes a second less
+// PaceSlack's bytes over PaceWindow (496) from one at the pace, and
+// leaves one between the two to its lead. So a sender at the pace or
+// above, each part within a second of the one before (the first within
+// the part's first second) and bringing 512 bytes for every second since
+// it, never falls behind, at 512 bytes a second as at more, its parts
+// read up to PaceSlack later than any earlier one the window holds (one
+// read later still: behind from the moment the window asks for the next
+// part until that part is read or found in its socket); a sender at a
+// steady r bytes a second below 496, in parts of a second or less, falls
+// behind at the latest PaceWindow after the last bytes that made up for
+// it (4 s, at 480 bytes a second as at 256, after a burst or a re-opened
+// connection alike), sooner when its lead is spent first (PaceInitial /
+// (1 - r/512) after its beginning: 2 s at half of the pace); one between
+// 496 and 512 only once its lead is spent: that long after its
+// beginning, at the latest PaceLead / (1 - r/512) after a burst (32 s,
+// 64 s at 496). One silent for PaceLead is behind by the end of a caller's wait for a place (WaitForPlace, as
 // long). What a connection's first read takes counts as received at its
 // coming (HttpAcceptorHost::adopt: taken into its place, or into the
 // waiting room before it), so a burst that waited for a place, or sent a
@@ -107,6 +121,7 @@ constexpr auto PaceInitial = std::chrono::milliseconds(1000);
 constexpr std::uint64_t PaceStepBytes = 512;
 constexpr auto PaceLead = 2 * PaceInitial;
 constexpr auto PaceWindow = 4 * PaceInitial;
+constexpr auto PaceSlack = PaceInitial / 8;
 // The window's slots: what came within one counts until the window no
 // longer holds the last byte of it (a slot's width more, at most).
 constexpr auto PaceSlot = PaceWindow / static_cast<std::int64_t>(Pace::Slots - 1);
@@ -240,11 +255,12 @@ std::chrono::steady_clock::time_point Pace::windowDue() const
     // second PaceWindow after its beginning; what is asked of it only
     // shrinks in between. Due at the first of those moments (from now, the
     // time of the last bytes) at which what it holds falls short of the
-    // pace up to the last bytes.
+    // pace up to PaceSlack before the last bytes.
     const auto now = slots_[newest_].last;
+    const auto upTo = now - PaceSlack;
     const auto shortOf = [&](std::chrono::steady_clock::time_point at, std::uint64_t held) {
         const auto from = at - PaceWindow < begun_ ? begun_ + PaceInitial : at - PaceWindow;
-        return now > from && held < static_cast<std::uint64_t>((now - from) / PaceOfAByte);
+        return upTo > from && held < static_cast<std::uint64_t>((upTo - from) / PaceOfAByte);
     };
     const std::size_t oldest = (newest_ + Slots + 1 - count_) % Slots;
     std::uint64_t held = 0;

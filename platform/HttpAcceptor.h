@@ -84,7 +84,7 @@ public:
     // counted to the byte (each byte buys its exact share), but never more
     // than PaceLead ahead of `now` (within the part's first PaceInitial, of
     // its beginning); and over the last PaceWindow, the
-    // bytes must keep the pace up to the last of them.
+    // bytes must keep the pace up to PaceSlack before the last of them.
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
     // Behind its pace after this, unless more comes. Worked out when asked
     // (at the bound), not at every read.

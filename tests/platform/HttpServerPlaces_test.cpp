@@ -2,7 +2,8 @@
 // kept-alive connection whose next request waits unread in its socket is
 // reading that request, not idle; a newcomer waiting for a place that
 // resets its connection, or closes its sending side, is seen at once by the
-// waiting room.
+// waiting room; a place that falls behind while the acceptor takes one
+// signal's newcomers goes to the whole request waiting before them.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -482,5 +483,114 @@ TEST(HttpAcceptorInactive, AnIdleConnectionClosedForANewcomerIsToldSoWhenItsNext
         EXPECT_EQ(hote.refus.front(), HttpServer::TurnedAway::Idle);
         acceptant.reset();
         ::close(paire[1]);
+    }
+}
+
+namespace {
+
+// The server as the acceptor sees it, reduced to one open connection
+// reading a request: within its pace until `enRetardDes` newcomers wait
+// for a place, behind it from then on (its pace's time ran out while the
+// acceptor took the newcomers of one signal, a moment later: here at once,
+// whatever the machine). The connections it adopts hold complete requests
+// (their places cannot come free); their clients' ports, in the order of
+// adoption.
+class HotePlaceEnRetard : public platform::HttpAcceptorHost {
+public:
+    const platform::HttpAcceptor* acceptant = nullptr;
+    std::size_t enRetardDes = 1;
+    bool sortie = false;
+    std::vector<std::uint16_t> adoptees;
+
+    std::size_t openConnections() const override { return (sortie ? 0 : 1) + adoptees.size(); }
+    Place place(std::size_t index) const override
+    {
+        Place p;
+        if (index == 0 && !sortie) {
+            const auto maintenant = std::chrono::steady_clock::now();
+            p.reading = true;
+            p.progressAt = maintenant;
+            p.paceDue = acceptant->waiting() >= enRetardDes ? maintenant - std::chrono::seconds(1)
+                                                             : std::chrono::steady_clock::time_point::max();
+        }
+        return p;
+    }
+    bool mayIdle(std::size_t) const override { return false; }
+    int takeOut(std::size_t) override
+    {
+        sortie = true;
+        return -1;
+    }
+    void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
+                                          std::chrono::steady_clock::time_point) override
+    {
+        adoptees.push_back(ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port));
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+};
+
+} // namespace
+
+// Callers taken in one signal, the first with a whole request: no place can
+// be made for it, it waits; a place falls behind its pace before the next
+// newcomer is looked at. The place goes to the first, which waited for it,
+// not to a newcomer in hand: one whole as it comes (it ranks after the
+// first), nor one not whole yet, once the room was looked at for an earlier
+// one (whole requests go first). The others are told the server is busy
+// (the place they would wait for cannot come free).
+TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheWholeRequestWaitingBeforeTheNextNewcomer)
+{
+    qztest::ensureCoreApplication();
+    const std::string partielle = "GET /partielle HTTP/1.1\r\nHost: h\r\n";
+    const struct {
+        const char* nom;
+        std::vector<std::string> suivants; // after the first's whole request
+        std::size_t enRetardDes;
+    } cas[] = {
+        {"a whole newcomer", {Demande("/second")}, 1},
+        {"newcomers not whole", {partielle, partielle}, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HotePlaceEnRetard hote;
+        hote.enRetardDes = c.enRetardDes;
+        platform::HttpServerLimits limites;
+        limites.maxConnections = 1;
+        limites.lingerMs = 100;
+        limites.headerTimeoutMs = 600000; // behind its pace, not stalled
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        hote.acceptant = acceptant.get();
+        const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(ecoute, 16), 0);
+        ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
+        acceptant->start(ecoute);
+        // All connected, their requests sent, before the loop runs: the
+        // acceptor is told of them once.
+        std::vector<std::unique_ptr<RawHttpClient>> clients;
+        for (const std::string& demande : [&] {
+                 std::vector<std::string> d{Demande("/premier")};
+                 d.insert(d.end(), c.suivants.begin(), c.suivants.end());
+                 return d;
+             }()) {
+            clients.push_back(std::make_unique<RawHttpClient>(ntohs(a.sin_port)));
+            ASSERT_TRUE(clients.back()->send(demande));
+            ASSERT_TRUE(Arrive(*clients.back()));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !hote.adoptees.empty() && acceptant->waiting() == 0; }));
+        EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{clients.front()->localPort()});
+        for (std::size_t i = 1; i < clients.size(); ++i) {
+            ASSERT_TRUE(clients[i]->waitClosed());
+            EXPECT_EQ(clients[i]->received(), Occupe);
+        }
+        acceptant.reset();
     }
 }

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -109,14 +110,18 @@ TEST(HttpServerRythme, EveryByteCountsTowardThePace)
     // spent first (1 / (1 - r/512) s after its beginning without a burst,
     // 2 s at half of the pace; with a burst at its beginning, which buys
     // 2 s from there, (2 - r/512) / (1 - r/512) s: 3 s at half of the
-    // pace). A slot of the window (250 ms) is all the rest.
+    // pace). A slot of the window (250 ms) is all the rest. The window
+    // forgives 125 ms of the pace (a piece read late): from 496 bytes a
+    // second up, only the lead tells it, (2 - r/512) / (1 - r/512) s
+    // after a burst at its beginning (43.7 s at 500).
     const struct {
         std::uint64_t debit;
         double avant;           // seconds at 4 KiB a second before
         std::uint64_t rafale;   // bytes at once before
         double retard;          // when it falls behind, after what came before
-    } sous[] = {{480, 0, 64 * 1024, 4},  {384, 0, 64 * 1024, 4}, {256, 0, 64 * 1024, 3}, {480, 10, 0, 4},
-                {480, 0, 0, 4},          {384, 0, 0, 4},         {256, 0, 0, 2},         {511, 0, 64 * 1024, 4}};
+    } sous[] = {{480, 0, 64 * 1024, 4}, {384, 0, 64 * 1024, 4}, {256, 0, 64 * 1024, 3}, {480, 10, 0, 4},
+                {480, 0, 0, 4},         {384, 0, 0, 4},         {256, 0, 0, 2},         {495, 0, 64 * 1024, 4},
+                {500, 0, 64 * 1024, (2 - 500.0 / 512) / (1 - 500.0 / 512)}};
     for (const auto& c : sous) {
         SCOPED_TRACE(std::to_string(c.debit) + " after " + std::to_string(c.avant) + " s at 4 KiB/s and " +
                      std::to_string(c.rafale) + " bytes");
@@ -141,6 +146,49 @@ TEST(HttpServerRythme, EveryByteCountsTowardThePace)
         const double retard = std::chrono::duration<double>(t - apres).count();
         EXPECT_GE(retard, c.retard - 0.01);
         EXPECT_LE(retard, c.retard + 0.3);
+    }
+}
+
+// As the route's clients send (tests/support/EnvoiRegulier.h): 10 s at
+// 4 KiB a second, then `debit` bytes a second, a piece every 250 ms; each
+// piece read `lateness(k)` late (the loop or the client's machine held).
+std::vector<EnvoiRythme> RalentiLu(std::uint64_t debit, const std::function<double(int)>& lateness)
+{
+    std::vector<EnvoiRythme> envois;
+    for (int k = 1; k <= 40; ++k)
+        envois.push_back({k * 0.25 + lateness(k), 1024});
+    for (int k = 41; k <= 40 + 4 * 30; ++k)
+        envois.push_back({k * 0.25 + lateness(k), debit / 4});
+    return envois;
+}
+
+TEST(HttpServerRythme, ASenderAtThePaceReadLateByUpToTheSlackKeepsItsPlaceBelowItFallsBehindAsSoon)
+{
+    // Read up to 125 ms late, however the lateness comes: one piece,
+    // every other, all of them from the slowing down on, or scattered. At
+    // the pace, never behind; at 480 bytes a second, behind 4 s after
+    // slowing down, a slot (250 ms) and the lateness more at most.
+    const struct {
+        const char* nom;
+        std::function<double(int)> lateness;
+    } retards[] = {
+        {"on time", [](int) { return 0.0; }},
+        {"one piece", [](int k) { return k == 60 ? 0.125 : 0.0; }},
+        {"every other piece", [](int k) { return k % 2 == 0 ? 0.125 : 0.0; }},
+        {"every piece once slowed down", [](int k) { return k > 40 ? 0.125 : 0.0; }},
+        {"scattered", [](int k) { return static_cast<double>((k * 37) % 126) / 1000; }},
+    };
+    for (const auto& r : retards) {
+        SCOPED_TRACE(r.nom);
+        const auto auRythme = RetardsAvantChaqueEnvoi(RalentiLu(512, r.lateness));
+        EXPECT_EQ(std::count(auRythme.begin(), auRythme.end(), true), 0);
+        const auto envois = RalentiLu(480, r.lateness);
+        const auto sous = RetardsAvantChaqueEnvoi(envois);
+        const auto premier = std::find(sous.begin(), sous.end(), true) - sous.begin();
+        ASSERT_LT(premier, static_cast<std::ptrdiff_t>(sous.size())) << "never behind";
+        const double apres = envois[static_cast<std::size_t>(premier)].instant - 10;
+        EXPECT_GE(apres, 4);
+        EXPECT_LE(apres, 4 + 0.25 + 0.125);
     }
 }
 

@@ -3859,10 +3859,11 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
     // The server held, or the senders' thread, for a second or more: the
     // round tells nothing (a sender below the pace, caught up after a hold,
     // looks above it for a while; a sender at it, held, looks below). A
-    // sender just at the pace has no more than a piece's time to spare
-    // over the window: a server that read its bytes a piece's time late
-    // (250 ms) saw it below the pace, rightly.
-    Veille veille(cede ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(250));
+    // sender just at the pace has 125 ms to spare over the window (the
+    // server's slack for bytes read late): one whose bytes went out, or
+    // were read, later than that was below the pace, rightly.
+    constexpr auto jeu = std::chrono::milliseconds(125);
+    Veille veille(cede ? std::chrono::milliseconds(1000) : jeu);
     for (int essai = 1;; ++essai) {
         SCOPED_TRACE(essai);
         std::vector<std::unique_ptr<RawHttpClient>> lents;
@@ -3921,12 +3922,11 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
         }
         const bool servi = StatusLine(k->received()) == "HTTP/1.1 200 OK" && fermee();
         const bool refuse = k->received() == Occupe && !fermee();
-        // A sender at the pace whose piece came a piece's time late was
-        // below it over the window (the window holds the pace up to its last
-        // byte): the server was right to push it out, the round tells
-        // nothing.
+        // A sender at the pace whose piece went out later than the slack
+        // was below it over the window: the server was right to push it
+        // out, the round tells nothing.
         const auto retard = regulier.longestLate();
-        const bool sousLeRythme = !cede && retard >= std::chrono::milliseconds(250);
+        const bool sousLeRythme = !cede && retard > jeu;
         if (veille.reprendre(cede ? servi : refuse, sousLeRythme ? std::chrono::milliseconds(1000) : retard)) {
             // The row again, on connections of its own.
             for (const auto& l : lents)
@@ -3960,19 +3960,10 @@ INSTANTIATE_TEST_SUITE_P(
     RouteHttpRalenti, RouteHttpRalenti,
     ::testing::Values(CasRalenti{"fast_then_just_below_the_pace_gives_way", 480, 3, false},
                       CasRalenti{"fast_then_just_below_the_pace_from_ten_gives_way_at_the_bound_of_10", 480, 10, true},
+                      CasRalenti{"fast_then_at_the_pace_keeps_its_place", 512, 3, false},
                       CasRalenti{"fast_then_above_the_pace_from_ten_keeps_its_place_at_the_bound_of_10", 640, 10,
                                  true}),
     [](const ::testing::TestParamInfo<CasRalenti>& i) { return std::string(i.param.nom); });
-
-// Disabled until mended: a sender just at the pace loses its place on a
-// busy machine (it failed in each of three runs at load 30 to 65, the
-// server and the sender's thread held less than 250 ms; it passes at
-// rest). Over the last seconds the
-// pace leaves such a sender no slack: bytes read a little late are seen
-// below the pace up to the last of them. Passes on a machine at rest.
-INSTANTIATE_TEST_SUITE_P(DISABLED_RouteHttpRalentiAuRythme, RouteHttpRalenti,
-                         ::testing::Values(CasRalenti{"fast_then_at_the_pace_keeps_its_place", 512, 3, false}),
-                         [](const ::testing::TestParamInfo<CasRalenti>& i) { return std::string(i.param.nom); });
 
 TEST_F(RouteHttp, ListensWithTheSystemsLargestQueue)
 {
