@@ -287,6 +287,13 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
     waitingLook_ = std::make_unique<QTimer>();
     waitingLook_->setInterval(WaitingLookMs);
     QObject::connect(waitingLook_.get(), &QTimer::timeout, [this] { placeWaiting(); });
+    dueLook_ = std::make_unique<QTimer>();
+    dueLook_->setSingleShot(true);
+    dueLook_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(dueLook_.get(), &QTimer::timeout, [this] {
+        placeWaiting(true);
+        lookWhenDue();
+    });
     episodeEnd_ = std::make_unique<QTimer>();
     episodeEnd_->setSingleShot(true);
     QObject::connect(episodeEnd_.get(), &QTimer::timeout, [this] { endEpisodes(false); });
@@ -516,6 +523,8 @@ void HttpAcceptor::accept()
     }
     if (!roomPlaced)
         placeWaiting();
+    else
+        lookWhenDue();
     if (taken == AcceptsPerSignal)
         lookInterval_ = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
@@ -610,8 +619,12 @@ void HttpAcceptor::waitingSignalled(int fd)
     if (it == waiting_.end())
         return;
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
-    if (look(index) && !wholeAhead(index) && (!full() || makeRoom()))
+    if (!look(index))
+        return;
+    if (!wholeAhead(index) && (!full() || makeRoom()))
         place(index);
+    else
+        lookWhenDue();
 }
 
 bool HttpAcceptor::look(std::size_t index)
@@ -716,6 +729,48 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         }
         ++i;
     }
+    lookWhenDue();
+}
+
+void HttpAcceptor::placeCameFree()
+{
+    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
+        dueLook_->start(0);
+}
+
+void HttpAcceptor::lookWhenDue()
+{
+    // When the first place falls behind its pace, passes its header's
+    // deadline, or has been idle long enough to be given up (see makeRoom):
+    // the room's requests whole by their length are placed then. A look
+    // too early (a place read meanwhile) asks again; the room's look every
+    // WaitingLookMs goes on for the rest.
+    if (!full() ||
+        std::none_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; })) {
+        if (dueLook_->isActive() && dueLook_->interval() > 0)
+            dueLook_->stop();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool mayLinger = refusals_.size() < static_cast<std::size_t>(limits_.maxConnections);
+    auto due = std::chrono::steady_clock::time_point::max();
+    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
+        const HttpAcceptorHost::Place p = host_.place(i);
+        if (p.lingering && mayLinger)
+            due = std::min(due, now);
+        if (!p.reading)
+            continue;
+        if (limits_.headerTimeoutMs > 0)
+            due = std::min(due, p.progressAt + std::chrono::milliseconds(limits_.headerTimeoutMs));
+        due = std::min(due, p.betweenRequests ? p.progressAt + std::chrono::milliseconds(limits_.idleGraceMs)
+                                              : p.paceDue);
+    }
+    if (due == std::chrono::steady_clock::time_point::max())
+        return; // none can come free but by closing (see placeCameFree)
+    // Past its due by a moment (makeRoom takes only a place past it).
+    const auto in = std::chrono::ceil<std::chrono::milliseconds>(due - now).count() + 1;
+    if (!(dueLook_->isActive() && dueLook_->interval() == 0))
+        dueLook_->start(static_cast<int>(std::max<std::int64_t>(in, 1)));
 }
 
 std::size_t HttpAcceptor::wholeWaiting() const
@@ -739,8 +794,10 @@ void HttpAcceptor::leaveWaiting(std::size_t index)
 {
     ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, waiting_[index].fd, nullptr);
     waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (waiting_.empty())
+    if (waiting_.empty()) {
         waitingLook_->stop();
+        dueLook_->stop();
+    }
     if (held_) {
         held_ = false;
         watch();

@@ -622,8 +622,10 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     {
         auto it = std::find_if(connections.begin(), connections.end(),
                                [c](const std::shared_ptr<HttpConnection>& p) { return p.get() == c; });
-        if (it != connections.end())
+        if (it != connections.end()) {
             connections.erase(it); // the caller keeps its own reference
+            acceptor.placeCameFree();
+        }
     }
 };
 
