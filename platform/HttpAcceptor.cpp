@@ -130,7 +130,9 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // without a place WaitForPlace after its coming, is answered 503, as one
 // when no place can come free (every open connection holds a complete
 // request). The room is looked at every
-// WaitingLookMs while any waits, and at every accept.
+// WaitingLookMs while any waits, and at every accept; and while a request
+// whole by its length waits, as soon as a place comes free or can be given
+// up (see lookWhenDue).
 constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is

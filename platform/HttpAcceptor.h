@@ -157,9 +157,9 @@ public:
     // A connection closed for its header's deadline, answered 408: counted
     // with the callers turned away.
     void timedOut() { turnedAway(timedOut_); }
-    // An open connection closed: its place is free. The room's requests
-    // whole by their length take it at the loop's next turn, not at the
-    // room's next look.
+    // An open connection closed, or lingering after its last answer: its
+    // place is free, or may be. The room's requests whole by their length
+    // take it at the loop's next turn, not at the room's next look.
     void placeCameFree();
 
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }

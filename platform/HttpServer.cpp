@@ -1257,6 +1257,9 @@ void HttpConnection::Impl::answerWritten()
     if (fd >= 0)
         ::shutdown(fd, SHUT_WR);
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
+    // Its place may go to a caller waiting for one (see makeRoom).
+    if (server)
+        server->acceptor.placeCameFree();
 }
 
 void HttpConnection::Impl::endOfInput()

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <linux/sockios.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -296,6 +298,33 @@ TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeNewcomerBeforeAWaitingClientN
     ASSERT_FALSE(places->empty());
     EXPECT_EQ(places->front()->path(), "/appel") << "the slow client took the place first";
     Liberer();
+}
+
+// A caller waiting in the room with a whole request has a place that comes
+// free (the held request answered, its connection closed) at the loop's
+// next turns, not at the room's next look (every 20 ms): were it left to
+// the look, a caller's next connection, or any newcomer, would come first
+// and take it. A few passes of the loop, not a time (passes that outlast
+// the look's interval let it place the caller: they tell nothing).
+TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeRequestOfTheRoomAtTheLoopsNextTurn)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    std::unique_ptr<RawHttpClient> tenu;
+    ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+    RawHttpClient appel(serveur->port());
+    ASSERT_TRUE(appel.send(Demande("/appel")));
+    ASSERT_TRUE(Arrive(appel));
+    ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
+    Liberer();
+    ASSERT_EQ(serveur->connectionCount(), 0u) << "the held connection closes as it is answered";
+    for (int passe = 0; passe < 4 && serveur->waitingConnections() > 0; ++passe)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(serveur->waitingConnections(), 0u) << "the caller waited for the room's next look";
+    ASSERT_TRUE(appel.waitClosed());
+    EXPECT_EQ(appel.received(), Reponse("/appel", false));
+    ASSERT_TRUE(tenu->waitClosed());
 }
 
 namespace {
