@@ -123,7 +123,8 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // reading it), one whole by its length before one taken as whole at
 // WaitingPeekBytes, the first come first within each (a newcomer whose
 // request is whole by its length as it is taken ranks after the room's own
-// such requests: see accept). Slow clients
+// such requests, and one that is not waits with the room, even for a place
+// free: see accept). Slow clients
 // re-opening their connections as fast as they are closed, a burst in
 // each, thus take no place a caller sending at once waits for. A newcomer whose request is not whole within
 // PaceInitial of its coming (it would be behind its pace), or whole but
@@ -445,15 +446,17 @@ void HttpAcceptor::accept()
     // whole only by their header, and before those not whole yet (a
     // caller's next connection takes the place its last one left, not a
     // slow client that waited without a whole request). Any other
-    // newcomer comes after the whole room, as ever: the rest of the room
-    // is placed before the first of them, or once all are taken.
+    // newcomer comes after the whole room, as ever: while some wait, it
+    // waits with them, even for a place free, and the rest of the room
+    // takes a place at the room's look (every WaitingLookMs), so that a
+    // caller's next connection, coming meanwhile, takes the place its last
+    // one left.
     // Within the signal, places may come free (fall behind their pace)
     // between one newcomer and the next: a newcomer makes no room while a
     // whole request that goes before it waits (the next look at the room
     // gives that one the place), and one seen whole as it is taken waits,
     // if it must, as whole.
     placeWaiting(true);
-    bool roomPlaced = false;
     std::size_t byLength = 0, whole = 0; // the room's whole requests, by their length and all
     const auto countWhole = [&] {
         byLength = whole = 0;
@@ -502,10 +505,12 @@ void HttpAcceptor::accept()
             break; // none left (or none can be taken now)
         }
         const std::size_t looked = !waiting_.empty() || full() ? wholeByLength(fd, limits_) : 0;
-        if (!roomPlaced && !waiting_.empty() && looked == 0) {
-            placeWaiting();
-            roomPlaced = true;
-            countWhole();
+        if (!waiting_.empty() && looked == 0 && !full() && refusals_.size() + waiting_.size() < roomPlaces()) {
+            // A place is free, and others wait: it waits with them, placed
+            // at the room's look, or as its request is seen whole.
+            wait(fd, peer);
+            ++taken;
+            continue;
         }
         if (full() && ((looked > 0 ? byLength : whole) > 0 || !makeRoom())) {
             // No place now: the waiting room, unless none can come free.
@@ -523,10 +528,8 @@ void HttpAcceptor::accept()
         }
         fresh[taken++] = host_.adopt(fd, peer);
     }
-    if (!roomPlaced)
-        placeWaiting();
-    else
-        lookWhenDue();
+    placeWaiting(true);
+    lookWhenDue();
     if (taken == AcceptsPerSignal)
         lookInterval_ = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
@@ -695,7 +698,8 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     // that no whole request waits for (as a newcomer would). One whose
     // time is up is told the server is busy, and all of them when no place
     // can come free. `byLengthOnly`: only those whole by their length are
-    // placed (see accept).
+    // placed (at a newcomer, or as a place comes free or falls behind: the
+    // rest of the room at the room's look, see accept).
     if (waiting_.empty())
         return;
     // Each was looked at as its bytes came (see waitingSignalled): what the
