@@ -138,14 +138,17 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // reading it), one whole by its length before one taken as whole at
 // WaitingPeekBytes, the first come first within each (a newcomer whose
 // request is whole by its length as it is taken ranks after the room's own
-// such requests: see accept). Slow clients
+// such requests, and one that is not waits with the room, even for a place
+// free: see accept). Slow clients
 // re-opening their connections as fast as they are closed, a burst in
 // each, thus take no place a caller sending at once waits for. A newcomer whose request is not whole within
 // PaceInitial of its coming (it would be behind its pace), or whole but
 // without a place WaitForPlace after its coming, is answered 503, as one
 // when no place can come free (every open connection holds a complete
 // request). The room is looked at every
-// WaitingLookMs while any waits, and at every accept.
+// WaitingLookMs while any waits, and at every accept; and while a request
+// whole by its length waits, as soon as a place comes free or can be given
+// up (see lookWhenDue).
 constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
@@ -303,6 +306,13 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
     waitingLook_ = std::make_unique<QTimer>();
     waitingLook_->setInterval(WaitingLookMs);
     QObject::connect(waitingLook_.get(), &QTimer::timeout, [this] { placeWaiting(); });
+    dueLook_ = std::make_unique<QTimer>();
+    dueLook_->setSingleShot(true);
+    dueLook_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(dueLook_.get(), &QTimer::timeout, [this] {
+        placeWaiting(true);
+        lookWhenDue();
+    });
     episodeEnd_ = std::make_unique<QTimer>();
     episodeEnd_->setSingleShot(true);
     QObject::connect(episodeEnd_.get(), &QTimer::timeout, [this] { endEpisodes(false); });
@@ -452,15 +462,17 @@ void HttpAcceptor::accept()
     // whole only by their header, and before those not whole yet (a
     // caller's next connection takes the place its last one left, not a
     // slow client that waited without a whole request). Any other
-    // newcomer comes after the whole room, as ever: the rest of the room
-    // is placed before the first of them, or once all are taken.
+    // newcomer comes after the whole room, as ever: while some wait, it
+    // waits with them, even for a place free, and the rest of the room
+    // takes a place at the room's look (every WaitingLookMs), so that a
+    // caller's next connection, coming meanwhile, takes the place its last
+    // one left.
     // Within the signal, places may come free (fall behind their pace)
     // between one newcomer and the next: a newcomer makes no room while a
     // whole request that goes before it waits (the next look at the room
     // gives that one the place), and one seen whole as it is taken waits,
     // if it must, as whole.
     placeWaiting(true);
-    bool roomPlaced = false;
     std::size_t byLength = 0, whole = 0; // the room's whole requests, by their length and all
     const auto countWhole = [&] {
         byLength = whole = 0;
@@ -509,10 +521,12 @@ void HttpAcceptor::accept()
             break; // none left (or none can be taken now)
         }
         const std::size_t looked = !waiting_.empty() || full() ? wholeByLength(fd, limits_) : 0;
-        if (!roomPlaced && !waiting_.empty() && looked == 0) {
-            placeWaiting();
-            roomPlaced = true;
-            countWhole();
+        if (!waiting_.empty() && looked == 0 && !full() && refusals_.size() + waiting_.size() < roomPlaces()) {
+            // A place is free, and others wait: it waits with them, placed
+            // at the room's look, or as its request is seen whole.
+            wait(fd, peer);
+            ++taken;
+            continue;
         }
         if (full() && ((looked > 0 ? byLength : whole) > 0 || !makeRoom())) {
             // No place now: the waiting room, unless none can come free.
@@ -530,8 +544,8 @@ void HttpAcceptor::accept()
         }
         fresh[taken++] = host_.adopt(fd, peer);
     }
-    if (!roomPlaced)
-        placeWaiting();
+    placeWaiting(true);
+    lookWhenDue();
     if (taken == AcceptsPerSignal)
         lookInterval_ = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
@@ -626,8 +640,12 @@ void HttpAcceptor::waitingSignalled(int fd)
     if (it == waiting_.end())
         return;
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
-    if (look(index) && !wholeAhead(index) && (!full() || makeRoom()))
+    if (!look(index))
+        return;
+    if (!wholeAhead(index) && (!full() || makeRoom()))
         place(index);
+    else
+        lookWhenDue();
 }
 
 bool HttpAcceptor::look(std::size_t index)
@@ -696,7 +714,8 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     // that no whole request waits for (as a newcomer would). One whose
     // time is up is told the server is busy, and all of them when no place
     // can come free. `byLengthOnly`: only those whole by their length are
-    // placed (see accept).
+    // placed (at a newcomer, or as a place comes free or falls behind: the
+    // rest of the room at the room's look, see accept).
     if (waiting_.empty())
         return;
     // Each was looked at as its bytes came (see waitingSignalled): what the
@@ -732,6 +751,48 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         }
         ++i;
     }
+    lookWhenDue();
+}
+
+void HttpAcceptor::placeCameFree()
+{
+    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
+        dueLook_->start(0);
+}
+
+void HttpAcceptor::lookWhenDue()
+{
+    // When the first place falls behind its pace, passes its header's
+    // deadline, or has been idle long enough to be given up (see makeRoom):
+    // the room's requests whole by their length are placed then. A look
+    // too early (a place read meanwhile) asks again; the room's look every
+    // WaitingLookMs goes on for the rest.
+    if (!full() ||
+        std::none_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; })) {
+        if (dueLook_->isActive() && dueLook_->interval() > 0)
+            dueLook_->stop();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool mayLinger = refusals_.size() < static_cast<std::size_t>(limits_.maxConnections);
+    auto due = std::chrono::steady_clock::time_point::max();
+    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
+        const HttpAcceptorHost::Place p = host_.place(i);
+        if (p.lingering && mayLinger)
+            due = std::min(due, now);
+        if (!p.reading)
+            continue;
+        if (limits_.headerTimeoutMs > 0)
+            due = std::min(due, p.progressAt + std::chrono::milliseconds(limits_.headerTimeoutMs));
+        due = std::min(due, p.betweenRequests ? p.progressAt + std::chrono::milliseconds(limits_.idleGraceMs)
+                                              : p.paceDue);
+    }
+    if (due == std::chrono::steady_clock::time_point::max())
+        return; // none can come free but by closing (see placeCameFree)
+    // Past its due by a moment (makeRoom takes only a place past it).
+    const auto in = std::chrono::ceil<std::chrono::milliseconds>(due - now).count() + 1;
+    if (!(dueLook_->isActive() && dueLook_->interval() == 0))
+        dueLook_->start(static_cast<int>(std::max<std::int64_t>(in, 1)));
 }
 
 std::size_t HttpAcceptor::wholeWaiting() const
@@ -755,8 +816,10 @@ void HttpAcceptor::leaveWaiting(std::size_t index)
 {
     ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, waiting_[index].fd, nullptr);
     waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (waiting_.empty())
+    if (waiting_.empty()) {
         waitingLook_->stop();
+        dueLook_->stop();
+    }
     if (held_) {
         held_ = false;
         watch();

@@ -157,6 +157,10 @@ public:
     // A connection closed for its header's deadline, answered 408: counted
     // with the callers turned away.
     void timedOut() { turnedAway(timedOut_); }
+    // An open connection closed, or lingering after its last answer: its
+    // place is free, or may be. The room's requests whole by their length
+    // take it at the loop's next turn, not at the room's next look.
+    void placeCameFree();
 
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }
     std::size_t waiting() const { return waiting_.size(); }
@@ -221,6 +225,10 @@ private:
     bool look(std::size_t index);
     void place(std::size_t index);
     void placeWaiting(bool byLengthOnly = false);
+    // While a request of the room whole by its length waits for a place,
+    // the room is looked at again as soon as a place falls behind its pace
+    // or may be given up idle (see dueLook_).
+    void lookWhenDue();
     bool wholeAhead(std::size_t index) const;
     void leaveWaiting(std::size_t index);
     void drop(int fd);
@@ -261,6 +269,10 @@ private:
     // descriptors at the start.
     std::size_t descriptorRoom_ = 0;
     std::unique_ptr<QTimer> waitingLook_;
+    // The room's look as a place comes free or falls behind, while a
+    // request whole by its length waits (see lookWhenDue): a caller that
+    // lost its place has one at once, not up to WaitingLookMs later.
+    std::unique_ptr<QTimer> dueLook_;
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.
     bool held_ = false;

@@ -622,8 +622,10 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     {
         auto it = std::find_if(connections.begin(), connections.end(),
                                [c](const std::shared_ptr<HttpConnection>& p) { return p.get() == c; });
-        if (it != connections.end())
+        if (it != connections.end()) {
             connections.erase(it); // the caller keeps its own reference
+            acceptor.placeCameFree();
+        }
     }
 };
 
@@ -1255,6 +1257,9 @@ void HttpConnection::Impl::answerWritten()
     if (fd >= 0)
         ::shutdown(fd, SHUT_WR);
     armTimer(limits.lingerMs > 0 ? limits.lingerMs : 1);
+    // Its place may go to a caller waiting for one (see makeRoom).
+    if (server)
+        server->acceptor.placeCameFree();
 }
 
 void HttpConnection::Impl::endOfInput()

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <linux/sockios.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -297,6 +299,86 @@ TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeNewcomerBeforeAWaitingClientN
     ASSERT_FALSE(places->empty());
     EXPECT_EQ(places->front()->path(), "/appel") << "the slow client took the place first";
     Liberer();
+}
+
+// A caller waiting in the room with a whole request has a place that comes
+// free (the held request answered, its connection closed) at the loop's
+// next turns, not at the room's next look (every 20 ms): were it left to
+// the look, a caller's next connection, or any newcomer, would come first
+// and take it. A few passes of the loop, not a time (passes that outlast
+// the look's interval let it place the caller: they tell nothing).
+TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeRequestOfTheRoomAtTheLoopsNextTurn)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    std::unique_ptr<RawHttpClient> tenu;
+    ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+    RawHttpClient appel(serveur->port());
+    ASSERT_TRUE(appel.send(Demande("/appel")));
+    ASSERT_TRUE(Arrive(appel));
+    ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
+    Liberer();
+    ASSERT_EQ(serveur->connectionCount(), 0u) << "the held connection closes as it is answered";
+    for (int passe = 0; passe < 4 && serveur->waitingConnections() > 0; ++passe)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(serveur->waitingConnections(), 0u) << "the caller waited for the room's next look";
+    ASSERT_TRUE(appel.waitClosed());
+    EXPECT_EQ(appel.received(), Reponse("/appel", false));
+    ASSERT_TRUE(tenu->waitClosed());
+}
+
+// While a slow client waits in the room, a place that comes free is kept,
+// until the room's next look, for a newcomer whose request is whole by its
+// length (a caller's next connection): a newcomer not whole that comes
+// first waits with the room rather than let the room's slow client take
+// the place at once. Were it so, the caller would wait for that slow
+// client to fall behind its pace (a second). A try whose passes outlast
+// the room's look (a busy machine: the look gave the place) tells nothing.
+TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFreeToAWholeOne)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    const auto places = std::make_shared<std::vector<std::shared_ptr<HttpConnection>>>();
+    for (int essai = 0;; ++essai) {
+        SCOPED_TRACE(essai);
+        serveur->setConnectionFactory(nullptr);
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        RawHttpClient lent(serveur->port());
+        ASSERT_TRUE(lent.send("GET /lent HTTP/1.1\r\nHost: h\r\n"));
+        ASSERT_TRUE(Arrive(lent));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 1; }));
+        places->clear();
+        serveur->setConnectionFactory([places] {
+            places->push_back(std::make_shared<HttpConnection>());
+            return places->back();
+        });
+        // The place free without a pass of the loop; then, before the
+        // next, a slow newcomer and a caller, in that order.
+        const auto libre = std::chrono::steady_clock::now();
+        Liberer();
+        ASSERT_EQ(serveur->connectionCount(), 0u);
+        RawHttpClient lent2(serveur->port());
+        ASSERT_TRUE(lent2.send("GET /lent2 HTTP/1.1\r\nHost: h\r\n"));
+        ASSERT_TRUE(Arrive(lent2));
+        RawHttpClient appel(serveur->port());
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(Arrive(appel));
+        ASSERT_TRUE(pumpUntil([&] { return !places->empty(); }));
+        const bool appelPremier = places->front()->path() == "/appel";
+        const bool regarde = std::chrono::steady_clock::now() - libre >= std::chrono::milliseconds(20);
+        ASSERT_TRUE(appel.waitClosed());
+        ASSERT_TRUE(tenu->waitClosed());
+        if (!appelPremier && regarde && essai < 4) {
+            std::printf("the room's look came before the caller: again\n");
+            continue;
+        }
+        EXPECT_TRUE(appelPremier) << "a slow client took the place first";
+        EXPECT_EQ(appel.received(), Reponse("/appel", false));
+        break;
+    }
 }
 
 namespace {
