@@ -145,7 +145,7 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // PaceInitial of its coming (it would be behind its pace), or whole but
 // without a place WaitForPlace after its coming, is answered 503, as one
 // when no place can come free (every open connection holds a complete
-// request). The room is looked at every
+// request not answered yet). The room is looked at every
 // WaitingLookMs while any waits, and at every accept; and while a request
 // whole by its length waits, as soon as a place comes free or can be given
 // up (see lookWhenDue).
@@ -577,11 +577,12 @@ std::size_t HttpAcceptor::roomPlaces() const
 bool HttpAcceptor::placeCanComeFree() const
 {
     // One reads a request (and may fall behind its pace), or lingers after
-    // its answer, or holds a request of a client that keeps its connection
-    // (answered so, it waits idle for its next request, and an idle one
-    // gives its place: see closeIdle).
+    // its answer, or sends an answer (whether it keeps its connection or
+    // closes it, the place comes free once it is out), or holds a request
+    // of a client that keeps its connection (answered so, it waits idle for
+    // its next request, and an idle one gives its place: see closeIdle).
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
-        if (const HttpAcceptorHost::Place p = host_.place(i); p.reading || p.lingering || host_.mayIdle(i))
+        if (const HttpAcceptorHost::Place p = host_.place(i); p.reading || p.lingering || host_.comesFree(i))
             return true;
     return false;
 }

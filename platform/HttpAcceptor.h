@@ -47,10 +47,13 @@ public:
 
     virtual std::size_t openConnections() const = 0;
     virtual Place place(std::size_t index) const = 0;
-    // Holds a complete request (taken up, or waiting for its turn) of a
-    // client that keeps the connection: answered with keep-alive, it waits
-    // for its next request, idle, and gives its place.
-    virtual bool mayIdle(std::size_t index) const = 0;
+    // Its place comes free once its answer is out: it is sending one,
+    // whatever the answer says of the connection (once out, the connection
+    // lingers, and leaves its place first of all, or waits idle for its
+    // next request), or holds a complete request (taken up, or waiting for
+    // its turn) of a client that keeps the connection (answered with
+    // keep-alive, it waits for its next request, idle, and gives its place).
+    virtual bool comesFree(std::size_t index) const = 0;
     // Closes an open connection at once, without an answer, and hands its
     // socket over (still open; -1 when it has none).
     virtual int takeOut(std::size_t index) = 0;

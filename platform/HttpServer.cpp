@@ -603,7 +603,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
-    bool mayIdle(std::size_t index) const override;
+    bool comesFree(std::size_t index) const override;
     void countUnread(const HttpConnection::Impl& c, Place& p) const;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
@@ -1897,13 +1897,18 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     return p;
 }
 
-bool HttpServer::Impl::mayIdle(std::size_t index) const
+bool HttpServer::Impl::comesFree(std::size_t index) const
 {
     using Phase = HttpConnection::Impl::Phase;
     const HttpConnection::Impl& c = *connections[index]->d;
-    return (c.phase == Phase::Owed || c.phase == Phase::Queued ||
-            (c.phase == Phase::Sending && c.keepAlive)) &&
-           c.clientKeepsAlive();
+    // An answer under way, whatever it says of the connection (a 401 at
+    // the bound closes it), ends in a lingering close or an idle wait once
+    // out, however long it waits for its client to take it or for its turn
+    // beside other addresses: either gives the place. A request not
+    // answered yet gives it only when its client keeps the connection; one
+    // whose connection closes after a long call holds its place until then.
+    return c.phase == Phase::Sending ||
+           ((c.phase == Phase::Owed || c.phase == Phase::Queued) && c.clientKeepsAlive());
 }
 
 void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) const

@@ -111,8 +111,10 @@
 // waits for.
 // One whose request is not whole within 1 s, or that has no place within
 // 2 s, or any when no place can come free (every open connection holds a
-// complete request, of a client that does not keep its connection: one
-// that does may wait idle once answered), is answered "503 Service Unavailable",
+// complete request not answered yet, of a client that does not keep its
+// connection: one that does may wait idle once answered, and one being
+// answered leaves its place once its answer is out, whether it keeps the
+// connection or not), is answered "503 Service Unavailable",
 // whole, then its sending side is shut down and what its client sends is
 // read and dropped until the client closes, for 2 s at most (a lingering
 // close: closing on unread bytes would reset the connection, and the

@@ -381,6 +381,62 @@ TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFre
     }
 }
 
+// At the bound, a place sending its answer comes free once the answer is
+// out, whether the answer keeps its connection or closes it (a 401 at the
+// bound, say): a newcomer whose request is whole waits in the room for it,
+// rather than being told at once that none can come free, and has it when
+// a client has taken its answer. Here every place sends an answer too
+// large for the sockets' buffers to a client that does not read yet (a
+// POST's: from one address, it goes as fast as its client takes it).
+TEST_F(HttpServerPlaces, APlaceSendingItsAnswerCanComeFreeANewcomerWaitsForIt)
+{
+    const auto gros = std::make_shared<const std::string>(std::size_t{32} << 20, 'g');
+    for (const bool garder : {false, true}) {
+        SCOPED_TRACE(garder ? "answers kept alive" : "answers that close their connections");
+        const std::string entete = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(gros->size()) +
+                                   (garder ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+        std::vector<std::shared_ptr<HttpConnection>> envois;
+        serveur->onPostDocument = [&](HttpConnection& c) {
+            envois.push_back(c.sharedFromThis());
+            c.sendAnswer(entete, gros, garder);
+        };
+        auto premier = std::make_unique<RawHttpClient>(serveur->port());
+        auto second = std::make_unique<RawHttpClient>(serveur->port());
+        const std::string demande = "POST /gros HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n";
+        ASSERT_TRUE(premier->send(demande));
+        ASSERT_TRUE(second->send(demande));
+        ASSERT_TRUE(pumpUntil([&] { return envois.size() == 2; }));
+        for (const auto& c : envois)
+            ASSERT_GT(c->answerBytesLeft().first, 0u) << "an answer went out whole";
+        RawHttpClient nouveau(serveur->port());
+        ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
+        ASSERT_TRUE(Arrive(nouveau));
+        ASSERT_TRUE(pumpUntil([&] {
+            nouveau.drain();
+            return serveur->waitingConnections() == 1 || nouveau.ended();
+        }));
+        ASSERT_EQ(serveur->waitingConnections(), 1u) << "told at once: " << nouveau.received();
+        // The first client takes its answer (read and dropped), then
+        // closes: its place comes free.
+        std::size_t pris = 0;
+        const std::size_t attendu = entete.size() + gros->size();
+        ASSERT_TRUE(pumpUntil([&] {
+            char tampon[64 * 1024];
+            for (ssize_t n; (n = ::recv(premier->fd(), tampon, sizeof tampon, MSG_DONTWAIT)) > 0;)
+                pris += static_cast<std::size_t>(n);
+            return pris >= attendu;
+        }));
+        EXPECT_EQ(pris, attendu);
+        premier.reset();
+        ASSERT_TRUE(nouveau.waitClosed());
+        EXPECT_EQ(nouveau.received(), Reponse("/nouveau", false));
+        EXPECT_EQ(std::count(refus.begin(), refus.end(), HttpServer::TurnedAway::Busy), 0);
+        second.reset();
+        envois.clear();
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0; }));
+    }
+}
+
 namespace {
 
 std::uint16_t PortLocal(const RawHttpClient& k)
@@ -493,7 +549,7 @@ public:
         p.paceDue = std::chrono::steady_clock::time_point::max();
         return p;
     }
-    bool mayIdle(std::size_t) const override { return false; }
+    bool comesFree(std::size_t) const override { return false; }
     int takeOut(std::size_t) override
     {
         sortie = true;

@@ -37,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -5098,22 +5099,49 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
     // of its wait or more is followed by another; so is one turned away
     // when the server gave, in its wait, places to no more connections
     // than may come before it: a machine too slow to serve all of them
-    // within the caller's wait, not a caller passed over. None given at
-    // all, or more, fails the row.)
+    // within the caller's wait, not a caller passed over; and, beside idle
+    // ones, one turned away with no place given when, in its wait but its
+    // last second, every place stayed taken and no connection had been idle
+    // past its moment: each held a call waiting for its turn, of which a
+    // starved machine may answer too few within 2 s. None given at all
+    // otherwise, or more, fails the row.)
     Veille veille(std::chrono::seconds(1));
+    const auto moment = std::chrono::milliseconds(serveur.limits().idleGraceMs);
+    // The connections seen idle, since when (seen so at every look since).
+    std::map<std::shared_ptr<platform::HttpConnection>, std::chrono::steady_clock::time_point> inactivesDepuis;
     for (int i = 0; i < 10; ++i) {
         const long avant = *places;
         RawHttpClient k(Port(), bonne.c_str());
         ASSERT_TRUE(k.send(Post("<b/>", Autorise() + "SOAPAction: b\r\n")));
+        // As the wait goes on: whether a place was free, or a connection
+        // idle past its moment (a place to be made).
+        std::vector<std::pair<std::chrono::steady_clock::time_point, bool>> placeDue;
         // Its answer, or the 503 once the 2 s a caller waits for a place
         // are over (a hang guard only: on a busy machine the server may
         // take the caller from the listening queue late).
         ASSERT_TRUE(pumpUntil([&] {
             veille.regarder();
             PasseInactive();
+            const auto maintenant = std::chrono::steady_clock::now();
+            bool due = serveur.connectionCount() < static_cast<std::size_t>(c.borne);
+            std::map<std::shared_ptr<platform::HttpConnection>, std::chrono::steady_clock::time_point> vues;
+            for (std::size_t j = 0; j < serveur.connectionCount(); ++j)
+                if (const auto connexion = serveur.connection(j); connexion->betweenRequests()) {
+                    const auto depuis = inactivesDepuis.find(connexion);
+                    const auto t = depuis == inactivesDepuis.end() ? maintenant : depuis->second;
+                    vues.emplace(connexion, t);
+                    due = due || maintenant - t >= moment;
+                }
+            inactivesDepuis = std::move(vues);
+            placeDue.emplace_back(maintenant, due);
             k.drain();
             return k.ended();
         })) << i;
+        // A place due a second before the end was made within it: the
+        // room was looked at, the loop not held that long (veille).
+        const bool aucuneDue = std::none_of(placeDue.begin(), placeDue.end(), [&](const auto& p) {
+            return p.second && p.first <= placeDue.back().first - std::chrono::seconds(1);
+        });
         const bool refuse = StatusLine(k.received()) == "HTTP/1.1 503 Service Unavailable";
         const long donnees = *places - avant;
         if (veille.reprendre(!refuse)) {
@@ -5123,6 +5151,13 @@ TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces
         if (refuse && donnees > 0 && donnees <= devant && veille.avantLaGarde()) {
             std::printf("the server gave %ld places in the caller's wait, no more than may come before it: again\n",
                         donnees);
+            --i;
+            continue;
+        }
+        if (refuse && inactives && donnees == 0 && aucuneDue && veille.avantLaGarde()) {
+            std::printf("every place held by a call in the caller's wait but its last second, none idle past its "
+                        "%lld ms: again\n",
+                        static_cast<long long>(moment.count()));
             --i;
             continue;
         }
