@@ -18,7 +18,10 @@
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
 //               [bound (default 100)] [KIND: burst (default), header, body, hold]
-//               [rounds (default 1)]
+//               [rounds (default 1)] [callers (default 8)]
+//
+// With no callers, the front end's processor beside the slow clients is
+// the waiting room's own, per connection of theirs.
 //
 // With several rounds, the callers call alone then beside the slow clients
 // in each round, in turn: each round's share (beside over alone) is taken
@@ -137,6 +140,8 @@ std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, in
     std::vector<Appelant> resultats(static_cast<std::size_t>(appelants));
     const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
     std::vector<std::thread> fils;
+    if (appelants == 0)
+        std::this_thread::sleep_until(fin); // the slow clients alone
     for (int i = 0; i < appelants; ++i)
         fils.emplace_back([&, i] {
             Appelant& r = resultats[static_cast<std::size_t>(i)];
@@ -280,7 +285,7 @@ int main(int argc, char** argv)
     const int borne = argc > 3 ? std::atoi(argv[3]) : 100;
     const std::string genre = argc > 4 ? argv[4] : "burst";
     const int tours = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
-    const int appelants = 8;
+    const int appelants = argc > 6 ? std::max(0, std::atoi(argv[6])) : 8;
     QCoreApplication app(argc, argv);
 
     const auto dossier = std::filesystem::temp_directory_path() / ("borne_bench-" + std::to_string(::getpid()));

@@ -3,7 +3,10 @@
 // reading that request, not idle; a newcomer waiting for a place that
 // resets its connection, or closes its sending side, is seen at once by the
 // waiting room; a place that falls behind while the acceptor takes one
-// signal's newcomers goes to the whole request waiting before them.
+// signal's newcomers goes to the whole request waiting before them; a
+// place that comes free, starts to linger, falls behind its pace, passes
+// its header's deadline or ends its idle moment goes at once to a whole
+// request of the room, not at the room's next look.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -302,30 +306,46 @@ TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeNewcomerBeforeAWaitingClientN
 }
 
 // A caller waiting in the room with a whole request has a place that comes
-// free (the held request answered, its connection closed) at the loop's
-// next turns, not at the room's next look (every 20 ms): were it left to
-// the look, a caller's next connection, or any newcomer, would come first
-// and take it. A few passes of the loop, not a time (passes that outlast
-// the look's interval let it place the caller: they tell nothing).
+// free (the held request answered, its connection closed, or lingering
+// after its answer, its client having sent more than its request) at the
+// loop's next turns, not at the room's next look (every 20 ms): were it
+// left to the look, a caller's next connection, or any newcomer, would
+// come first and take it. A few passes of the loop, not a time (passes
+// that outlast the look's interval let it place the caller: they tell
+// nothing).
 TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeRequestOfTheRoomAtTheLoopsNextTurn)
 {
     auto limites = serveur->limits();
     limites.maxConnections = 1;
     serveur->setLimits(limites);
-    std::unique_ptr<RawHttpClient> tenu;
-    ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
-    RawHttpClient appel(serveur->port());
-    ASSERT_TRUE(appel.send(Demande("/appel")));
-    ASSERT_TRUE(Arrive(appel));
-    ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
-    Liberer();
-    ASSERT_EQ(serveur->connectionCount(), 0u) << "the held connection closes as it is answered";
-    for (int passe = 0; passe < 4 && serveur->waitingConnections() > 0; ++passe)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(serveur->waitingConnections(), 0u) << "the caller waited for the room's next look";
-    ASSERT_TRUE(appel.waitClosed());
-    EXPECT_EQ(appel.received(), Reponse("/appel", false));
-    ASSERT_TRUE(tenu->waitClosed());
+    const struct {
+        const char* nom;
+        std::string apres; // what the held client sends after its request
+    } cas[] = {{"closed as it is answered", ""}, {"lingering after its answer", "x"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        if (!c.apres.empty()) {
+            ASSERT_TRUE(tenu->send(c.apres));
+            ASSERT_TRUE(Arrive(*tenu));
+        }
+        RawHttpClient appel(serveur->port());
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(Arrive(appel));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
+        Liberer();
+        ASSERT_EQ(serveur->connectionCount(), c.apres.empty() ? 0u : 1u)
+            << "the held connection closes, or lingers, as it is answered";
+        for (int passe = 0; passe < 4 && serveur->waitingConnections() > 0; ++passe)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(serveur->waitingConnections(), 0u) << "the caller waited for the room's next look";
+        ASSERT_TRUE(appel.waitClosed());
+        EXPECT_EQ(appel.received(), Reponse("/appel", false));
+        ASSERT_TRUE(tenu->waitClosed());
+        tenu.reset(); // a lingering connection ends at its client's close
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+    }
 }
 
 // While a slow client waits in the room, a place that comes free is kept,
@@ -729,6 +749,123 @@ TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheWholeR
             ASSERT_TRUE(clients[i]->waitClosed());
             EXPECT_EQ(clients[i]->received(), Occupe);
         }
+        acceptant.reset();
+    }
+}
+
+namespace {
+
+// The server as the acceptor sees it, reduced to one open connection
+// reading a request that gives up its place a moment after a newcomer began
+// to wait (`du`, fixed then): as it falls behind its pace, passes its
+// header's deadline, or ends its idle moment between requests. The
+// connections it adopts, by their clients' ports.
+class HotePlaceDue : public platform::HttpAcceptorHost {
+public:
+    enum class Echeance { Pace, Entete, Inactif };
+    static constexpr std::chrono::milliseconds Apres{30};
+    const platform::HttpAcceptor* acceptant = nullptr;
+    Echeance echeance = Echeance::Pace;
+    mutable std::optional<std::chrono::steady_clock::time_point> du;
+    std::chrono::milliseconds entete{600000}, inactif{1000};
+    bool sortie = false;
+    std::vector<std::uint16_t> adoptees;
+
+    std::size_t openConnections() const override { return (sortie ? 0 : 1) + adoptees.size(); }
+    Place place(std::size_t index) const override
+    {
+        Place p;
+        if (index == 0 && !sortie) {
+            const auto maintenant = std::chrono::steady_clock::now();
+            if (!du && acceptant->waiting() > 0)
+                du = maintenant + Apres;
+            p.reading = true;
+            p.betweenRequests = echeance == Echeance::Inactif;
+            p.paceDue = std::chrono::steady_clock::time_point::max();
+            p.progressAt = du.value_or(maintenant + Apres);
+            switch (echeance) {
+            case Echeance::Pace: p.paceDue = p.progressAt; break;
+            case Echeance::Entete: p.progressAt -= entete; break;
+            case Echeance::Inactif: p.progressAt -= inactif; break;
+            }
+        }
+        return p;
+    }
+    bool mayIdle(std::size_t) const override { return false; }
+    int takeOut(std::size_t) override
+    {
+        sortie = true;
+        return -1;
+    }
+    void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
+                                          std::chrono::steady_clock::time_point) override
+    {
+        adoptees.push_back(ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port));
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+};
+
+} // namespace
+
+// A caller waiting in the room with a whole request has the place of a
+// connection that falls behind its pace, passes its header's deadline, or
+// ends its idle moment, as soon as it does: at the loop's first turns past
+// that moment, with no newcomer to wake the acceptor, not at the room's
+// next look (every 20 ms), by which time a caller's next connection, or any
+// newcomer, could come first. The moment is 30 ms after the start, between
+// two of the room's looks; the loop is pumped a few passes just past it (a
+// busy machine that comes past the next look lets the look place it: that
+// tells nothing, but fails nothing).
+TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfTheRoom)
+{
+    qztest::ensureCoreApplication();
+    using Echeance = HotePlaceDue::Echeance;
+    const struct {
+        const char* nom;
+        Echeance echeance;
+    } cas[] = {
+        {"behind its pace", Echeance::Pace},
+        {"past its header's deadline", Echeance::Entete},
+        {"idle past its moment", Echeance::Inactif},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HotePlaceDue hote;
+        hote.echeance = c.echeance;
+        platform::HttpServerLimits limites;
+        limites.maxConnections = 1;
+        limites.lingerMs = 100;
+        limites.headerTimeoutMs = static_cast<int>(hote.entete.count());
+        limites.idleGraceMs = static_cast<int>(hote.inactif.count());
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(::listen(ecoute, 16), 0);
+        ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
+        hote.acceptant = acceptant.get();
+        acceptant->start(ecoute);
+        RawHttpClient appel(ntohs(a.sin_port));
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(Arrive(appel));
+        ASSERT_TRUE(pumpUntil([&] { return hote.du.has_value() || !hote.adoptees.empty(); }));
+        ASSERT_TRUE(hote.du.has_value());
+        // The room's first look passed (the place not given up yet), then
+        // past the moment, the loop not pumped meanwhile.
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= *hote.du - std::chrono::milliseconds(5); });
+        std::this_thread::sleep_until(*hote.du + std::chrono::milliseconds(4));
+        for (int passe = 0; passe < 4 && hote.adoptees.empty(); ++passe)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(hote.adoptees.empty()) << "the caller waited for the room's next look";
+        ASSERT_TRUE(pumpUntil([&] { return !hote.adoptees.empty(); }));
+        EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{appel.localPort()});
         acceptant.reset();
     }
 }
