@@ -791,7 +791,7 @@ public:
         }
         return p;
     }
-    bool mayIdle(std::size_t) const override { return false; }
+    bool comesFree(std::size_t) const override { return false; }
     int takeOut(std::size_t) override
     {
         sortie = true;
