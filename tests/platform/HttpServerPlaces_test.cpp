@@ -548,6 +548,23 @@ TEST_F(HttpServerPlaces, ABurstSentAMomentAfterConnectingBuysNoLeadPastACallerTh
 
 namespace {
 
+// Starts `acceptant` on a socket listening on a port of the loopback: the
+// port, in `port`.
+void Ecouter(platform::HttpAcceptor& acceptant, std::uint16_t& port)
+{
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(ecoute, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ecoute, 16), 0);
+    ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
+    acceptant.start(ecoute);
+    port = ntohs(a.sin_port);
+}
+
 // The server as the acceptor sees it, reduced to one open connection: kept
 // alive and idle for 2 s, its socket empty when its place was looked at
 // (what the server's look at its place says); a socket of a pair, whose
@@ -613,19 +630,12 @@ TEST(HttpAcceptorInactive, AnIdleConnectionClosedForANewcomerIsToldSoWhenItsNext
         limites.idleGraceMs = 0;
         limites.headerTimeoutMs = 600000;
         auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
-        const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::listen(ecoute, 16), 0);
-        ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
-        acceptant->start(ecoute);
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
         if (requete) {
             ASSERT_EQ(::send(paire[1], "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 16);
         }
-        RawHttpClient nouveau(ntohs(a.sin_port));
+        RawHttpClient nouveau(port);
         ASSERT_TRUE(pumpUntil([&] { return hote.adoptees == 1; }));
         EXPECT_TRUE(hote.sortie);
         std::string recu;
@@ -647,16 +657,12 @@ TEST(HttpAcceptorInactive, AnIdleConnectionClosedForANewcomerIsToldSoWhenItsNext
 namespace {
 
 // The server as the acceptor sees it, reduced to one open connection
-// reading a request: within its pace until `enRetardDes` newcomers wait
-// for a place, behind it from then on (its pace's time ran out while the
-// acceptor took the newcomers of one signal, a moment later: here at once,
-// whatever the machine). The connections it adopts hold complete requests
-// (their places cannot come free); their clients' ports, in the order of
-// adoption.
-class HotePlaceEnRetard : public platform::HttpAcceptorHost {
+// reading a request, its place as `lue` says, until the acceptor takes it
+// out. The connections it adopts hold complete requests (their places
+// cannot come free): their clients' ports, in the order of adoption.
+class HoteUnePlace : public platform::HttpAcceptorHost {
 public:
     const platform::HttpAcceptor* acceptant = nullptr;
-    std::size_t enRetardDes = 1;
     bool sortie = false;
     std::vector<std::uint16_t> adoptees;
 
@@ -665,11 +671,8 @@ public:
     {
         Place p;
         if (index == 0 && !sortie) {
-            const auto maintenant = std::chrono::steady_clock::now();
             p.reading = true;
-            p.progressAt = maintenant;
-            p.paceDue = acceptant->waiting() >= enRetardDes ? maintenant - std::chrono::seconds(1)
-                                                             : std::chrono::steady_clock::time_point::max();
+            lue(p, std::chrono::steady_clock::now());
         }
         return p;
     }
@@ -689,6 +692,28 @@ public:
         return nullptr;
     }
     void read(HttpConnection&) override {}
+
+protected:
+    ~HoteUnePlace() = default;
+    // The reading place, as it stands `maintenant`.
+    virtual void lue(Place& p, std::chrono::steady_clock::time_point maintenant) const = 0;
+};
+
+// One reading place within its pace until `enRetardDes` newcomers wait for
+// a place, behind it from then on (its pace's time ran out while the
+// acceptor took the newcomers of one signal, a moment later: here at once,
+// whatever the machine).
+class HotePlaceEnRetard : public HoteUnePlace {
+public:
+    std::size_t enRetardDes = 1;
+
+private:
+    void lue(Place& p, std::chrono::steady_clock::time_point maintenant) const override
+    {
+        p.progressAt = maintenant;
+        p.paceDue = acceptant->waiting() >= enRetardDes ? maintenant - std::chrono::seconds(1)
+                                                         : std::chrono::steady_clock::time_point::max();
+    }
 };
 
 } // namespace
@@ -722,15 +747,8 @@ TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheWholeR
         limites.headerTimeoutMs = 600000; // behind its pace, not stalled
         auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
         hote.acceptant = acceptant.get();
-        const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::listen(ecoute, 16), 0);
-        ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
-        acceptant->start(ecoute);
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
         // All connected, their requests sent, before the loop runs: the
         // acceptor is told of them once.
         std::vector<std::unique_ptr<RawHttpClient>> clients;
@@ -739,7 +757,7 @@ TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheWholeR
                  d.insert(d.end(), c.suivants.begin(), c.suivants.end());
                  return d;
              }()) {
-            clients.push_back(std::make_unique<RawHttpClient>(ntohs(a.sin_port)));
+            clients.push_back(std::make_unique<RawHttpClient>(port));
             ASSERT_TRUE(clients.back()->send(demande));
             ASSERT_TRUE(Arrive(*clients.back()));
         }
@@ -755,58 +773,31 @@ TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheWholeR
 
 namespace {
 
-// The server as the acceptor sees it, reduced to one open connection
-// reading a request that gives up its place a moment after a newcomer began
+// One reading place that gives up its place a moment after a newcomer began
 // to wait (`du`, fixed then): as it falls behind its pace, passes its
-// header's deadline, or ends its idle moment between requests. The
-// connections it adopts, by their clients' ports.
-class HotePlaceDue : public platform::HttpAcceptorHost {
+// header's deadline, or ends its idle moment between requests.
+class HotePlaceDue : public HoteUnePlace {
 public:
     enum class Echeance { Pace, Entete, Inactif };
     static constexpr std::chrono::milliseconds Apres{30};
-    const platform::HttpAcceptor* acceptant = nullptr;
     Echeance echeance = Echeance::Pace;
     mutable std::optional<std::chrono::steady_clock::time_point> du;
     std::chrono::milliseconds entete{600000}, inactif{1000};
-    bool sortie = false;
-    std::vector<std::uint16_t> adoptees;
 
-    std::size_t openConnections() const override { return (sortie ? 0 : 1) + adoptees.size(); }
-    Place place(std::size_t index) const override
+private:
+    void lue(Place& p, std::chrono::steady_clock::time_point maintenant) const override
     {
-        Place p;
-        if (index == 0 && !sortie) {
-            const auto maintenant = std::chrono::steady_clock::now();
-            if (!du && acceptant->waiting() > 0)
-                du = maintenant + Apres;
-            p.reading = true;
-            p.betweenRequests = echeance == Echeance::Inactif;
-            p.paceDue = std::chrono::steady_clock::time_point::max();
-            p.progressAt = du.value_or(maintenant + Apres);
-            switch (echeance) {
-            case Echeance::Pace: p.paceDue = p.progressAt; break;
-            case Echeance::Entete: p.progressAt -= entete; break;
-            case Echeance::Inactif: p.progressAt -= inactif; break;
-            }
+        if (!du && acceptant->waiting() > 0)
+            du = maintenant + Apres;
+        p.betweenRequests = echeance == Echeance::Inactif;
+        p.paceDue = std::chrono::steady_clock::time_point::max();
+        p.progressAt = du.value_or(maintenant + Apres);
+        switch (echeance) {
+        case Echeance::Pace: p.paceDue = p.progressAt; break;
+        case Echeance::Entete: p.progressAt -= entete; break;
+        case Echeance::Inactif: p.progressAt -= inactif; break;
         }
-        return p;
     }
-    bool comesFree(std::size_t) const override { return false; }
-    int takeOut(std::size_t) override
-    {
-        sortie = true;
-        return -1;
-    }
-    void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
-    bool requestsWaiting() const override { return false; }
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
-                                          std::chrono::steady_clock::time_point) override
-    {
-        adoptees.push_back(ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port));
-        ::close(fd);
-        return nullptr;
-    }
-    void read(HttpConnection&) override {}
 };
 
 } // namespace
@@ -842,17 +833,10 @@ TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfT
         limites.headerTimeoutMs = static_cast<int>(hote.entete.count());
         limites.idleGraceMs = static_cast<int>(hote.inactif.count());
         auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
-        const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::listen(ecoute, 16), 0);
-        ASSERT_EQ(::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &n), 0);
         hote.acceptant = acceptant.get();
-        acceptant->start(ecoute);
-        RawHttpClient appel(ntohs(a.sin_port));
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+        RawHttpClient appel(port);
         ASSERT_TRUE(appel.send(Demande("/appel")));
         ASSERT_TRUE(Arrive(appel));
         ASSERT_TRUE(pumpUntil([&] { return hote.du.has_value() || !hote.adoptees.empty(); }));
