@@ -3923,11 +3923,14 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
         }
         const bool servi = StatusLine(k->received()) == "HTTP/1.1 200 OK" && fermee();
         const bool refuse = k->received() == Occupe && !fermee();
-        // A sender at the pace whose piece went out later than the slack
-        // was below it over the window: the server was right to push it
-        // out, the round tells nothing.
+        // A sender at the pace whose piece was counted later than the
+        // slack was below it over the window: the server was right to push
+        // it out, the round tells nothing. A piece is counted as late as
+        // its bytes went out plus as long as the loop was held before
+        // reading them: the two together, not each alone.
         const auto retard = regulier.longestLate();
-        const bool sousLeRythme = !cede && retard > jeu;
+        const auto tenu = veille.plusLongSilence();
+        const bool sousLeRythme = !cede && retard + tenu > jeu;
         if (veille.reprendre(cede ? servi : refuse, sousLeRythme ? std::chrono::milliseconds(1000) : retard)) {
             // The row again, on connections of its own.
             for (const auto& l : lents)
@@ -3939,7 +3942,8 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
             continue;
         }
         if (!cede) {
-            EXPECT_EQ(k->received(), Occupe) << "no place made";
+            EXPECT_EQ(k->received(), Occupe) << "no place made (sent late by " << retard.count()
+                                             << " ms at most, loop held " << tenu.count() << " ms at most)";
             EXPECT_FALSE(fermee()) << "each kept its place";
             break;
         }
