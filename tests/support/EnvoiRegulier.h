@@ -57,13 +57,17 @@ public:
 
     // Sends on the connected socket `fd` from now: its first piece one
     // `every` later. `text`: what is sent, repeated as needed ('x' when
-    // empty). The socket should be non-blocking: what it does not take at
+    // empty); each piece goes in one write when it fits in the text (16 KiB
+    // of 'x' when empty), as a client writes what it has: the server reads
+    // a piece written a byte at a time in parts as they come, each part
+    // judged by the pace as a piece of its own (its first bytes alone bring
+    // less than the pace since the piece before). The socket should be non-blocking: what it does not take at
     // once is sent with the next piece, the thread never waits on it.
     void add(int fd, const Pace& pace, std::string text = {})
     {
         {
             Acces acces(*this);
-            streams_.push_back(Stream{fd, pace, text.empty() ? std::string(1, 'x') : std::move(text), Clock::now()});
+            streams_.push_back(Stream{fd, pace, text.empty() ? std::string(16 * 1024, 'x') : std::move(text), Clock::now()});
         }
         wake_.notify_all();
     }
