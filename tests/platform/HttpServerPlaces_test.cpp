@@ -406,8 +406,10 @@ TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFre
 // whose request is whole by its length (a caller's next connection): a
 // slow newcomer that comes first waits in the room rather than take it,
 // and the room's look does not give it to a slow client that waited there;
-// the caller that comes after either has it. Were it not so, the caller
-// would wait for the slow client to fall behind its pace (a second). The
+// the caller that comes after either has it, whether the slow client
+// sent part of a header or a header and 64 KiB of a larger body (taken as
+// whole at 64 KiB, it ranks after whole requests). Were it not so, the
+// caller would wait for the slow client to fall behind its pace. The
 // moment is made long here, so that no try depends on the machine's speed;
 // the room's look is given 100 ms to come (a look that does not come in
 // them lets a fault pass, it never fails the row). The slow client is
@@ -419,10 +421,16 @@ TEST_F(HttpServerPlaces, APlaceJustComeFreeIsKeptForAWholeNewcomerBeforeASlowCli
     limites.maxConnections = 1;
     limites.placeKeptMs = qztest::DelaiGardeMs;
     serveur->setLimits(limites);
+    const std::string entete = "GET /lent HTTP/1.1\r\nHost: h\r\n";
+    const std::string rafale =
+        "POST /lent HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x');
     const struct {
         const char* nom;
         bool lentAttend; // the slow client waits in the room before the place comes free
-    } cas[] = {{"a slow newcomer that comes first", false}, {"a slow client of the room, at its look", true}};
+        const std::string& envoi;
+    } cas[] = {{"a slow newcomer that comes first", false, entete},
+               {"a slow client of the room, at its look", true, entete},
+               {"a burst of the room, at its look", true, rafale}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         serveur->setConnectionFactory(nullptr);
@@ -431,7 +439,7 @@ TEST_F(HttpServerPlaces, APlaceJustComeFreeIsKeptForAWholeNewcomerBeforeASlowCli
         std::optional<RawHttpClient> lent;
         const auto lentVient = [&] {
             lent.emplace(serveur->port());
-            ASSERT_TRUE(lent->send("GET /lent HTTP/1.1\r\nHost: h\r\n"));
+            ASSERT_TRUE(lent->send(c.envoi));
             ASSERT_TRUE(Arrive(*lent));
         };
         if (c.lentAttend) {
@@ -458,11 +466,12 @@ TEST_F(HttpServerPlaces, APlaceJustComeFreeIsKeptForAWholeNewcomerBeforeASlowCli
         ASSERT_TRUE(appel.send(Demande("/appel")));
         ASSERT_TRUE(Arrive(appel));
         ASSERT_TRUE(pumpUntil([&] { return !places->empty(); }));
-        EXPECT_EQ(places->front()->path(), "/appel") << "the slow client took the place first";
+        ASSERT_EQ(places->front()->path(), "/appel") << "the slow client took the place first";
         ASSERT_TRUE(appel.waitClosed());
         EXPECT_EQ(appel.received(), Reponse("/appel", false));
         ASSERT_TRUE(tenu->waitClosed());
-        lent->send("\r\n"); // refused meanwhile, it may be gone
+        if (&c.envoi == &entete)
+            lent->send("\r\n"); // refused meanwhile, it may be gone
         ASSERT_TRUE(lent->waitClosed());
         EXPECT_TRUE(lent->received() == Reponse("/lent", false) || lent->received() == Occupe) << lent->received();
         ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
