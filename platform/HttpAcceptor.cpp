@@ -151,6 +151,19 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // up (see lookWhenDue).
 constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
+// At the bound, a place that came free (its connection closed) is kept a
+// moment (HttpServerLimits::placeKeptMs) for a request whole by its
+// length, a newcomer's or the room's: while no more places are free than
+// came free within that moment, a newcomer whose request is not whole by
+// its length as it is taken waits in the room rather than take one, and
+// the room's requests taken as whole at WaitingPeekBytes, whole only by
+// their header or not whole yet take none of them (they take it at the
+// room's look once the moment is over). A caller that calls again on a new
+// connection takes the place its last one left, even when its next
+// connection comes after a slow newcomer's or after the room's look (its
+// thread not run at once on a busy machine), rather than wait for a slow
+// client's place to fall behind its pace. Below the bound more places are
+// free than came free within the moment: nothing waits.
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
@@ -520,10 +533,13 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        const std::size_t looked = !waiting_.empty() || full() ? wholeByLength(fd, limits_) : 0;
-        if (!waiting_.empty() && looked == 0 && !full() && refusals_.size() + waiting_.size() < roomPlaces()) {
-            // A place is free, and others wait: it waits with them, placed
-            // at the room's look, or as its request is seen whole.
+        const bool forAny = waiting_.empty() && placeFreeForAny();
+        const std::size_t looked = !forAny || full() ? wholeByLength(fd, limits_) : 0;
+        if (!forAny && looked == 0 && !full() && refusals_.size() + waiting_.size() < roomPlaces()) {
+            // A place is free, and others wait, or it is kept for a
+            // request whole by its length (see placeFreeForAny): it waits
+            // with them, placed at the room's look, or as its request is
+            // seen whole.
             wait(fd, peer);
             ++taken;
             continue;
@@ -643,7 +659,8 @@ void HttpAcceptor::waitingSignalled(int fd)
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
     if (!look(index))
         return;
-    if (!wholeAhead(index) && (!full() || makeRoom()))
+    if (!wholeAhead(index) && (rank(waiting_[index]) == 0 ? !full() || makeRoom()
+                                                          : placeFreeForAny() || (full() && makeRoom())))
         place(index);
     else
         lookWhenDue();
@@ -727,7 +744,7 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         for (std::size_t i = 0; room && (ranked == 0 || !byLengthOnly) && i < waiting_.size();) {
             if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
-            } else if (!full() || makeRoom()) {
+            } else if (ranked == 0 ? !full() || makeRoom() : placeFreeForAny() || (full() && makeRoom())) {
                 place(i);
             } else {
                 room = false;
@@ -738,7 +755,7 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     int reading = -1; // whether a place can come free, once asked
     for (std::size_t i = 0; i < waiting_.size();) {
         const Waiting& w = waiting_[i];
-        if (!w.whole && !full()) {
+        if (!w.whole && placeFreeForAny()) {
             place(i);
             continue;
         }
@@ -757,6 +774,12 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
 
 void HttpAcceptor::placeCameFree()
 {
+    // Kept a moment for a request whole by its length (see
+    // placeFreeForAny: no more are kept than are free).
+    if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0) {
+        keptFree_.push_back(std::chrono::steady_clock::now());
+        placeFreeForAny();
+    }
     if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
         dueLook_->start(0);
 }
@@ -794,6 +817,23 @@ void HttpAcceptor::lookWhenDue()
     const auto in = std::chrono::ceil<std::chrono::milliseconds>(due - now).count() + 1;
     if (!(dueLook_->isActive() && dueLook_->interval() == 0))
         dueLook_->start(static_cast<int>(std::max<std::int64_t>(in, 1)));
+}
+
+bool HttpAcceptor::placeFreeForAny()
+{
+    // The places kept are the last ones come free within placeKeptMs, no
+    // more than are free: a request whole by its length that takes a free
+    // place takes a kept one (the one kept longest goes).
+    if (full())
+        return false;
+    if (keptFree_.empty())
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    const std::size_t free = static_cast<std::size_t>(limits_.maxConnections) - host_.openConnections();
+    const auto kept = std::chrono::milliseconds(limits_.placeKeptMs);
+    while (!keptFree_.empty() && (keptFree_.front() + kept <= now || keptFree_.size() > free))
+        keptFree_.pop_front();
+    return free > keptFree_.size();
 }
 
 std::size_t HttpAcceptor::wholeWaiting() const

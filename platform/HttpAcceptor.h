@@ -233,6 +233,10 @@ private:
     // or may be given up idle (see dueLook_).
     void lookWhenDue();
     bool wholeAhead(std::size_t index) const;
+    // Whether a place is free that is not kept for a request whole by its
+    // length (see keptFree_): any newcomer, or any request of the room, may
+    // take it.
+    bool placeFreeForAny();
     void leaveWaiting(std::size_t index);
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);
@@ -276,6 +280,10 @@ private:
     // request whole by its length waits (see lookWhenDue): a caller that
     // lost its place has one at once, not up to WaitingLookMs later.
     std::unique_ptr<QTimer> dueLook_;
+    // When the places free came free, the last ones within placeKeptMs (no
+    // more than are free, the oldest first): kept for requests whole by
+    // their length, a caller's next connection say.
+    std::deque<std::chrono::steady_clock::time_point> keptFree_;
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.
     bool held_ = false;

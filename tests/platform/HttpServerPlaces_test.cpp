@@ -6,7 +6,8 @@
 // signal's newcomers goes to the whole request waiting before them; a
 // place that comes free, starts to linger, falls behind its pace, passes
 // its header's deadline or ends its idle moment goes at once to a whole
-// request of the room, not at the room's next look.
+// request of the room, not at the room's next look; a place just come free
+// is kept a moment for a newcomer whose request is whole.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -398,6 +399,82 @@ TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFre
         EXPECT_TRUE(appelPremier) << "a slow client took the place first";
         EXPECT_EQ(appel.received(), Reponse("/appel", false));
         break;
+    }
+}
+
+// At the bound, a place that came free is kept a moment for a newcomer
+// whose request is whole by its length (a caller's next connection): a
+// slow newcomer that comes first waits in the room rather than take it,
+// and the room's look does not give it to a slow client that waited there;
+// the caller that comes after either has it, whether the slow client
+// sent part of a header or a header and 64 KiB of a larger body (taken as
+// whole at 64 KiB, it ranks after whole requests). Were it not so, the
+// caller would wait for the slow client to fall behind its pace. The
+// moment is made long here, so that no try depends on the machine's speed;
+// the room's look is given 100 ms to come (a look that does not come in
+// them lets a fault pass, it never fails the row). The slow client is
+// answered in any case (its request whole later, or its second in the room
+// over).
+TEST_F(HttpServerPlaces, APlaceJustComeFreeIsKeptForAWholeNewcomerBeforeASlowClient)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    limites.placeKeptMs = qztest::DelaiGardeMs;
+    serveur->setLimits(limites);
+    const std::string entete = "GET /lent HTTP/1.1\r\nHost: h\r\n";
+    const std::string rafale =
+        "POST /lent HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x');
+    const struct {
+        const char* nom;
+        bool lentAttend; // the slow client waits in the room before the place comes free
+        const std::string& envoi;
+    } cas[] = {{"a slow newcomer that comes first", false, entete},
+               {"a slow client of the room, at its look", true, entete},
+               {"a burst of the room, at its look", true, rafale}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        serveur->setConnectionFactory(nullptr);
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        std::optional<RawHttpClient> lent;
+        const auto lentVient = [&] {
+            lent.emplace(serveur->port());
+            ASSERT_TRUE(lent->send(c.envoi));
+            ASSERT_TRUE(Arrive(*lent));
+        };
+        if (c.lentAttend) {
+            ASSERT_NO_FATAL_FAILURE(lentVient());
+            ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 1; }));
+        }
+        const auto places = std::make_shared<std::vector<std::shared_ptr<HttpConnection>>>();
+        serveur->setConnectionFactory([places] {
+            places->push_back(std::make_shared<HttpConnection>());
+            return places->back();
+        });
+        // The place free without a pass of the loop.
+        Liberer();
+        ASSERT_EQ(serveur->connectionCount(), 0u);
+        if (c.lentAttend) {
+            const auto debut = std::chrono::steady_clock::now();
+            pumpUntil([&] {
+                return !places->empty() || std::chrono::steady_clock::now() - debut > std::chrono::milliseconds(100);
+            });
+        } else {
+            ASSERT_NO_FATAL_FAILURE(lentVient());
+        }
+        RawHttpClient appel(serveur->port());
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(Arrive(appel));
+        ASSERT_TRUE(pumpUntil([&] { return !places->empty(); }));
+        ASSERT_EQ(places->front()->path(), "/appel") << "the slow client took the place first";
+        ASSERT_TRUE(appel.waitClosed());
+        EXPECT_EQ(appel.received(), Reponse("/appel", false));
+        ASSERT_TRUE(tenu->waitClosed());
+        if (&c.envoi == &entete)
+            lent->send("\r\n"); // refused meanwhile, it may be gone
+        ASSERT_TRUE(lent->waitClosed());
+        EXPECT_TRUE(lent->received() == Reponse("/lent", false) || lent->received() == Occupe) << lent->received();
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
     }
 }
 
