@@ -310,6 +310,7 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
     dueLook_->setSingleShot(true);
     dueLook_->setTimerType(Qt::PreciseTimer);
     QObject::connect(dueLook_.get(), &QTimer::timeout, [this] {
+        ++dueLooks_;
         placeWaiting(true);
         lookWhenDue();
     });

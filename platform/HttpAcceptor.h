@@ -166,6 +166,10 @@ public:
     void placeCameFree();
 
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }
+    // The room's looks as a place comes free or falls due (see
+    // lookWhenDue), counted: the timer behind them wakes the loop once for
+    // each such moment, never again and again for a moment past.
+    std::uint64_t dueLooks() const { return dueLooks_; }
     std::size_t waiting() const { return waiting_.size(); }
     std::size_t wholeWaiting() const;
     bool paused() const;
@@ -276,6 +280,7 @@ private:
     // request whole by its length waits (see lookWhenDue): a caller that
     // lost its place has one at once, not up to WaitingLookMs later.
     std::unique_ptr<QTimer> dueLook_;
+    std::uint64_t dueLooks_ = 0;
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.
     bool held_ = false;

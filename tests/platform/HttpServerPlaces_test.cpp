@@ -6,7 +6,9 @@
 // signal's newcomers goes to the whole request waiting before them; a
 // place that comes free, starts to linger, falls behind its pace, passes
 // its header's deadline or ends its idle moment goes at once to a whole
-// request of the room, not at the room's next look.
+// request of the room, not at the room's next look; and the look at a
+// place's due moment wakes the loop once for that moment, not again and
+// again.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -850,6 +852,86 @@ TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfT
         EXPECT_FALSE(hote.adoptees.empty()) << "the caller waited for the room's next look";
         ASSERT_TRUE(pumpUntil([&] { return !hote.adoptees.empty(); }));
         EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{appel.localPort()});
+        acceptant.reset();
+    }
+}
+
+namespace {
+
+// One reading place ahead of its pace while a caller waits in the room:
+// for good (its due moment minutes away), or until a moment `Apres` after
+// the caller began to wait, when its client's bytes are found in its
+// socket and its due moment moves minutes on (the look at that moment
+// finds it within its pace: nothing changes).
+class HotePlaceEnAvance : public HoteUnePlace {
+public:
+    static constexpr std::chrono::milliseconds Apres{30};
+    bool rattrape = false;
+    mutable std::optional<std::chrono::steady_clock::time_point> du;
+
+private:
+    void lue(Place& p, std::chrono::steady_clock::time_point maintenant) const override
+    {
+        p.progressAt = maintenant;
+        p.paceDue = maintenant + std::chrono::minutes(10);
+        if (!rattrape)
+            return;
+        if (!du && acceptant->waiting() > 0)
+            du = maintenant + Apres;
+        if (maintenant < du.value_or(maintenant + Apres))
+            p.paceDue = du.value_or(maintenant + Apres);
+    }
+};
+
+} // namespace
+
+// The room's look at a place's due moment wakes the loop once for that
+// moment: while a caller waits with a whole request and the place stays
+// within its pace, the timer does not fire before the place is due, and a
+// moment passed that gave nothing up (the place within its pace after
+// all) is not looked at again and again. Counted over the room's looks
+// for a while past the moment (a busy machine runs fewer of them, never
+// more).
+TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
+{
+    qztest::ensureCoreApplication();
+    const struct {
+        const char* nom;
+        bool rattrape;
+        std::uint64_t auPlus; // looks at a due moment
+    } cas[] = {
+        {"ahead of its pace throughout", false, 0},
+        {"due, then within its pace after all", true, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HotePlaceEnAvance hote;
+        hote.rattrape = c.rattrape;
+        platform::HttpServerLimits limites;
+        limites.maxConnections = 1;
+        limites.lingerMs = 100;
+        limites.headerTimeoutMs = 600000;
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        hote.acceptant = acceptant.get();
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+        RawHttpClient appel(port);
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(Arrive(appel));
+        ASSERT_TRUE(pumpUntil([&] { return acceptant->wholeWaiting() == 1; }));
+        const auto debut = std::chrono::steady_clock::now();
+        // Past the moment by a while, well within the caller's wait for a
+        // place (it is not turned away meanwhile).
+        pumpUntil([&] {
+            return std::chrono::steady_clock::now() >= debut + HotePlaceEnAvance::Apres + std::chrono::milliseconds(300);
+        });
+        EXPECT_LE(acceptant->dueLooks(), c.auPlus);
+        // The moment was looked at (while the caller still waits: a
+        // machine stalled for its whole wait turns it away first).
+        if (c.rattrape && acceptant->waiting() == 1) {
+            EXPECT_GE(acceptant->dueLooks(), 1u);
+        }
+        EXPECT_TRUE(hote.adoptees.empty());
         acceptant.reset();
     }
 }
