@@ -922,9 +922,8 @@ TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
         const auto debut = std::chrono::steady_clock::now();
         // Past the moment by a while, well within the caller's wait for a
         // place (it is not turned away meanwhile).
-        pumpUntil([&] {
-            return std::chrono::steady_clock::now() >= debut + HotePlaceEnAvance::Apres + std::chrono::milliseconds(300);
-        });
+        const auto fin = debut + HotePlaceEnAvance::Apres + std::chrono::milliseconds(300);
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= fin; });
         EXPECT_LE(acceptant->dueLooks(), c.auPlus);
         // The moment was looked at (while the caller still waits: a
         // machine stalled for its whole wait turns it away first).
@@ -932,6 +931,109 @@ TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
             EXPECT_GE(acceptant->dueLooks(), 1u);
         }
         EXPECT_TRUE(hote.adoptees.empty());
+        acceptant.reset();
+    }
+}
+
+namespace {
+
+// The server as the acceptor sees it, reduced to places reading requests,
+// each behind its pace by as much as its connection has read
+// (placeAsRead), and by as much once the bytes waiting unread in its socket
+// count (place): never more, less when some wait there (negative: within
+// its pace then). The places taken out, by name; the newcomers adopted
+// hold complete requests.
+class HotePlacesNonLues : public platform::HttpAcceptorHost {
+public:
+    struct Lue {
+        std::string nom;
+        std::chrono::milliseconds lue, avecNonLus; // behind its pace by
+    };
+    std::vector<Lue> places;
+    std::vector<std::string> sorties;
+    std::size_t adoptees = 0;
+
+    std::size_t openConnections() const override { return places.size() + adoptees; }
+    Place place(std::size_t index) const override { return vue(index, true); }
+    Place placeAsRead(std::size_t index) const override { return vue(index, false); }
+    bool comesFree(std::size_t) const override { return false; }
+    int takeOut(std::size_t index) override
+    {
+        sorties.push_back(places[index].nom);
+        places.erase(places.begin() + static_cast<std::ptrdiff_t>(index));
+        return -1;
+    }
+    void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
+    {
+        ++adoptees;
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+
+private:
+    Place vue(std::size_t index, bool nonLus) const
+    {
+        Place p;
+        if (index >= places.size())
+            return p;
+        const auto maintenant = std::chrono::steady_clock::now();
+        p.reading = true;
+        p.progressAt = maintenant;
+        p.paceDue = maintenant - (nonLus ? places[index].avecNonLus : places[index].lue);
+        return p;
+    }
+};
+
+} // namespace
+
+// At the bound, a newcomer takes the place of the connection furthest
+// behind its pace as its socket stands: one that looks furthest behind by
+// what it has read, but whose unread bytes bring it within its pace, or
+// less far behind than another, keeps its place; the other goes. None
+// behind once their bytes count: the newcomer waits.
+TEST(HttpAcceptorPlacesNonLues, ANewcomerTakesThePlaceFurthestBehindItsPaceOnceTheUnreadBytesCount)
+{
+    qztest::ensureCoreApplication();
+    using std::chrono::milliseconds;
+    using Lue = HotePlacesNonLues::Lue;
+    const struct {
+        const char* nom;
+        std::vector<Lue> places;
+        std::vector<std::string> sorties;
+    } cas[] = {
+        {"the furthest by what it read is within its pace, the next less far behind than the third",
+         {{"a", milliseconds(3000), milliseconds(-1000)},
+          {"b", milliseconds(2000), milliseconds(500)},
+          {"c", milliseconds(1000), milliseconds(1000)},
+          {"d", milliseconds(200), milliseconds(200)}},
+         {"c"}},
+        {"the furthest stays the furthest",
+         {{"a", milliseconds(3000), milliseconds(2500)}, {"b", milliseconds(2000), milliseconds(2000)}},
+         {"a"}},
+        {"none behind once their bytes count",
+         {{"a", milliseconds(3000), milliseconds(-500)}, {"b", milliseconds(1000), milliseconds(-500)}},
+         {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HotePlacesNonLues hote;
+        hote.places = c.places;
+        platform::HttpServerLimits limites;
+        limites.maxConnections = static_cast<int>(c.places.size());
+        limites.lingerMs = 100;
+        limites.headerTimeoutMs = 600000; // behind its pace, not stalled
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+        RawHttpClient nouveau(port);
+        ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
+        ASSERT_TRUE(Arrive(nouveau));
+        ASSERT_TRUE(pumpUntil([&] { return hote.adoptees == 1 || acceptant->wholeWaiting() == 1; }));
+        EXPECT_EQ(hote.sorties, c.sorties);
+        EXPECT_EQ(hote.adoptees, c.sorties.size());
         acceptant.reset();
     }
 }
