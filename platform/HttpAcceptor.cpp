@@ -323,6 +323,7 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
     dueLook_->setSingleShot(true);
     dueLook_->setTimerType(Qt::PreciseTimer);
     QObject::connect(dueLook_.get(), &QTimer::timeout, [this] {
+        ++dueLooks_;
         placeWaiting(true);
         lookWhenDue();
     });
@@ -598,7 +599,7 @@ bool HttpAcceptor::placeCanComeFree() const
     // of a client that keeps its connection (answered so, it waits idle for
     // its next request, and an idle one gives its place: see closeIdle).
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
-        if (const HttpAcceptorHost::Place p = host_.place(i); p.reading || p.lingering || host_.comesFree(i))
+        if (const HttpAcceptorHost::Place p = host_.placeAsRead(i); p.reading || p.lingering || host_.comesFree(i))
             return true;
     return false;
 }
@@ -888,45 +889,96 @@ bool HttpAcceptor::makeRoom()
     // under its client): that one is moved out of its place instead, to
     // linger beside the refused newcomers (as many as the bound), first of
     // all: its exchange is over.
-    // One look at each place (a place may ask the system what waits in its
-    // socket): the first lingering, the one furthest behind, the one idle
-    // longest.
+    // One look at each place as far as its connection has read (no call to
+    // the system): the first lingering; else those past their time and
+    // those idle past their moment, as candidates. What waits unread in a
+    // socket only keeps a place (see HttpAcceptorHost::placeAsRead): the
+    // system is asked of the candidates in turn, the one furthest past its
+    // time first (the one idle longest), until none left can go before the
+    // best found: a newcomer costs a call to the system or two, not one
+    // for every place behind its pace.
     const bool mayLinger = refusals_.size() < static_cast<std::size_t>(limits_.maxConnections);
     const auto now = std::chrono::steady_clock::now();
+    // How far past its time a reading place is (behind its pace, or past
+    // its header's deadline); whether it is idle past its moment: its socket
+    // empty, as the place says (see HttpAcceptorHost::Place), and idle for
+    // more than a moment (HttpServerLimits::idleGraceMs): its client's next
+    // request may be on its way (the call it makes once it has read the
+    // answer, its credentials after a 401), and would meet the close. A
+    // newcomer waits for that moment in the room meanwhile (within its own
+    // wait for a place).
+    const auto pastItsTime = [&](const HttpAcceptorHost::Place& p) {
+        std::chrono::steady_clock::duration past = std::chrono::steady_clock::duration::min();
+        if (limits_.headerTimeoutMs > 0)
+            past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
+        if (!p.betweenRequests)
+            past = std::max(past, now - p.paceDue);
+        return past;
+    };
+    const auto idlePast = [&](const HttpAcceptorHost::Place& p) {
+        return p.betweenRequests && now - p.progressAt >= std::chrono::milliseconds(limits_.idleGraceMs);
+    };
     std::optional<std::size_t> lingering, victim, idle;
-    std::chrono::steady_clock::duration furthest{};
-    std::chrono::steady_clock::time_point idleSince{};
-    bool between = false;
+    behind_.clear();
+    idles_.clear();
     for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
-        const HttpAcceptorHost::Place p = host_.place(i);
+        const HttpAcceptorHost::Place p = host_.placeAsRead(i);
         if (p.lingering && mayLinger) {
             lingering = i;
             break;
         }
         if (!p.reading)
             continue;
-        // Its socket empty, as the place says (see HttpAcceptorHost::Place),
-        // and idle for more than a moment (HttpServerLimits::idleGraceMs):
-        // its client's next request may be on its way (the call it makes
-        // once it has read the answer, its credentials after a 401), and
-        // would meet the close. A newcomer waits for that moment in the
-        // room meanwhile (within its own wait for a place).
-        if (p.betweenRequests && now - p.progressAt >= std::chrono::milliseconds(limits_.idleGraceMs) &&
-            (!idle || p.progressAt < idleSince)) {
-            idle = i;
-            idleSince = p.progressAt;
-        }
-        std::chrono::steady_clock::duration past = std::chrono::steady_clock::duration::min();
-        if (limits_.headerTimeoutMs > 0)
-            past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
-        if (!p.betweenRequests)
-            past = std::max(past, now - p.paceDue);
-        if (past <= std::chrono::steady_clock::duration::zero())
-            continue;
-        if (!victim || past > furthest) {
+        if (const auto past = pastItsTime(p); past > std::chrono::steady_clock::duration::zero())
+            behind_.push_back({past, i});
+        if (idlePast(p))
+            idles_.push_back({p.progressAt, i});
+    }
+    // The furthest past its time (the first of equals), as its socket
+    // stands: a place only comes nearer its time once its unread bytes
+    // count, so those behind the best found so far are not asked.
+    std::chrono::steady_clock::duration furthest{};
+    bool between = false;
+    if (lingering)
+        behind_.clear();
+    // A heap: the furthest (the first of equals) on top.
+    const auto nearer = [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    };
+    std::make_heap(behind_.begin(), behind_.end(), nearer);
+    for (auto end = behind_.end(); end != behind_.begin(); --end) {
+        const auto [asRead, i] = behind_.front();
+        if (victim && (furthest > asRead || (furthest == asRead && *victim < i)))
+            break;
+        std::pop_heap(behind_.begin(), end, nearer);
+        const HttpAcceptorHost::Place p = host_.place(i);
+        const auto past = pastItsTime(p);
+        if (past > std::chrono::steady_clock::duration::zero() &&
+            (!victim || past > furthest || (past == furthest && i < *victim))) {
             victim = i;
             furthest = past;
             between = p.betweenRequests;
+        }
+    }
+    // Else the one idle longest (the first of equals), as its socket
+    // stands: its unread bytes only make it idle since later, or not idle.
+    if (!lingering && !victim) {
+        // A heap: the one idle longest (the first of equals) on top.
+        const auto later = [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second > b.second;
+        };
+        std::make_heap(idles_.begin(), idles_.end(), later);
+        std::chrono::steady_clock::time_point idleSince{};
+        for (auto end = idles_.end(); end != idles_.begin(); --end) {
+            const auto [asRead, i] = idles_.front();
+            if (idle && (idleSince < asRead || (idleSince == asRead && *idle < i)))
+                break;
+            std::pop_heap(idles_.begin(), end, later);
+            const HttpAcceptorHost::Place p = host_.place(i);
+            if (idlePast(p) && (!idle || p.progressAt < idleSince || (p.progressAt == idleSince && i < *idle))) {
+                idle = i;
+                idleSince = p.progressAt;
+            }
         }
     }
     if (lingering) {

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -47,6 +48,13 @@ public:
 
     virtual std::size_t openConnections() const = 0;
     virtual Place place(std::size_t index) const = 0;
+    // The same, as far as its connection has read: what waits unread in its
+    // socket not counted (no call to the system). Seen so, a place is never
+    // further from giving itself up than it is: its unread bytes only count
+    // toward its pace and its progress, and make a kept-alive connection's
+    // next request begun. The acceptor asks it of every place, and place()
+    // only of those that would give theirs up.
+    virtual Place placeAsRead(std::size_t index) const { return place(index); }
     // Its place comes free once its answer is out: it is sending one,
     // whatever the answer says of the connection (once out, the connection
     // lingers, and leaves its place first of all, or waits idle for its
@@ -166,6 +174,10 @@ public:
     void placeCameFree();
 
     std::uint64_t refusedAccepts() const { return refusedAccepts_; }
+    // The room's looks as a place comes free or falls due (see
+    // lookWhenDue), counted: the timer behind them wakes the loop once for
+    // each such moment, never again and again for a moment past.
+    std::uint64_t dueLooks() const { return dueLooks_; }
     std::size_t waiting() const { return waiting_.size(); }
     std::size_t wholeWaiting() const;
     bool paused() const;
@@ -284,6 +296,12 @@ private:
     // more than are free, the oldest first): kept for requests whole by
     // their length, a caller's next connection say.
     std::deque<std::chrono::steady_clock::time_point> keptFree_;
+    std::uint64_t dueLooks_ = 0;
+    // The places makeRoom finds past their time (how far) and idle past
+    // their moment (since when), as far as their connections have read (the
+    // lists' room kept from one newcomer to the next).
+    std::vector<std::pair<std::chrono::steady_clock::duration, std::size_t>> behind_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::size_t>> idles_;
     // The listening socket left alone until a refusal has ended: as many
     // linger as the bound allows open connections.
     bool held_ = false;

@@ -603,6 +603,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // What the acceptor asks.
     std::size_t openConnections() const override { return connections.size(); }
     Place place(std::size_t index) const override;
+    Place placeAsRead(std::size_t index) const override;
     bool comesFree(std::size_t index) const override;
     void countUnread(const HttpConnection::Impl& c, Place& p) const;
     int takeOut(std::size_t index) override { return connections[index]->d->release(); }
@@ -1882,7 +1883,7 @@ void HttpServer::Impl::stopListening(const std::vector<int>& busy, const std::ve
     listeningPort = 0;
 }
 
-HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
+HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
 {
     using Phase = HttpConnection::Impl::Phase;
     const HttpConnection::Impl& c = *connections[index]->d;
@@ -1892,8 +1893,14 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
     p.paceDue = c.pace.due();
     p.lingering = c.phase == Phase::Draining;
+    return p;
+}
+
+HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
+{
+    Place p = placeAsRead(index);
     if (p.reading)
-        countUnread(c, p);
+        countUnread(*connections[index]->d, p);
     return p;
 }
 

@@ -7,7 +7,9 @@
 // place that comes free, starts to linger, falls behind its pace, passes
 // its header's deadline or ends its idle moment goes at once to a whole
 // request of the room, not at the room's next look; a place just come free
-// is kept a moment for a newcomer whose request is whole.
+// is kept a moment for a newcomer whose request is whole; and the look at a
+// place's due moment wakes the loop once for that moment, not again and
+// again.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -927,6 +929,188 @@ TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfT
         EXPECT_FALSE(hote.adoptees.empty()) << "the caller waited for the room's next look";
         ASSERT_TRUE(pumpUntil([&] { return !hote.adoptees.empty(); }));
         EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{appel.localPort()});
+        acceptant.reset();
+    }
+}
+
+namespace {
+
+// One reading place ahead of its pace while a caller waits in the room:
+// for good (its due moment minutes away), or until a moment `Apres` after
+// the caller began to wait, when its client's bytes are found in its
+// socket and its due moment moves minutes on (the look at that moment
+// finds it within its pace: nothing changes).
+class HotePlaceEnAvance : public HoteUnePlace {
+public:
+    static constexpr std::chrono::milliseconds Apres{30};
+    bool rattrape = false;
+    mutable std::optional<std::chrono::steady_clock::time_point> du;
+
+private:
+    void lue(Place& p, std::chrono::steady_clock::time_point maintenant) const override
+    {
+        p.progressAt = maintenant;
+        p.paceDue = maintenant + std::chrono::minutes(10);
+        if (!rattrape)
+            return;
+        if (!du && acceptant->waiting() > 0)
+            du = maintenant + Apres;
+        if (maintenant < du.value_or(maintenant + Apres))
+            p.paceDue = du.value_or(maintenant + Apres);
+    }
+};
+
+} // namespace
+
+// The room's look at a place's due moment wakes the loop once for that
+// moment: while a caller waits with a whole request and the place stays
+// within its pace, the timer does not fire before the place is due, and a
+// moment passed that gave nothing up (the place within its pace after
+// all) is not looked at again and again. Counted over the room's looks
+// for a while past the moment (a busy machine runs fewer of them, never
+// more).
+TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
+{
+    qztest::ensureCoreApplication();
+    const struct {
+        const char* nom;
+        bool rattrape;
+        std::uint64_t auPlus; // looks at a due moment
+    } cas[] = {
+        {"ahead of its pace throughout", false, 0},
+        {"due, then within its pace after all", true, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HotePlaceEnAvance hote;
+        hote.rattrape = c.rattrape;
+        platform::HttpServerLimits limites;
+        limites.maxConnections = 1;
+        limites.lingerMs = 100;
+        limites.headerTimeoutMs = 600000;
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        hote.acceptant = acceptant.get();
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+        RawHttpClient appel(port);
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(Arrive(appel));
+        ASSERT_TRUE(pumpUntil([&] { return acceptant->wholeWaiting() == 1; }));
+        const auto debut = std::chrono::steady_clock::now();
+        // Past the moment by a while, well within the caller's wait for a
+        // place (it is not turned away meanwhile).
+        const auto fin = debut + HotePlaceEnAvance::Apres + std::chrono::milliseconds(300);
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= fin; });
+        EXPECT_LE(acceptant->dueLooks(), c.auPlus);
+        // The moment was looked at (while the caller still waits: a
+        // machine stalled for its whole wait turns it away first).
+        if (c.rattrape && acceptant->waiting() == 1) {
+            EXPECT_GE(acceptant->dueLooks(), 1u);
+        }
+        EXPECT_TRUE(hote.adoptees.empty());
+        acceptant.reset();
+    }
+}
+
+namespace {
+
+// The server as the acceptor sees it, reduced to places reading requests,
+// each behind its pace by as much as its connection has read
+// (placeAsRead), and by as much once the bytes waiting unread in its socket
+// count (place): never more, less when some wait there (negative: within
+// its pace then). The places taken out, by name; the newcomers adopted
+// hold complete requests.
+class HotePlacesNonLues : public platform::HttpAcceptorHost {
+public:
+    struct Lue {
+        std::string nom;
+        std::chrono::milliseconds lue, avecNonLus; // behind its pace by
+    };
+    std::vector<Lue> places;
+    std::vector<std::string> sorties;
+    std::size_t adoptees = 0;
+
+    std::size_t openConnections() const override { return places.size() + adoptees; }
+    Place place(std::size_t index) const override { return vue(index, true); }
+    Place placeAsRead(std::size_t index) const override { return vue(index, false); }
+    bool comesFree(std::size_t) const override { return false; }
+    int takeOut(std::size_t index) override
+    {
+        sorties.push_back(places[index].nom);
+        places.erase(places.begin() + static_cast<std::ptrdiff_t>(index));
+        return -1;
+    }
+    void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
+    {
+        ++adoptees;
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+
+private:
+    Place vue(std::size_t index, bool nonLus) const
+    {
+        Place p;
+        if (index >= places.size())
+            return p;
+        const auto maintenant = std::chrono::steady_clock::now();
+        p.reading = true;
+        p.progressAt = maintenant;
+        p.paceDue = maintenant - (nonLus ? places[index].avecNonLus : places[index].lue);
+        return p;
+    }
+};
+
+} // namespace
+
+// At the bound, a newcomer takes the place of the connection furthest
+// behind its pace as its socket stands: one that looks furthest behind by
+// what it has read, but whose unread bytes bring it within its pace, or
+// less far behind than another, keeps its place; the other goes. None
+// behind once their bytes count: the newcomer waits.
+TEST(HttpAcceptorPlacesNonLues, ANewcomerTakesThePlaceFurthestBehindItsPaceOnceTheUnreadBytesCount)
+{
+    qztest::ensureCoreApplication();
+    using std::chrono::milliseconds;
+    using Lue = HotePlacesNonLues::Lue;
+    const struct {
+        const char* nom;
+        std::vector<Lue> places;
+        std::vector<std::string> sorties;
+    } cas[] = {
+        {"the furthest by what it read is within its pace, the next less far behind than the third",
+         {{"a", milliseconds(3000), milliseconds(-1000)},
+          {"b", milliseconds(2000), milliseconds(500)},
+          {"c", milliseconds(1000), milliseconds(1000)},
+          {"d", milliseconds(200), milliseconds(200)}},
+         {"c"}},
+        {"the furthest stays the furthest",
+         {{"a", milliseconds(3000), milliseconds(2500)}, {"b", milliseconds(2000), milliseconds(2000)}},
+         {"a"}},
+        {"none behind once their bytes count",
+         {{"a", milliseconds(3000), milliseconds(-500)}, {"b", milliseconds(1000), milliseconds(-500)}},
+         {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HotePlacesNonLues hote;
+        hote.places = c.places;
+        platform::HttpServerLimits limites;
+        limites.maxConnections = static_cast<int>(c.places.size());
+        limites.lingerMs = 100;
+        limites.headerTimeoutMs = 600000; // behind its pace, not stalled
+        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+        std::uint16_t port = 0;
+        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+        RawHttpClient nouveau(port);
+        ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
+        ASSERT_TRUE(Arrive(nouveau));
+        ASSERT_TRUE(pumpUntil([&] { return hote.adoptees == 1 || acceptant->wholeWaiting() == 1; }));
+        EXPECT_EQ(hote.sorties, c.sorties);
+        EXPECT_EQ(hote.adoptees, c.sorties.size());
         acceptant.reset();
     }
 }
