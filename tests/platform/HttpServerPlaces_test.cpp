@@ -644,15 +644,31 @@ void Ecouter(platform::HttpAcceptor& acceptant, std::uint16_t& port)
     port = ntohs(a.sin_port);
 }
 
+// A stand-in for the server, as the acceptor sees it: each newcomer it
+// adopts is counted and closed (it holds a complete request), nothing is
+// read, no request waits for its turn.
+class HoteFactice : public platform::HttpAcceptorHost {
+public:
+    std::size_t adoptees = 0;
+
+    bool requestsWaiting() const override { return false; }
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
+    {
+        ++adoptees;
+        ::close(fd);
+        return nullptr;
+    }
+    void read(HttpConnection&) override {}
+};
+
 // The server as the acceptor sees it, reduced to one open connection: kept
 // alive and idle for 2 s, its socket empty when its place was looked at
 // (what the server's look at its place says); a socket of a pair, whose
 // other end is the client's.
-class HoteUneInactive : public platform::HttpAcceptorHost {
+class HoteUneInactive : public HoteFactice {
 public:
     int socket = -1;
     bool sortie = false;
-    int adoptees = 0;
     std::vector<HttpServer::TurnedAway> refus;
 
     std::size_t openConnections() const override { return sortie ? 0 : 1; }
@@ -676,14 +692,6 @@ public:
         if (!ended)
             refus.push_back(why);
     }
-    bool requestsWaiting() const override { return false; }
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
-    {
-        ++adoptees;
-        ::close(fd);
-        return nullptr;
-    }
-    void read(HttpConnection&) override {}
 };
 
 } // namespace
@@ -1020,7 +1028,7 @@ namespace {
 // count (place): never more, less when some wait there (negative: within
 // its pace then). The places taken out, by name; the newcomers adopted
 // hold complete requests.
-class HotePlacesNonLues : public platform::HttpAcceptorHost {
+class HotePlacesNonLues : public HoteFactice {
 public:
     struct Lue {
         std::string nom;
@@ -1028,7 +1036,6 @@ public:
     };
     std::vector<Lue> places;
     std::vector<std::string> sorties;
-    std::size_t adoptees = 0;
 
     std::size_t openConnections() const override { return places.size() + adoptees; }
     Place place(std::size_t index) const override { return vue(index, true); }
@@ -1041,14 +1048,6 @@ public:
         return -1;
     }
     void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
-    bool requestsWaiting() const override { return false; }
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
-    {
-        ++adoptees;
-        ::close(fd);
-        return nullptr;
-    }
-    void read(HttpConnection&) override {}
 
 private:
     Place vue(std::size_t index, bool nonLus) const
