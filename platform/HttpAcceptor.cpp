@@ -660,8 +660,7 @@ void HttpAcceptor::waitingSignalled(int fd)
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
     if (!look(index))
         return;
-    if (!wholeAhead(index) && (rank(waiting_[index]) == 0 ? !full() || makeRoom()
-                                                          : placeFreeForAny() || (full() && makeRoom())))
+    if (!wholeAhead(index) && placeFor(rank(waiting_[index])))
         place(index);
     else
         lookWhenDue();
@@ -745,7 +744,7 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         for (std::size_t i = 0; room && (ranked == 0 || !byLengthOnly) && i < waiting_.size();) {
             if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
-            } else if (ranked == 0 ? !full() || makeRoom() : placeFreeForAny() || (full() && makeRoom())) {
+            } else if (placeFor(ranked)) {
                 place(i);
             } else {
                 room = false;
@@ -835,6 +834,14 @@ bool HttpAcceptor::placeFreeForAny()
     while (!keptFree_.empty() && (keptFree_.front() + kept <= now || keptFree_.size() > free))
         keptFree_.pop_front();
     return free > keptFree_.size();
+}
+
+bool HttpAcceptor::placeFor(int ranked)
+{
+    // A request whole by its length takes any free place, a kept one
+    // included, or one made at the bound; the others only a place not
+    // kept, or one made with every place taken.
+    return ranked == 0 ? !full() || makeRoom() : placeFreeForAny() || (full() && makeRoom());
 }
 
 std::size_t HttpAcceptor::wholeWaiting() const

@@ -249,6 +249,9 @@ private:
     // length (see keptFree_): any newcomer, or any request of the room, may
     // take it.
     bool placeFreeForAny();
+    // Whether a place is free, or made, for a whole request of the room of
+    // this rank (see rank).
+    bool placeFor(int ranked);
     void leaveWaiting(std::size_t index);
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);
