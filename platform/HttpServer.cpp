@@ -347,7 +347,12 @@ struct HttpConnection::Impl {
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
     // Their signals' links to this connection, undone when they go back.
     QMetaObject::Connection readerLink, writerLink;
+    // The connection's one time limit at a time (armTimer): a header's
+    // deadline, the wait for a kept-alive connection's next request, a body
+    // or an answer that stalls, a lingering close. Never fires before
+    // `timerDue` (see timerEarly).
     QTimer timer;
+    std::chrono::steady_clock::time_point timerDue;
     std::string head;                  // the answer being sent: its head,
     std::string body;                  // then its body, own
     std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
@@ -486,6 +491,8 @@ struct HttpConnection::Impl {
     bool clientKeepsAlive() const;
     const char* framingRefused() const;
     void armTimer(int ms);
+    void setUpTimer(void (*due)(Impl&));
+    bool timerEarly();
     void timedOut();
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
@@ -680,8 +687,7 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     server = owner;
     fd = socket;
     limits = l;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [this] { timedOut(); });
+    setUpTimer([](Impl& c) { c.timedOut(); });
     reader = server->takeNotifier(QSocketNotifier::Read, fd);
     readerLink = QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
     newRequest(false);
@@ -745,10 +751,36 @@ void HttpConnection::Impl::progressed()
 
 void HttpConnection::Impl::armTimer(int ms)
 {
-    if (ms > 0)
+    if (ms > 0) {
+        timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         timer.start(ms);
-    else
+    } else {
         timer.stop();
+    }
+}
+
+void HttpConnection::Impl::setUpTimer(void (*due)(Impl&))
+{
+    // A time limit is a promise to the client: none passes early. A coarse
+    // timer (Qt's default) may fire up to 5 % before its time, a 5 s
+    // header's deadline 250 ms early; a precise one does not, and the time
+    // is checked all the same when it fires.
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [this, due] {
+        if (!timerEarly())
+            due(*this);
+    });
+}
+
+bool HttpConnection::Impl::timerEarly()
+{
+    // Fired before its time: armed again for the rest.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= timerDue)
+        return false;
+    timer.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timerDue - now).count()));
+    return true;
 }
 
 void HttpConnection::Impl::sink(void* context, const char* data, std::size_t size)
@@ -1814,8 +1846,7 @@ std::shared_ptr<HttpConnection> HttpServer::openDetached()
     impl.detached = true;
     impl.server = owner;
     impl.limits = d->limits;
-    impl.timer.setSingleShot(true);
-    QObject::connect(&impl.timer, &QTimer::timeout, [&impl] { impl.close(); });
+    impl.setUpTimer([](HttpConnection::Impl& connection) { connection.close(); });
     impl.newRequest(false);
     return c;
 }

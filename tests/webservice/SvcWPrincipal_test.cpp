@@ -2946,6 +2946,53 @@ TEST_F(RouteHttp, AHeaderHasAShortDeadlineOfItsOwnFirstOrKeptAlive)
     EXPECT_EQ(c.received(), Delai);
 }
 
+// After a 401, the connection is kept for the call with credentials for
+// its whole limit (here DelaiLectureMs, 4 s, shorter than the 10 s it is
+// otherwise), never less: counted from just before the request went (the
+// server counts from its answer, later). The connections come 125 ms
+// apart, so that a timer rounding its time to please the system (up to
+// 5 % early) would close some of them early.
+TEST_F(RouteHttp, AKeptAliveConnectionAfterA401IsNotClosedBeforeItsLimit)
+{
+    module->Parametres.DelaiLectureMs = 4000;
+    Demarrer();
+    const auto limite = std::chrono::milliseconds(4000);
+    struct Garde {
+        std::unique_ptr<RawHttpClient> client;
+        std::chrono::steady_clock::time_point debut;
+        std::chrono::steady_clock::duration fin{};
+    };
+    std::vector<Garde> gardes;
+    for (int k = 0; k < 8; ++k) {
+        const auto suivant = std::chrono::steady_clock::now() + std::chrono::milliseconds(125);
+        pumpUntil([&] { return std::chrono::steady_clock::now() >= suivant; });
+        Garde g{std::make_unique<RawHttpClient>(Port()), std::chrono::steady_clock::now()};
+        ASSERT_TRUE(g.client->send(Post("<e/>", "SOAPAction: a\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            g.client->drain();
+            return g.client->completeAnswer() > 0 || g.client->ended();
+        }));
+        ASSERT_EQ(StatusLine(g.client->takeAnswer()), "HTTP/1.1 401 Unauthorized");
+        gardes.push_back(std::move(g));
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+        bool tous = true;
+        for (Garde& g : gardes) {
+            if (g.fin == std::chrono::steady_clock::duration{} && g.client->closedByPeer())
+                g.fin = std::chrono::steady_clock::now() - g.debut;
+            tous = tous && g.fin != std::chrono::steady_clock::duration{};
+        }
+        return tous;
+    }));
+    for (const Garde& g : gardes) {
+        const double s = std::chrono::duration<double>(g.fin).count();
+        EXPECT_GE(g.fin, limite) << "closed after " << s << " s";
+        EXPECT_LE(g.fin, limite + std::chrono::seconds(20)) << "closed after " << s << " s";
+        EXPECT_EQ(g.client->received(), "");
+    }
+}
+
 // At the bound, a newcomer takes the place of a client that holds one
 // without using it: here one reading its request that has made no progress
 // for longer than the header's deadline (the one idle the longest; a
