@@ -406,6 +406,8 @@ struct HttpConnection::Impl {
     bool surplus = false;
     // A kept-alive connection waiting for the first byte of its next request.
     bool awaitingFirstByte = false;
+    // The requests begun on the connection (newRequest).
+    std::uint64_t requests = 0;
     // Its next request waits for the next pass of the loop: an answer kept
     // alive went out while others are connected (see answerWritten).
     bool yielded = false;
@@ -713,6 +715,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     surplus = false;
     yielded = false;
     phase = Phase::Header;
+    ++requests;
     awaitingFirstByte = keptAlive;
     progressed();
     partBegins();
@@ -725,9 +728,12 @@ void HttpConnection::Impl::timedOut()
     // closes, unless that request waits unread in its socket (the loop has
     // not looked yet): it came in time, and is read. One whose header is
     // not whole within its deadline (nothing of it came, or a part) is
-    // told so, "408 Request Timeout", then the lingering close. Any other
-    // time limit (a body that stalls, an answer its client does not take,
-    // a lingering close) just closes.
+    // told so, "408 Request Timeout", then the lingering close; unless the
+    // rest of it, or the whole of it, waits in its socket: it came in time,
+    // the loop had not read it yet (busy elsewhere, or pumped with the
+    // sockets left out), and it is read now and served when whole. Any
+    // other time limit (a body that stalls, an answer its client does not
+    // take, a lingering close) just closes.
     if (phase == Phase::Header && awaitingFirstByte && held() == 0 && fd >= 0 && !socketEmpty()) {
         awaitingFirstByte = false;
         armTimer(limits.headerTimeoutMs);
@@ -736,6 +742,13 @@ void HttpConnection::Impl::timedOut()
         return;
     }
     if (phase == Phase::Header && !awaitingFirstByte && fd >= 0 && server) {
+        if (!feeding && !socketEmpty()) {
+            auto keep = self->shared_from_this();
+            const std::uint64_t request = requests;
+            pump();
+            if (phase != Phase::Header || fd < 0 || requests != request)
+                return; // its header was whole: served (or refused) as any
+        }
         server->acceptor.timedOut();
         refuse(plainAnswer("HTTP/1.1", "408 Request Timeout", "text/plain", "408 Request Timeout"));
         return;

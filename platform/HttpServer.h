@@ -161,6 +161,9 @@ struct HttpServerLimits {
     std::uint64_t bodyBytes = 64ull * 1024 * 1024;  // hard cap of any body
     // To read a whole request header: from the connection's acceptance, or
     // on a kept-alive connection from the first byte of the next request.
+    // Past it, "408 Request Timeout", unless the header waits whole in the
+    // socket (the loop had not read it yet): read then, it is served. None
+    // of these time limits passes early, each counted on the steady clock.
     int headerTimeoutMs = 5000;
     // A body that brings less than 1 KiB in this time (stalled or
     // trickling) is dropped; an answer that cannot be sent in it too.

@@ -1,6 +1,8 @@
 // The time limits of a connection as its client sees them: none passes
 // before its time (a header's deadline, the wait for a kept-alive
-// connection's next request). The clients run on threads of their own, as remote ones do, and
+// connection's next request), and a request whole in its socket when its
+// header's deadline comes is served, read then when the loop had not read
+// it yet. The clients run on threads of their own, as remote ones do, and
 // count from just before they connect (or send the request an answer
 // follows): the server's count begins later (at its accept, or once its
 // answer is out), so an answer or a close seen before the limit came early
@@ -279,6 +281,92 @@ TEST_F(HttpServerDelais, ARequestWholeJustBeforeItsHeadersDeadlineIsServed)
             }
             ++aTemps[i];
             EXPECT_EQ(e.recu, Reponse("/a-temps", false));
+        }
+    }
+}
+
+// The loop reads no socket when the deadline comes (held by a long call,
+// or pumped with the sockets left out, as a window's wait does), while what
+// the client sent in time waits in the socket: read then, a whole header is
+// served, anything less answered 408.
+TEST_F(HttpServerDelais, ARequestWholeInItsSocketWhenItsDeadlineComesIsServed)
+{
+    // Deadlines short enough for a row each, long enough that the steps
+    // before the loop stops reading are over before them (a row whose
+    // deadline passed first takes another).
+    constexpr int Limite = 1000;
+    Ecouter(Limite, Limite);
+    const std::string coupee = "GET /suite HTTP/1.1\r\nHost: h\r\nX-Long: " + std::string(200, 'a');
+    const struct {
+        const char* nom;
+        bool gardee;         // a request and its answer first, kept alive
+        std::string avant;   // read by the server before it stops reading
+        std::string ensuite; // waiting in the socket at the deadline
+        std::string recu;    // after the first answer
+    } cas[] = {
+        {"a whole request", false, "", Requete("/entiere", false), Reponse("/entiere", false)},
+        {"the rest of a header begun", false, coupee, "\r\nConnection: close\r\n\r\n", Reponse("/suite", false)},
+        {"a part of a header", false, "", "GET /partie HTTP/1.1\r\nHo", Expire},
+        {"a kept-alive connection's next request", true, "", Requete("/entiere", false),
+         Reponse("/entiere", false)},
+        {"the rest of a kept-alive connection's next header", true, coupee, "\r\nConnection: close\r\n\r\n",
+         Reponse("/suite", false)},
+        {"a part of a kept-alive connection's next header", true, coupee, "\r\nX-Autre: b", Expire},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (int essai = 0;; ++essai) {
+            ASSERT_LT(essai, 20) << "the server's deadline always passed before the loop stopped reading";
+            std::atomic<bool> pret{false}, va{false}, envoye{false}, tard{false};
+            auto client = std::async(std::launch::async, [&, port = serveur.port()] {
+                std::string recu;
+                const int fd = Connecter(port);
+                if (fd < 0)
+                    return std::string("not connected");
+                if (c.gardee) {
+                    Envoyer(fd, Requete("/premiere", true));
+                    Lire(fd, recu, Reponse("/premiere", true).size());
+                    if (recu != Reponse("/premiere", true)) {
+                        ::close(fd);
+                        return "first answer: " + recu;
+                    }
+                    recu.clear();
+                }
+                Envoyer(fd, c.avant);
+                pret = true;
+                while (!va)
+                    std::this_thread::sleep_for(1ms);
+                // Answered or closed already: its deadline passed before.
+                tard = Arrive(fd, 0);
+                if (!tard)
+                    Envoyer(fd, c.ensuite);
+                envoye = true;
+                Lire(fd, recu);
+                ::close(fd);
+                return recu;
+            });
+            // The server holds what came before (a kept-alive connection's
+            // first answer sent, its next request's start read).
+            ASSERT_TRUE(Pomper([&] {
+                return pret && serveur.connectionCount() == 1 &&
+                       serveur.connection(0)->peakInputBytes() >= c.avant.size();
+            }));
+            // From here the loop reads no socket.
+            va = true;
+            while (!envoye)
+                std::this_thread::sleep_for(1ms);
+            const auto garde = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+            while (client.wait_for(0s) != std::future_status::ready && Horloge::now() < garde) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+                std::this_thread::sleep_for(2ms);
+            }
+            ASSERT_EQ(client.wait_for(0s), std::future_status::ready);
+            const std::string recu = client.get();
+            ASSERT_TRUE(Pomper([&] { return serveur.connectionCount() == 0; }));
+            if (tard)
+                continue;
+            EXPECT_EQ(recu, c.recu);
+            break;
         }
     }
 }
