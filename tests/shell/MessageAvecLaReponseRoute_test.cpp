@@ -404,8 +404,27 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
         }
         tenue = true;
         envoyerVue();
-        if (!GetParam().seule)
+        if (!GetParam().seule) {
             leverAttente();
+            return;
+        }
+        // Alone: a window that never shows (dropped) must not leave the
+        // change waiting for good; the data server answers at the row's
+        // deadline.
+        auto delai = std::make_shared<qztest::DelaiLigne>(DelaiLigneMs);
+        auto* regard = new QTimer(fenetre);
+        regard->setInterval(5);
+        QObject::connect(regard, &QTimer::timeout, [this, regard, delai] {
+            if (!vueMontree && !delai->echu())
+                return;
+            regard->stop();
+            regard->deleteLater();
+            if (!vueMontree) {
+                fautes.push_back("the window was never shown");
+                leverAttente();
+            }
+        });
+        regard->start();
     }
 };
 
@@ -439,16 +458,21 @@ TEST_P(MessageAvecLaReponseRoute, TheAnswerIsTakenWhileTheWindowStaysOpen)
         });
         QTimer::singleShot(0, fenetre, [this] { faireGeste(); });
     }
-    ASSERT_TRUE(qztest::attendreLigne([&] { return vueMontree && (!vue || !vue->isVisible()); }, 3 * DelaiLigneMs))
-        << (vueMontree ? "the window never closed"
-            : vueEnvoyee ? "the window was never shown"
-                         : "the answer was never held");
+    const bool fermee =
+        qztest::attendreLigne([&] { return vueMontree && (!vue || !vue->isVisible()); }, 3 * DelaiLigneMs);
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    fautes.clear();
+    ASSERT_TRUE(fermee) << (vueMontree   ? "the window never closed"
+                            : vueEnvoyee ? "the window was never shown"
+                                         : "the answer was never held");
     ASSERT_TRUE(qztest::attendreLigne([&] { return venu(); }, 3 * DelaiLigneMs));
     std::printf("[ latency  ] %s: outcome %lld ms, calls %lld ms and %lld ms after the data server\n",
                 nomCas(c).c_str(), static_cast<long long>(delaiIssue), static_cast<long long>(delaiPremier),
                 static_cast<long long>(delaiSecond));
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
+    fautes.clear();
     EXPECT_TRUE(ouverteALaFin) << "outcome " << delaiIssue << " ms, calls " << delaiPremier << " ms and "
                                << delaiSecond << " ms after the data server, once the window had closed";
     for (auto* client : {premier.get(), second.get()}) {
