@@ -71,9 +71,10 @@ struct State {
     QPointer<QObject> mainWindow;
     bool showMainWindowOnRun = true;
 
-    // The operator's commands under way, innermost last, and the gate of
-    // the modal loops.
-    std::vector<MessageLoop::Command*> commands;
+    // The operator's commands under way, innermost last, each with the
+    // number of loops and waits under way when it was given; and the gate
+    // of the modal loops.
+    std::vector<std::pair<MessageLoop::Command*, std::size_t>> commands;
     MessageLoop::ModalGate modalGate;
     // Run once no wait of pumpUntil is under way (afterWaits).
     std::vector<std::function<void()>> afterWaits;
@@ -656,13 +657,13 @@ void MessageLoop::showMessage(const std::string& utf8Text)
 MessageLoop::Command::Command(std::function<void()> again)
     : again_(std::move(again)), level_(QThread::currentThread()->loopLevel())
 {
-    state().commands.push_back(this);
+    State& s = state();
+    s.commands.emplace_back(this, s.frames.size());
 }
 
 MessageLoop::Command::~Command()
 {
-    std::vector<Command*>& commands = state().commands;
-    std::erase(commands, this);
+    std::erase_if(state().commands, [this](const auto& c) { return c.first == this; });
 }
 
 void MessageLoop::setModalGate(ModalGate gate)
@@ -675,10 +676,17 @@ bool MessageLoop::modalLoopAllowed()
     State& s = state();
     if (s.commands.empty())
         return true;
-    Command* command = s.commands.back();
+    const auto [command, frames] = s.commands.back();
     // A loop began since the command did (a window it opened): what opens
     // a window from there is not the command.
     if (QThread::currentThread()->loopLevel() != command->level_)
+        return true;
+    // The command's own code waits in pumpUntil: what runs now is an event
+    // handled by that wait (the data server's message shown, say), which
+    // opens its window of itself. Refused, that window would be dropped,
+    // and the command given again for it.
+    if (std::any_of(s.frames.begin() + static_cast<std::ptrdiff_t>(std::min(frames, s.frames.size())), s.frames.end(),
+                    [](const Frame* f) { return !f->loop; }))
         return true;
     if (command->deferred_)
         return false;

@@ -159,7 +159,10 @@ public:
     // until the window closes; the gate refuses it by taking the command
     // that asked for the window (`again`, never empty) to give again later,
     // and returning false. With no command under way (a window the code
-    // opens of itself) the gate is not asked.
+    // opens of itself) the gate is not asked; nor from an event handled
+    // while the command's own code waits in pumpUntil (the data server's
+    // message shown then): that window is not the command's, and is never
+    // dropped.
     using ModalGate = std::function<bool(const std::function<void()>& again)>;
     static void setModalGate(ModalGate gate);
     // Asked by every modal window before its loop runs: false, the window

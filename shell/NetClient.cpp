@@ -11,6 +11,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/TerminationSignal.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -709,9 +710,25 @@ void TFicheNetClient::recharger()
     });
 }
 
+void TFicheNetClient::afficherApresLecture(std::function<void()> afficher)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        afficher();
+        return;
+    }
+    QTimer::singleShot(0, application, [vie = std::weak_ptr<char>(vie_), afficher = std::move(afficher)] {
+        if (!vie.expired())
+            afficher();
+    });
+}
+
 void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)
 {
-    AfficherMessage(true, texte, TexteCle("VclCommIpMessageDuServeur"), GMStandard, MDBOk, nullptr, 0, 0, 0, true);
+    afficherApresLecture([texte] {
+        AfficherMessage(true, texte, TexteCle("VclCommIpMessageDuServeur"), GMStandard, MDBOk, nullptr, 0, 0, 0,
+                        true);
+    });
 }
 
 void TFicheNetClient::ClientDonneesSurChangementModeExclusif(bool modeExclusif, std::uint8_t genreProc,
@@ -798,10 +815,12 @@ void TFicheNetClient::rechargerApresModeExclusif()
 void TFicheNetClient::ClientDonneesSurReponseDemandeModeExclusif(bool acceptee)
 {
     if (!acceptee)
-        AfficherMessage(true,
-                        "Impossible de passer en mode exclusif pour l'instant. Veuillez r\xE9" "it\xE9" "rer votre demande un "
-                        "peu plus tard.",
-                        std::string(), GMInformation, MDBOk, nullptr, 0, 0, 0, true);
+        afficherApresLecture([] {
+            AfficherMessage(true,
+                            "Impossible de passer en mode exclusif pour l'instant. Veuillez r\xE9" "it\xE9" "rer votre "
+                            "demande un peu plus tard.",
+                            std::string(), GMInformation, MDBOk, nullptr, 0, 0, 0, true);
+        });
 }
 
 bool TFicheNetClient::ClientDonneesExecuterRequete(std::uint32_t requete, std::uint32_t valeur, const void* parametre,

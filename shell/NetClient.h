@@ -235,6 +235,9 @@ public:
     // be written (no base, a failed writing, another kind): the request is
     // then refused and the server keeps its own.
     bool ClientDonneesSurPreparerStream(Stream& flux, std::uint8_t genre);
+    // The data server's text message. It shows once the frames read with
+    // it have been handled (posted to the loop): the answer that came in the
+    // same read is taken, and the calls answered, while it is open.
     void ClientDonneesSurReceptionMessage(const std::string& texte);
     // Exclusive mode changed on the server. A change this client asked for
     // is ignored; otherwise it applies now, or waits for the idle pass while
@@ -250,6 +253,7 @@ public:
     void ClientDonneesSurChangementModeExclusif(bool modeExclusif, std::uint8_t genreProc, std::int32_t identConnexion,
                                                 bool valider, std::uint8_t action, std::int32_t identDemandeur,
                                                 const std::string& infosDemandeur);
+    // A refusal of exclusive mode shows as the data server's message does.
     void ClientDonneesSurReponseDemandeModeExclusif(bool acceptee);
     // A request echoed by the server: applied to the local model by its
     // family (code and 0x0FFF0000); an unknown family answers true.
@@ -304,6 +308,13 @@ private:
     IServiceWebPilote& serviceWeb_;
     TRegistre& registres_;
     void appliquerChangementModeExclusif(bool differe);
+    // Runs `afficher` (a message to show) from the loop, once the frames of
+    // the read under way are handled: a frame's handler never opens a
+    // window, whose loop would hold the frames read after it (the answer
+    // the calls wait for) until it closes. Nothing runs once the module is
+    // gone.
+    void afficherApresLecture(std::function<void()> afficher);
+    std::shared_ptr<char> vie_ = std::make_shared<char>();
     // The texts of the alerts of credentials the server refused.
     std::vector<std::string> textesIdentifiantsRefuses() const;
     // A refused login: nobody logged in, the web service stopped, the login

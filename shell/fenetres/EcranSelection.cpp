@@ -243,11 +243,7 @@ TEnregistrementSelection* TEcranSelec::EnregistrementLigne(int ligneGrille) cons
     return tableSelection->Ligne(ligneGrille - ListeSelection->Liste->FixedRows() + 1);
 }
 
-void TEcranSelec::BoutonValiderClick()
-{
-    if (!ValidationSelec || ValidationSelec(this))
-        hide();
-}
+void TEcranSelec::BoutonValiderClick() { hide(); }
 
 void TEcranSelec::reject() { done(mrCancel); }
 
@@ -294,7 +290,16 @@ int ExecuterEcranSelec(TEcranSelec* ecran, const QRect& ancre, TValidationSelec 
         return mrCancel;
     const int resultat = ecran->exec();
     ecran->hide();
-    return platform::MessageLoop::quitRequested() ? mrCancel : resultat;
+    if (platform::MessageLoop::quitRequested())
+        return mrCancel;
+    // The change is sent from here, not from the pop-up's loop: a list runs
+    // this on its fiber, whose wait for the data server then suspends it,
+    // as for every other change of a list, instead of waiting nested in
+    // that loop (a window opened meanwhile would hold it, and the data
+    // server's message would be taken for the Valider click's window).
+    if (resultat == mrOk && ecran->ValidationSelec)
+        ecran->ValidationSelec(ecran);
+    return resultat;
 }
 
 bool EstUtilisateurInterne(const TypeUtilisateur& u)
@@ -465,8 +470,8 @@ bool AjouterUtilisateursProfil(TOLSkinListe* liste, std::uint32_t groupe, std::u
         // The name is the one the users list shows and edits.
         DessinerTexteCellule(p, r, 2, DT_CENTER, VersQString(code ? u->Code : u->Affichage), 2);
     };
-    const auto edition = [e, groupe, planning](TRynStringList*, int, int, TypeToucheDeValidation&, bool& continuer) {
-        ValiderSelectionUtilisateurs(e, groupe, planning);
+    // A double click validates, as Valider does.
+    const auto edition = [e](TRynStringList*, int, int, TypeToucheDeValidation&, bool& continuer) {
         continuer = false;
         e->done(mrOk);
     };

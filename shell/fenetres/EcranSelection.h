@@ -53,7 +53,9 @@ private:
 TTableSelection* TableSelection();
 
 class TEcranSelec;
-// What Valider applies: answers true when the pop-up may close.
+// What Valider applies, once the pop-up has closed: the requests it sends
+// wait for the data server on the caller's stack (a list's fiber), with no
+// loop of the pop-up's below them. Answers whether anything was applied.
 using TValidationSelec = std::function<bool(TEcranSelec*)>;
 
 class TEcranSelec : public TOLSkinFormArrondie {
@@ -72,8 +74,8 @@ public:
     QImage ImageCoche;
     TValidationSelec ValidationSelec;
 
-    // Runs the validation; the pop-up hides when it answers true (or when
-    // there is none). The button's modal result then ends the modal loop.
+    // The pop-up hides: the button's modal result (OK) ends its loop, and
+    // the validation runs once it has (ExecuterEcranSelec).
     void BoutonValiderClick();
 
     // The record of a grid row of the list, nullptr when it has none.
@@ -93,8 +95,9 @@ QPoint PlacerEcranSelec(const QRect& ancre, const QRect& popup, const QSize& ecr
 // rightwards or leftwards.
 QRect AncreControle(QWidget* controle, int largeurPopup, bool aDroite);
 
-// Runs a prepared pop-up next to the anchor (screen coordinates) with that
-// validation; the modal result (2 when the application is ending).
+// Runs a prepared pop-up next to the anchor (screen coordinates), then,
+// validated, that validation, from the caller once the pop-up's loop has
+// ended; the modal result (2 when the application is ending).
 int ExecuterEcranSelec(TEcranSelec* ecran, const QRect& ancre, TValidationSelec validation);
 
 // The administrators of a planning: every user allowed to administer who

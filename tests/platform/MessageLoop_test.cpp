@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -456,6 +458,74 @@ TEST_F(MessageLoopTest, AWaitUnderALoopOfItsFiberNestsInstead)
         EXPECT_TRUE(MessageLoop::runUntil([&] { return fini; }, qztest::DelaiGardeMs));
     })) << "the fiber was suspended in its own loop";
     EXPECT_TRUE(waited);
+}
+
+// The gate of the modal windows is asked for a window that a command's own
+// code asks for, and for no other: not with no command under way, not from
+// a loop the command opened (its window's), not from an event handled while
+// the command's code waits in pumpUntil (a window the program opens of
+// itself there, the data server's message, is never dropped); a command
+// given during that wait is asked for again.
+TEST_F(MessageLoopTest, TheModalGateIsAskedOnlyForACommandsOwnWindows)
+{
+    enum class Ou { SansCommande, CodeDeLaCommande, BoucleDeLaCommande, EvenementDeSonAttente, CommandeDansSonAttente };
+    const struct {
+        const char* nom;
+        Ou ou;
+        bool gateDemandee;
+    } cas[] = {
+        {"no command", Ou::SansCommande, false},
+        {"the command's own code", Ou::CodeDeLaCommande, true},
+        {"a loop the command opened", Ou::BoucleDeLaCommande, false},
+        {"an event handled while the command waits", Ou::EvenementDeSonAttente, false},
+        {"a command given while the command waits", Ou::CommandeDansSonAttente, true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        int demandes = 0;
+        MessageLoop::setModalGate([&](const std::function<void()>&) {
+            ++demandes;
+            return false;
+        });
+        bool permise = false, vue = false;
+        const auto fenetre = [&] {
+            permise = MessageLoop::modalLoopAllowed();
+            vue = true;
+        };
+        const auto commande = [] { return std::make_unique<MessageLoop::Command>([] {}); };
+        switch (c.ou) {
+        case Ou::SansCommande: fenetre(); break;
+        case Ou::CodeDeLaCommande: {
+            const auto donnee = commande();
+            fenetre();
+            break;
+        }
+        case Ou::BoucleDeLaCommande: {
+            const auto donnee = commande();
+            post(fenetre);
+            EXPECT_TRUE(MessageLoop::runUntil([&] { return vue; }, qztest::DelaiGardeMs));
+            break;
+        }
+        case Ou::EvenementDeSonAttente:
+        case Ou::CommandeDansSonAttente: {
+            const auto donnee = commande();
+            post([&] {
+                const auto autre = c.ou == Ou::CommandeDansSonAttente ? commande() : nullptr;
+                fenetre();
+            });
+            QTimer garde;
+            bool echu = false;
+            QObject::connect(&garde, &QTimer::timeout, [&] { echu = true; });
+            garde.start(qztest::DelaiGardeMs);
+            EXPECT_TRUE(MessageLoop::pumpUntil([&] { return vue || echu; }));
+            break;
+        }
+        }
+        EXPECT_TRUE(vue);
+        EXPECT_EQ(permise, !c.gateDemandee);
+        EXPECT_EQ(demandes, c.gateDemandee ? 1 : 0);
+    }
+    MessageLoop::setModalGate({});
 }
 
 // Objects freed before their turn (a child with its parent, one by its
