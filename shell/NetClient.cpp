@@ -634,7 +634,7 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
             TerminerProgression();
             base_.SetChargee(true, base_.NomFichierBase());
             Journaliser(NiveauJournal::Information, "Base charg\xE9" "e : " + base_.NomFichierBase() + ".");
-            if (rechargementDemande_)
+            if (rechargementDemande_ && !sansRechargement_)
                 recharger();
             else
                 session_.SetEtatClient(BaseChargee);
@@ -704,9 +704,15 @@ void TFicheNetClient::recharger()
     // executed; the base is asked for again once it is done.
     serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::BaseDesynchronisee);
     serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient(), numero = connexion_] {
-        if (numero == connexion_ && session_.EtatClient() == etat)
+        if (numero == connexion_ && session_.EtatClient() == etat && !sansRechargement_)
             session_.SetEtatClient(Logue);
     });
+}
+
+void TFicheNetClient::AbandonnerRechargements()
+{
+    sansRechargement_ = true;
+    rechargementDemande_ = false;
 }
 
 void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)
@@ -775,7 +781,7 @@ void TFicheNetClient::rechargerApresModeExclusif()
     // until the base is read, and are then processed on it; the call being
     // processed now ends first, on the tables it began with.
     serviceWeb_.ApresTraitementEnCours([this, numero = connexion_] {
-        if (numero != connexion_)
+        if (numero != connexion_ || sansRechargement_)
             return;
         switch (session_.EtatClient()) {
         case BaseChargee:
