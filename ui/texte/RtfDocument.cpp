@@ -627,9 +627,10 @@ void Lecteur::AjouterImage()
         tampon.setData(o);
         naturelle = QImageReader(&tampon).size();
     }
-    // Sizes are kept to the twip, as they are written, and within what a
-    // size reads as: a scale brings a size to less than a twip (read as no
-    // size) or beyond the largest.
+    // Sizes are kept to the twip, as they are written, from one twip to the
+    // largest goal read: a scale may bring one below a twip (written 0, it
+    // would read back as no size) or beyond the largest (it would read back
+    // smaller).
     const auto pixels = [](double twips) {
         return static_cast<double>(std::clamp<long long>(std::llround(twips), 1, TailleImageMax)) / TwipsParPixel;
     };
