@@ -6,6 +6,7 @@
 #include "messaging/ParametresClientServeur.h"
 #include "messaging/TraceSimple.h"
 #include "platform/MessageLoop.h"
+#include "platform/TerminationSignal.h"
 #include "runtime/Journal.h"
 #include "runtime/SysUtils.h"
 
@@ -504,7 +505,10 @@ void TOlClient::listeNonRecue(const std::string& liste, bool delaiDepasse)
                                                         ParametresClientServeur::DelaiRequeteSynchrone())}));
         if (tcp_->Actif())
             Desactiver(MDA_Aucun);
-    } else {
+    } else if (!platform::MessageLoop::quitRequested() && !platform::TerminationSignal::pending()) {
+        // (The program's end, or its stop signal, closes the connection
+        // too: that is no loss. A data server stopped by the same Ctrl-C
+        // may close it before the loop has handled the signal.)
         Journaliser(NiveauJournal::Avertissement,
                     liste + " non re\xE7ue : la connexion au serveur de donn\xE9" "es est perdue.");
     }

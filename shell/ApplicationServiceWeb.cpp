@@ -348,6 +348,10 @@ void TApplicationServiceWeb::ArreterSurErreur(int code, const std::string& raiso
 void TApplicationServiceWeb::arreterSurSignal()
 {
     debutArret_ = std::chrono::steady_clock::now();
+    // A reload that waits for the call in flight would begin once that call
+    // ends, just before the program does: it is not begun.
+    if (netClient_)
+        netClient_->AbandonnerRechargements();
     // Nothing in flight: the program ends at once.
     if (!serviceWeb_ || !serviceWeb_->AppelEnCours()) {
         platform::MessageLoop::quit();

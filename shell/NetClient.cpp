@@ -635,7 +635,7 @@ bool TFicheNetClient::ClientDonneesSurLireStream(Stream& flux, std::uint8_t genr
             TerminerProgression();
             base_.SetChargee(true, base_.NomFichierBase());
             Journaliser(NiveauJournal::Information, "Base charg\xE9" "e : " + base_.NomFichierBase() + ".");
-            if (rechargementDemande_)
+            if (rechargementDemande_ && !sansRechargement_)
                 recharger();
             else
                 session_.SetEtatClient(BaseChargee);
@@ -705,7 +705,7 @@ void TFicheNetClient::recharger()
     // executed; the base is asked for again once it is done.
     serviceWeb_.InterrompreServeurHttp(TRaisonInterruption::BaseDesynchronisee);
     serviceWeb_.ApresTraitementEnCours([this, etat = session_.EtatClient(), numero = connexion_] {
-        if (numero == connexion_ && session_.EtatClient() == etat)
+        if (numero == connexion_ && session_.EtatClient() == etat && !sansRechargement_)
             session_.SetEtatClient(Logue);
     });
 }
@@ -721,6 +721,12 @@ void TFicheNetClient::afficherApresLecture(std::function<void()> afficher)
         if (!vie.expired())
             afficher();
     });
+}
+
+void TFicheNetClient::AbandonnerRechargements()
+{
+    sansRechargement_ = true;
+    rechargementDemande_ = false;
 }
 
 void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)
@@ -792,7 +798,7 @@ void TFicheNetClient::rechargerApresModeExclusif()
     // until the base is read, and are then processed on it; the call being
     // processed now ends first, on the tables it began with.
     serviceWeb_.ApresTraitementEnCours([this, numero = connexion_] {
-        if (numero != connexion_)
+        if (numero != connexion_ || sansRechargement_)
             return;
         switch (session_.EtatClient()) {
         case BaseChargee:

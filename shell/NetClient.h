@@ -300,6 +300,10 @@ public:
     void FermerBase(bool deconnecter);
     // Shows the last server-decided disconnection reason, then forgets it.
     void AfficherMessageDeconnexion();
+    // The program stops, letting the call in flight end: a reload of the
+    // base asked for and not begun (waiting for that call) is dropped, and
+    // none is begun from now on.
+    void AbandonnerRechargements();
 
 private:
     TSessionClient& session_;
@@ -396,5 +400,7 @@ private:
     bool modeExclusifClient_ = false;
     // A base that was loading when it went out of step is loaded again.
     bool rechargementDemande_ = false;
+    // AbandonnerRechargements was called.
+    bool sansRechargement_ = false;
     std::map<std::uint32_t, TRoutineRequete> familles_;
 };

@@ -17,6 +17,9 @@
 
 #include <QTimer>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -225,6 +228,125 @@ TEST_F(ArretSignalRoute, ACallHeldForAReloadIsAnsweredAndNotRun)
         << svc->sortie;
     commande("answer-held");
     ASSERT_NO_FATAL_FAILURE(absentes({"RET"}));
+}
+
+// The journal's lines of the service from the first that holds `depuis`
+// on, without it.
+std::vector<std::string> lignesJournalApres(const std::string& sortie, const std::string& depuis)
+{
+    std::vector<std::string> lignes;
+    const auto debut = sortie.find(depuis);
+    if (debut == std::string::npos)
+        return lignes;
+    for (auto at = sortie.find('\n', debut); at != std::string::npos && at + 1 < sortie.size();) {
+        const auto fin = sortie.find('\n', at + 1);
+        const std::string ligne = sortie.substr(at + 1, fin == std::string::npos ? std::string::npos : fin - at - 1);
+        if (ligne.starts_with("quarzel-svcw ["))
+            lignes.push_back(ligne);
+        at = fin;
+    }
+    return lignes;
+}
+
+// A stop while the service waits for the data server at a step of its
+// connection, before anything is published: the service ends at once
+// (status 0) and its journal has only the stop's own lines from then on;
+// the connection it closes is no loss (neither a list said lost, nor a
+// disconnection, nor a new attempt).
+TEST_F(ArretSignalRoute, AStopWhileAStepWaitsLogsOnlyTheStop)
+{
+    struct Cas {
+        const char* etape;   // where the loopback falls silent
+        const char* attente; // the service's name of the wait
+        int signal;
+    };
+    const Cas cas[] = {
+        {"accepted", "identifiant de connexion (0x110002)", SIGTERM},
+        {"host", "fiche du serveur (0x6)", SIGINT},
+        {"identification", "identification (0x40101)", SIGTERM},
+        {"authentication", "authentification (0x40103)", SIGINT},
+        {"login", "login (0x40001)", SIGTERM},
+        {"profiles", "liste des profils serveur (0xD0001)", SIGINT},
+        {"users", "informations utilisateurs (0x10002)", SIGTERM},
+        {"users", "informations utilisateurs (0x10002)", SIGINT},
+        {"base-stream", "flux de la base (0x50001)", SIGTERM},
+        {"user-stream", "flux des informations utilisateur (0x50001)", SIGINT},
+    };
+    const std::vector<std::string> lignesDeLArret = {"quarzel-svcw [info] Fin du programme."};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.etape) + (c.signal == SIGTERM ? ", SIGTERM" : ", SIGINT"));
+        svc.reset();
+        serveur.reset();
+        serveur = demarrerDonnees(graineDemo(), {"--verbose", "--test-mute-at", c.etape});
+        svc = std::make_unique<Processus>(env);
+        svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
+        const std::string attente = enUtf8("En attente du serveur de donn\xE9" "es : ") + c.attente;
+        ASSERT_TRUE(serveur->attendre("falls silent", 1, qztest::DelaiGardeMs)) << serveur->sortie;
+        ASSERT_TRUE(svc->attendre(attente, 1, qztest::DelaiGardeMs)) << svc->sortie;
+
+        ::kill(static_cast<pid_t>(svc->p.processId()), c.signal);
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc->p.state() == QProcess::NotRunning; },
+                                                    qztest::DelaiGardeMs))
+            << svc->sortie;
+        svc->lireSortie();
+        EXPECT_EQ(svc->p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(svc->p.exitCode(), 0) << svc->sortie;
+        const std::vector<std::string> apres = lignesJournalApres(svc->sortie, attente);
+        EXPECT_EQ(apres, lignesDeLArret) << svc->sortie;
+    }
+}
+
+// A reload of the base that waits for the call in flight when the stop
+// comes (another client's exclusive mode ended with its changes kept, or
+// an order the service refuses put its base out of step): the call ends
+// with the data server's answer, and the program ends without asking for
+// the base again.
+TEST_F(ArretSignalRoute, AReloadPendingAtTheStopIsDropped)
+{
+    struct Cas {
+        const char* nom;
+        const char* commande;   // of the loopback, once the call waits
+        std::string rechargement; // the service's line: the reload is asked
+    };
+    const Cas cas[] = {
+        {"exclusive mode ended", "release-validated",
+         enUtf8("Fin du mode exclusif : la base est recharg\xE9" "e.")},
+        {"a refused order", "refused-order",
+         enUtf8("La base ne correspond plus \xE0 celle du serveur de donn\xE9" "es : elle est recharg\xE9" "e.")},
+    };
+    const std::string fluxBase = enUtf8("En attente du serveur de donn\xE9" "es : flux de la base (0x50001)");
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        svc.reset();
+        serveur.reset();
+        ASSERT_NO_FATAL_FAILURE(lancer({"--test-held-write", "0x800E0100"}));
+        qztest::RawHttpClient vol(portHttp);
+        ASSERT_TRUE(vol.send(creation("VOL")));
+        ASSERT_TRUE(serveur->attendre("test: the answer of request 0x800e0100 is held", 1, qztest::DelaiGardeMs))
+            << serveur->sortie;
+        commande(c.commande);
+        ASSERT_TRUE(svc->attendre(c.rechargement, 1, qztest::DelaiGardeMs)) << svc->sortie;
+        serveur->lireSortie();
+        const int demandesFlux = serveur->compter(" <- 0x50001 ");
+        const int attentesFlux = svc->compter(fluxBase);
+
+        svc->p.terminate();
+        ASSERT_TRUE(svc->attendre(enUtf8("Arr\xEAt demand\xE9 pendant un appel"), 1, qztest::DelaiGardeMs))
+            << svc->sortie;
+        commande("answer-held");
+        ASSERT_TRUE(vol.waitClosed(qztest::DelaiGardeMs)) << svc->sortie;
+        EXPECT_TRUE(estCle(valeurRetour(corps(vol.received())))) << vol.received();
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc->p.state() == QProcess::NotRunning; },
+                                                    qztest::DelaiGardeMs))
+            << svc->sortie;
+        svc->lireSortie();
+        EXPECT_EQ(svc->p.exitCode(), 0) << svc->sortie;
+        EXPECT_EQ(svc->compter(fluxBase), attentesFlux) << "a reload begun at the stop\n" << svc->sortie;
+        // What the data server received of the service's connection, once
+        // it has seen that connection close.
+        ASSERT_TRUE(serveur->attendre(" closed", 1, qztest::DelaiGardeMs)) << serveur->sortie;
+        EXPECT_EQ(serveur->compter(" <- 0x50001 "), demandesFlux) << serveur->sortie;
+    }
 }
 
 } // namespace arret_signal

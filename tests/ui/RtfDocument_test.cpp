@@ -312,6 +312,11 @@ TEST(RtfAllerRetour, ReadWrittenAndReadAgainGivesTheSameDocument)
         R"({\rtf1 avant\trowd\cellx2000\cellx1000\intbl a\cell\row apr\'e8s})",
         "{\\rtf1 {\\pict\\pngblip\\picwgoal451\\pichgoal7 " + png + "} et {\\pict\\jpegblip\\picscalex33 " + jpeg +
             "} {\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt{\\pict\\pngblip " + png + "}}}}",
+        // Scales that bring a size below a twip or beyond the largest one
+        // (a PNG cut after its header and the next chunk's still tells its
+        // size).
+        "{\\rtf1 {\\pict\\picscalex0\\picscaley00\\pngblip " + png.substr(0, 82) + "}}",
+        "{\\rtf1 {\\pict\\pngblip\\picwgoal1000000\\picscalex200\\pichgoal999999\\picscaley101 " + png + "}}",
         R"({\rtf1{\fonttbl{\f0 ;}{\f1 Nom\tab{\*\falt Autre} ;}}\f1 sans nom \f0 vide \f7 inconnue})",
         "{\\rtf1{\\fonttbl{\\f0 Nom\\u20013?;}}\\f0 {\\field{\\*\\fldinst HYPERLINK \"http://x/\\u20013?\ty\\line\x01\"}"
         "{\\fldrslt z}}}",

@@ -27,6 +27,9 @@ namespace rtf {
 namespace {
 
 constexpr double TwipsParPixel = 15.0;
+// The largest size of a picture, in twips (\picwgoal, \pichgoal): about
+// 17 metres.
+constexpr int TailleImageMax = 1000000;
 // Width given to a column whose row does not say it (1.25 inch).
 constexpr int LargeurColonneDefaut = 1800;
 constexpr int DemiPointsDefaut = 24;
@@ -624,8 +627,13 @@ void Lecteur::AjouterImage()
         tampon.setData(o);
         naturelle = QImageReader(&tampon).size();
     }
-    // Sizes are kept to the twip, as they are written.
-    const auto pixels = [](double twips) { return static_cast<double>(std::llround(twips)) / TwipsParPixel; };
+    // Sizes are kept to the twip, as they are written, from one twip to the
+    // largest goal read: a scale may bring one below a twip (written 0, it
+    // would read back as no size) or beyond the largest (it would read back
+    // smaller).
+    const auto pixels = [](double twips) {
+        return static_cast<double>(std::clamp<long long>(std::llround(twips), 1, TailleImageMax)) / TwipsParPixel;
+    };
     if (image.LargeurVoulue > 0)
         f.setWidth(pixels(image.LargeurVoulue * ex / 100.0));
     else if (ex != 100 && naturelle.isValid())
@@ -747,9 +755,9 @@ void Lecteur::MotDeControle(std::string_view mot, bool aParametre, int parametre
         else if (mot == "jpegblip")
             image_.Type = ImageLue::Jpeg;
         else if (mot == "picwgoal")
-            image_.LargeurVoulue = std::clamp(parametre, 0, 1000000);
+            image_.LargeurVoulue = std::clamp(parametre, 0, TailleImageMax);
         else if (mot == "pichgoal")
-            image_.HauteurVoulue = std::clamp(parametre, 0, 1000000);
+            image_.HauteurVoulue = std::clamp(parametre, 0, TailleImageMax);
         else if (mot == "picscalex" && aParametre)
             image_.EchelleX = parametre;
         else if (mot == "picscaley" && aParametre)
