@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <boost/context/detail/fcontext.hpp>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,15 +15,52 @@
 #include <utility>
 #include <vector>
 
+// GCC says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, clang
+// (before its version 15) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QZ_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_FIBER_ASAN 1
+#endif
+#endif
+#ifndef QZ_FIBER_ASAN
+#define QZ_FIBER_ASAN 0
+#endif
+#if QZ_FIBER_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
-#define QZ_FIBER_ASAN 1
-#else
-#define QZ_FIBER_ASAN 0
 #endif
 
 namespace platform {
+
+namespace ctx = boost::context::detail;
+
+namespace {
+
+// The announcements of a switch to AddressSanitizer (nothing without it).
+// Before the jump: the stack the code goes to, and where to keep the
+// leaving side's stack of returned frames (null: the leaving side is gone
+// for good, its frames with it).
+inline void SwitchStarts([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
+                         [[maybe_unused]] std::size_t size)
+{
+#if QZ_FIBER_ASAN
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+// After the jump, on the arriving side: its stack of returned frames back,
+// and the stack it came from (for the switch back), when asked.
+inline void SwitchEnds([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** fromBottom,
+                       [[maybe_unused]] std::size_t* fromSize)
+{
+#if QZ_FIBER_ASAN
+    __sanitizer_finish_switch_fiber(fakeStack, fromBottom, fromSize);
+#endif
+}
+
+} // namespace
 
 // The fibers ended, with their stacks, kept for the next ones (their
 // contexts parked in entry(), waiting for a body); the one that runs; how
@@ -30,8 +69,6 @@ struct FiberPool {
     std::vector<Fiber*> free;
     Fiber* current = nullptr;
     int live = 0;
-    // The fiber being started, for its entry (makecontext passes no pointer).
-    Fiber* starting = nullptr;
 
     static FiberPool& instance()
     {
@@ -90,6 +127,11 @@ struct FiberPool {
     }
 
     static void* stackBottom(const Fiber* f) { return static_cast<char*>(f->mapping_) + Fiber::GuardBytes; }
+
+    // Where a new stack's context begins: `from` holds the resumer's
+    // context and the fiber. Runs body after body while its stack is kept
+    // (parked between them); never returns.
+    static void entry(ctx::transfer_t from);
 };
 
 bool Fiber::start(std::function<void()> body)
@@ -101,17 +143,9 @@ bool Fiber::begin(std::function<void()>&& body, FiberGroup* group)
 {
     FiberPool& pool = FiberPool::instance();
     Fiber* f = pool.take();
-    if (!f->parked_) {
-        if (getcontext(&f->context_) != 0) {
-            pool.give(f);
-            throw std::bad_alloc();
-        }
-        f->context_.uc_stack.ss_sp = FiberPool::stackBottom(f);
-        f->context_.uc_stack.ss_size = StackBytes;
-        f->context_.uc_link = nullptr; // the entry never returns: it switches back itself
-        makecontext(&f->context_, &Fiber::entry, 0);
-        pool.starting = f;
-    }
+    if (!f->parked_)
+        f->context_ = ctx::make_fcontext(static_cast<char*>(FiberPool::stackBottom(f)) + StackBytes, StackBytes,
+                                         &FiberPool::entry);
     f->body_ = std::move(body);
     f->group_ = group;
     if (group)
@@ -154,14 +188,11 @@ bool Fiber::switchTo(Fiber* fiber)
     fiber->previous_ = pool.current;
     fiber->loopLevel_ = QThread::currentThread()->loopLevel();
     pool.current = fiber;
-#if QZ_FIBER_ASAN
     void* fakeStack = nullptr;
-    __sanitizer_start_switch_fiber(&fakeStack, FiberPool::stackBottom(fiber), StackBytes);
-#endif
-    swapcontext(&fiber->resumer_, &fiber->context_);
-#if QZ_FIBER_ASAN
-    __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
-#endif
+    SwitchStarts(&fakeStack, FiberPool::stackBottom(fiber), StackBytes);
+    // Back when the fiber suspends, parks or ends: its context as it left.
+    fiber->context_ = ctx::jump_fcontext(fiber->context_, fiber).fctx;
+    SwitchEnds(fakeStack, nullptr, nullptr);
     pool.current = fiber->previous_;
     if (!fiber->ended_)
         return false;
@@ -178,27 +209,22 @@ void Fiber::suspend()
     Fiber* f = current();
     if (!f)
         return;
-#if QZ_FIBER_ASAN
     void* fakeStack = nullptr;
-    __sanitizer_start_switch_fiber(&fakeStack, f->resumerBottom_, f->resumerSize_);
-#endif
+    SwitchStarts(&fakeStack, f->resumerBottom_, f->resumerSize_);
     f->suspended_ = true;
-    swapcontext(&f->context_, &f->resumer_);
-    f->suspended_ = false;
-#if QZ_FIBER_ASAN
     // Resumed, perhaps from another stack than the one that started it.
-    __sanitizer_finish_switch_fiber(fakeStack, &f->resumerBottom_, &f->resumerSize_);
-#endif
+    f->resumer_ = ctx::jump_fcontext(f->resumer_, nullptr).fctx;
+    f->suspended_ = false;
+    SwitchEnds(fakeStack, &f->resumerBottom_, &f->resumerSize_);
 }
 
-void Fiber::entry()
+void FiberPool::entry(ctx::transfer_t from)
 {
-    FiberPool& pool = FiberPool::instance();
-    Fiber* f = pool.starting;
-    pool.starting = nullptr;
-#if QZ_FIBER_ASAN
-    __sanitizer_finish_switch_fiber(nullptr, &f->resumerBottom_, &f->resumerSize_);
-#endif
+    FiberPool& pool = instance();
+    Fiber* f = static_cast<Fiber*>(from.data);
+    f->resumer_ = from.fctx;
+    // The first entry: nothing kept of this stack yet.
+    SwitchEnds(nullptr, &f->resumerBottom_, &f->resumerSize_);
     for (;;) {
         try {
             f->body_();
@@ -216,21 +242,16 @@ void Fiber::entry()
         if (!f->parked_)
             break;
         // Parked: the next fiber started on this stack goes on from here.
-#if QZ_FIBER_ASAN
         void* fakeStack = nullptr;
-        __sanitizer_start_switch_fiber(&fakeStack, f->resumerBottom_, f->resumerSize_);
-#endif
-        swapcontext(&f->context_, &f->resumer_);
-#if QZ_FIBER_ASAN
-        __sanitizer_finish_switch_fiber(fakeStack, &f->resumerBottom_, &f->resumerSize_);
-#endif
+        SwitchStarts(&fakeStack, f->resumerBottom_, f->resumerSize_);
+        f->resumer_ = ctx::jump_fcontext(f->resumer_, nullptr).fctx;
+        SwitchEnds(fakeStack, &f->resumerBottom_, &f->resumerSize_);
     }
-#if QZ_FIBER_ASAN
-    // No fake stack kept: this fiber's frames are gone for good.
-    __sanitizer_start_switch_fiber(nullptr, f->resumerBottom_, f->resumerSize_);
-#endif
-    setcontext(&f->resumer_);
-    std::abort(); // setcontext returns only on failure
+    // The last exit: no returned frames kept, this stack is gone for good
+    // (its resumer unmaps it) and never jumped to again.
+    SwitchStarts(nullptr, f->resumerBottom_, f->resumerSize_);
+    ctx::jump_fcontext(f->resumer_, nullptr);
+    std::abort();
 }
 
 bool FiberGroup::start(std::function<void()> body)

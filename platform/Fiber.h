@@ -20,15 +20,17 @@
 // fibers are kept (up to PooledStacks) for the next ones, each with its
 // context parked where its last body ended: a fiber started on it goes on
 // from there, with no context to make and no system call for its stack.
-// Under AddressSanitizer every switch is announced to it, so its stack
-// checks (use after return included) hold on every stack.
+// A switch saves and restores the registers a call keeps, and nothing else:
+// no call to the system (the signal mask is the thread's, not a fiber's).
+// Under AddressSanitizer every switch is announced to it, both sides, the
+// first entry into a fiber and its last exit included, so its stack
+// checks (use after return included) and the unpoisoning an exception
+// needs hold on every stack.
 //
 // An exception that escapes a fiber's body never crosses into its resumer:
 // it goes to MessageLoop::handleException once the fiber has ended.
 // Main thread only.
 #pragma once
-
-#include <ucontext.h>
 
 #include <cstddef>
 #include <exception>
@@ -77,20 +79,19 @@ private:
     ~Fiber() = default;
     // start(), the fiber counted in `group` (if any) until its body ends.
     static bool begin(std::function<void()>&& body, class FiberGroup* group);
-    static void entry();
     // Switches from the code that runs to `fiber`; back when it suspends or
     // ends (true).
     static bool switchTo(Fiber* fiber);
 
-    ucontext_t context_{};    // the fiber's, while it is not running
-    ucontext_t resumer_{};    // its resumer's, while the fiber runs
+    void* context_ = nullptr; // the fiber's context, while it is not running
+    void* resumer_ = nullptr; // its resumer's, while the fiber runs
     void* mapping_ = nullptr; // its stack, the guard included
     std::function<void()> body_;
     std::exception_ptr failure_;
     FiberGroup* group_ = nullptr;
     bool ended_ = false;
     bool suspended_ = false;
-    // Its context waits in entry() for the next body (see FiberPool).
+    // Its context waits in its entry for the next body (see FiberPool).
     bool parked_ = false;
     int loopLevel_ = 0;         // the thread's loop level when it was resumed
     Fiber* previous_ = nullptr; // the fiber that resumed it (null: none)
@@ -121,6 +122,7 @@ public:
 
 private:
     friend class Fiber;
+    friend struct FiberPool;
     std::vector<Fiber*> fibers_;
 };
 

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,6 +128,89 @@ TEST(Fiber, ARecursionPastTheStackStopsAtTheGuard)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+// A frame left poisoned on the fiber's stack (as the sanitizer poisons the
+// red zones around a frame's locals), then an exception through it. Not
+// instrumented itself: its zone is on the fiber's stack, never on the
+// sanitizer's stack of returned frames.
+[[gnu::noinline, gnu::no_sanitize_address]] void LancerDepuisUneZoneEmpoisonnee(const char** zone)
+{
+    alignas(64) char locale[256];
+    ASAN_POISON_MEMORY_REGION(locale, sizeof locale);
+    *zone = locale;
+    throw std::runtime_error("lanc\xE9" "e");
+}
+
+// Whether an exception thrown through a frame on this fiber's stack left
+// that frame clean once caught: the sanitizer cleans the frames an
+// exception unwinds only on the stack it knows the code runs on. Left
+// poisoned, they make false reports later on whatever reuses that part of
+// the stack (the next exception's own look at the signal stack).
+bool ExceptionSansPoisonLaisse()
+{
+    const char* zone = nullptr;
+    try {
+        LancerDepuisUneZoneEmpoisonnee(&zone);
+    } catch (const std::runtime_error&) {
+    }
+    return zone && __asan_region_is_poisoned(const_cast<char*>(zone), 256) == nullptr;
+}
+
+// An exception thrown and caught on a fiber leaves no poison behind under
+// the sanitizer: each switch, the first entry into a fiber and the last exit
+// of one not kept included, tells it which stack the code runs on.
+TEST(Fiber, AnExceptionOnAFiberLeavesNoPoisonBehind)
+{
+    struct Cas {
+        const char* nom;
+        std::function<void(std::function<void()>)> lancer; // runs the check on a fiber
+    };
+    const std::vector<Cas> cas = {
+        {"at the first entry",
+         [](std::function<void()> verifier) { EXPECT_TRUE(Fiber::start(verifier)); }},
+        {"after a suspension, resumed from another fiber",
+         [](std::function<void()> verifier) {
+             Fiber* f = nullptr;
+             EXPECT_FALSE(Fiber::start([&] {
+                 f = Fiber::current();
+                 Fiber::suspend();
+                 verifier();
+             }));
+             EXPECT_TRUE(Fiber::start([&] { EXPECT_TRUE(Fiber::resume(f)); }));
+         }},
+        {"on a fiber started from a fiber",
+         [](std::function<void()> verifier) { EXPECT_TRUE(Fiber::start([&] { EXPECT_TRUE(Fiber::start(verifier)); })); }},
+        {"on stacks kept and not kept, after others ended for good",
+         [](std::function<void()> verifier) {
+             // More fibers suspended at once than stacks kept: the last to
+             // end leave for good; then each stack kept runs the check.
+             std::vector<Fiber*> fibres;
+             for (std::size_t i = 0; i < 2 * Fiber::PooledStacks + 1; ++i)
+                 EXPECT_FALSE(Fiber::start([&] {
+                     fibres.push_back(Fiber::current());
+                     Fiber::suspend();
+                     verifier();
+                 }));
+             for (Fiber* f : fibres)
+                 EXPECT_TRUE(Fiber::resume(f));
+             for (std::size_t i = 0; i < Fiber::PooledStacks; ++i)
+                 EXPECT_TRUE(Fiber::start(verifier));
+         }},
+    };
+    for (const Cas& c : cas) {
+        int verifiees = 0;
+        int propres = 0;
+        c.lancer([&] {
+            ++verifiees;
+            propres += ExceptionSansPoisonLaisse() ? 1 : 0;
+        });
+        EXPECT_GT(verifiees, 0) << c.nom;
+        EXPECT_EQ(propres, verifiees) << c.nom;
+        EXPECT_EQ(Fiber::count(), 0) << c.nom;
+    }
+    // The thread's own stack, for comparison.
+    EXPECT_TRUE(ExceptionSansPoisonLaisse());
+}
+
 [[gnu::noinline]] int* AdresseLocaleFibre(int valeur)
 {
     int locale = valeur;
