@@ -340,7 +340,8 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
 HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
-    busy_.count = resources_.count = madeRoom_.count = stopped_.count = idle_.count = timedOut_.count = 0;
+    busy_.count = resources_.count = madeRoom_.count = stopped_.count = idle_.count = timedOut_.count =
+        notWhole_.count = 0;
     for (Waiting& w : waiting_)
         ::close(w.fd);
     waiting_.clear();
@@ -660,6 +661,13 @@ void HttpAcceptor::waitingSignalled(int fd)
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
     if (!look(index))
         return;
+    if (waiting_[index].whole && rank(waiting_[index]) == 0 && atPaceWaiting(std::chrono::steady_clock::now())) {
+        // Those of the room not whole yet but at their pace go in their
+        // order of coming with it.
+        placeWaiting(true);
+        lookWhenDue();
+        return;
+    }
     if (!wholeAhead(index) && placeFor(rank(waiting_[index])))
         place(index);
     else
@@ -742,7 +750,14 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     bool room = true; // a place can be made for a whole request
     for (const int ranked : {0, 1, 2})
         for (std::size_t i = 0; room && (ranked == 0 || !byLengthOnly) && i < waiting_.size();) {
-            if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
+            if (ranked == 0 && atPace(waiting_[i], now)) {
+                // Not whole yet, at its pace, past the moment a place is
+                // kept: any place free, in its order of coming.
+                if (!full())
+                    place(i);
+                else
+                    ++i;
+            } else if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
             } else if (placeFor(ranked)) {
                 place(i);
@@ -762,9 +777,13 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         if (reading < 0)
             reading = placeCanComeFree() ? 1 : 0;
         if (now - w.since > (w.whole ? WaitForPlace : PaceInitial) || (full() && reading == 0)) {
+            // Told why: no place could come free, or none came within its
+            // wait (busy), or its request was not whole within its first
+            // second.
+            Episode& why = w.whole || reading == 0 ? busy_ : notWhole_;
             const int fd = w.fd;
             leaveWaiting(i);
-            refuse(fd, busy_);
+            refuse(fd, why);
             continue;
         }
         ++i;
@@ -774,14 +793,39 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
 
 void HttpAcceptor::placeCameFree()
 {
-    // Kept a moment for a request whole by its length (see
-    // placeFreeForAny: no more are kept than are free).
-    if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0) {
+    // Come free at the bound (its connection held the last place, or is
+    // still counted while it begins to linger): kept a moment for a
+    // request whole by its length (see placeFreeForAny: no more are kept
+    // than are free). Below the bound nothing is kept, nothing waits.
+    if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0 &&
+        host_.openConnections() + 1 >= static_cast<std::size_t>(limits_.maxConnections)) {
         keptFree_.push_back(std::chrono::steady_clock::now());
         placeFreeForAny();
     }
-    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
+    if (waiting_.empty())
+        return;
+    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }) ||
+        atPaceWaiting(std::chrono::steady_clock::now()))
         dueLook_->start(0);
+}
+
+bool HttpAcceptor::atPace(const Waiting& w, std::chrono::steady_clock::time_point now) const
+{
+    // A request not whole yet that has brought PaceStepBytes for every
+    // second since its coming, its first second not free (an upload at the
+    // pace or above, its header and first piece sent at once, say; not a
+    // header coming a byte at a time, nor a silent client) has no place
+    // kept from it longer than the moment: beside callers that close and
+    // call again, places come free all the time and each is kept, and it
+    // would never have one within its wait.
+    const auto waited = now - w.since;
+    return !w.whole && waited >= std::chrono::milliseconds(limits_.placeKeptMs) &&
+           static_cast<std::uint64_t>(w.looked) >= static_cast<std::uint64_t>(waited / PaceOfAByte);
+}
+
+bool HttpAcceptor::atPaceWaiting(std::chrono::steady_clock::time_point now) const
+{
+    return std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return atPace(w, now); });
 }
 
 void HttpAcceptor::lookWhenDue()
@@ -1173,7 +1217,7 @@ void HttpAcceptor::endEpisodes(bool now)
     const auto at = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration next = quiet;
     bool ended = false;
-    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_, &idle_, &timedOut_}) {
+    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_, &idle_, &timedOut_, &notWhole_}) {
         if (e->count == 0)
             continue;
         if (now || at - e->last >= quiet) {
@@ -1185,7 +1229,7 @@ void HttpAcceptor::endEpisodes(bool now)
         }
     }
     if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0 || stopped_.count > 0 || idle_.count > 0 ||
-        timedOut_.count > 0) {
+        timedOut_.count > 0 || notWhole_.count > 0) {
         episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
     } else {
         episodeEnd_->stop();
