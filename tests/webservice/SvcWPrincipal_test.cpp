@@ -5393,14 +5393,19 @@ class RouteHttpPlaces : public RouteHttp, public ::testing::WithParamInterface<C
 
 // Three uploads of a `Version` call padded with a comment, at 520 bytes, 1
 // KiB and 4 KiB a second, for 6 s, beside 1, 2 or 5 callers: each upload
-// is answered 200, and nobody 503 (the callers and the uploads fewer than
-// the bound's places). A place that came free is kept a moment for a
-// caller's next call only at the bound.
+// is answered 200, nobody 503, and nobody waits for a place (the callers
+// and the uploads fewer than the bound's places). A place that came free
+// is kept a moment for a caller's next call only at the bound.
 TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
 {
     const CasPlaces& c = GetParam();
     module->Parametres.ConnexionsMaximum = c.borne;
     Demarrer();
+    auto& serveur = module->ServeurHttp();
+    // Below the bound nobody waits for a place, not even a moment: the
+    // most seen waiting at any look.
+    std::size_t attente = 0;
+    const auto regarder = [&] { attente = std::max(attente, serveur.waitingConnections()); };
     const std::string version = "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                                 "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/>"
                                 "</soap-env:Body></soap-env:Envelope>";
@@ -5410,6 +5415,7 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
     // The callers under way, answered a few times each.
     ASSERT_TRUE(pumpUntil([&] {
         PasseInactive();
+        regarder();
         return clients.appelsFinis >= 3 * c.nombre;
     }));
     // Six seconds of each: the call, padded with a comment to its length.
@@ -5425,12 +5431,14 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
     clients.televerser(entetes, corps, debits);
     ASSERT_TRUE(pumpUntil([&] {
         PasseInactive();
+        regarder();
         return clients.reponses().size() == debits.size();
     }));
     for (const std::string& r : clients.reponses())
         EXPECT_EQ(StatusLine(r), "HTTP/1.1 200 OK") << r;
     EXPECT_EQ(clients.occupes, 0) << "answered 503 below the bound";
     EXPECT_EQ(clients.autres, 0);
+    EXPECT_EQ(attente, 0u) << "a newcomer waited for a place below the bound";
     module->ArreterServeurHttp();
 }
 
