@@ -661,13 +661,6 @@ void HttpAcceptor::waitingSignalled(int fd)
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
     if (!look(index))
         return;
-    if (waiting_[index].whole && rank(waiting_[index]) == 0 && atPaceWaiting(std::chrono::steady_clock::now())) {
-        // Those of the room not whole yet but at their pace go in their
-        // order of coming with it.
-        placeWaiting(true);
-        lookWhenDue();
-        return;
-    }
     if (!wholeAhead(index) && placeFor(rank(waiting_[index])))
         place(index);
     else
@@ -750,14 +743,7 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     bool room = true; // a place can be made for a whole request
     for (const int ranked : {0, 1, 2})
         for (std::size_t i = 0; room && (ranked == 0 || !byLengthOnly) && i < waiting_.size();) {
-            if (ranked == 0 && atPace(waiting_[i], now)) {
-                // Not whole yet, at its pace, past the moment a place is
-                // kept: any place free, in its order of coming.
-                if (!full())
-                    place(i);
-                else
-                    ++i;
-            } else if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
+            if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
             } else if (placeFor(ranked)) {
                 place(i);
@@ -802,30 +788,8 @@ void HttpAcceptor::placeCameFree()
         keptFree_.push_back(std::chrono::steady_clock::now());
         placeFreeForAny();
     }
-    if (waiting_.empty())
-        return;
-    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }) ||
-        atPaceWaiting(std::chrono::steady_clock::now()))
+    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
         dueLook_->start(0);
-}
-
-bool HttpAcceptor::atPace(const Waiting& w, std::chrono::steady_clock::time_point now) const
-{
-    // A request not whole yet that has brought PaceStepBytes for every
-    // second since its coming, its first second not free (an upload at the
-    // pace or above, its header and first piece sent at once, say; not a
-    // header coming a byte at a time, nor a silent client) has no place
-    // kept from it longer than the moment: beside callers that close and
-    // call again, places come free all the time and each is kept, and it
-    // would never have one within its wait.
-    const auto waited = now - w.since;
-    return !w.whole && waited >= std::chrono::milliseconds(limits_.placeKeptMs) &&
-           static_cast<std::uint64_t>(w.looked) >= static_cast<std::uint64_t>(waited / PaceOfAByte);
-}
-
-bool HttpAcceptor::atPaceWaiting(std::chrono::steady_clock::time_point now) const
-{
-    return std::any_of(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return atPace(w, now); });
 }
 
 void HttpAcceptor::lookWhenDue()

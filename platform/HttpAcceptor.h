@@ -252,12 +252,6 @@ private:
     // Whether a place is free, or made, for a whole request of the room of
     // this rank (see rank).
     bool placeFor(int ranked);
-    // Whether a request of the room not whole yet has waited out the
-    // moment a place is kept (placeKeptMs) and keeps the pace from its
-    // coming: it takes any place that comes free, in its order of coming
-    // among the requests whole by their length (see placeWaiting).
-    bool atPace(const Waiting& w, std::chrono::steady_clock::time_point now) const;
-    bool atPaceWaiting(std::chrono::steady_clock::time_point now) const;
     void leaveWaiting(std::size_t index);
     void drop(int fd);
     void endRefusal(std::deque<Refusal>::iterator it);

@@ -191,9 +191,7 @@ struct HttpServerLimits {
     // At the bound, a place that came free (every place taken before) is
     // kept this long for a request whole by its length (a caller's next
     // connection): slow newcomers and the waiting room's other requests
-    // take it only after; one of the room that keeps its pace and has
-    // waited this long takes it in its order of coming. Below the bound no
-    // place is kept.
+    // take it only after. Below the bound no place is kept.
     int placeKeptMs = 50;
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).
@@ -413,9 +411,9 @@ public:
     // TimedOut: connections whose request header was not whole within
     // headerTimeoutMs, answered "408 Request Timeout". NotWhole: newcomers
     // that waited for a place at the bound and were answered 503 because
-    // their request was not whole within a second of their coming, or fell
-    // behind the pace while they waited (Busy: the others, whose requests
-    // were whole, or when no place could come free).
+    // their request was not whole within a second of their coming (Busy:
+    // the others, whose requests were whole, or when no place could come
+    // free).
     enum class TurnedAway { Busy, Resources, MadeRoom, Stopped, Idle, TimedOut, NotWhole };
     std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 

@@ -2479,10 +2479,11 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
             return std::count_if(journal.begin(), journal.end(),
                                  [&](const std::string& l) { return l.starts_with(debut); });
         };
-        EXPECT_EQ(lignes("connexions refus\xE9" "es (503) : en attente d'une place, leur requ\xEAte n'\xE9" "tait pas "
-                         "compl\xE8" "te au bout d'une seconde"),
+        const std::string borne = "connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes";
+        EXPECT_EQ(lignes(borne + " ou r\xE9serv\xE9" "es un instant, leur requ\xEAte n'\xE9" "tait pas compl\xE8" "te au "
+                                 "bout d'une seconde"),
                   1);
-        EXPECT_EQ(lignes("connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes"), 1);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), borne), 1);
         module->ArreterServeurHttp();
     }();
 }
