@@ -780,13 +780,19 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
 void HttpAcceptor::placeCameFree()
 {
     // Come free at the bound (its connection held the last place, or is
-    // still counted while it begins to linger): kept a moment for a
-    // request whole by its length (see placeFreeForAny: no more are kept
-    // than are free). Below the bound nothing is kept, nothing waits.
-    if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0 &&
-        host_.openConnections() + 1 >= static_cast<std::size_t>(limits_.maxConnections)) {
-        keptFree_.push_back(std::chrono::steady_clock::now());
-        placeFreeForAny();
+    // still counted while it begins to linger; or every place was taken
+    // within the moment, another place come free since): kept a moment for
+    // a request whole by its length (see placeFreeForAny: no more are kept
+    // than are free). Below the bound (no place taken by all within the
+    // moment) nothing is kept, nothing waits.
+    if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (host_.openConnections() + 1 >= static_cast<std::size_t>(limits_.maxConnections))
+            fullAt_ = now;
+        if (now - fullAt_ < std::chrono::milliseconds(limits_.placeKeptMs)) {
+            keptFree_.push_back(now);
+            placeFreeForAny();
+        }
     }
     if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
         dueLook_->start(0);

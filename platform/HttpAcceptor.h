@@ -300,6 +300,8 @@ private:
     // oldest first): kept for requests whole by their length, a caller's
     // next connection say. Below the bound none is kept.
     std::deque<std::chrono::steady_clock::time_point> keptFree_;
+    // When a place last came free from a full server.
+    std::chrono::steady_clock::time_point fullAt_;
     std::uint64_t dueLooks_ = 0;
     // The places makeRoom finds past their time (how far) and idle past
     // their moment (since when), as far as their connections have read (the
