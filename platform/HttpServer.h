@@ -188,10 +188,10 @@ struct HttpServerLimits {
     // its last answer is not closed to make room: its client's next request
     // (the call with credentials after a 401) may be on its way.
     int idleGraceMs = 1000;
-    // At the bound, a place that came free (every place taken before) is
-    // kept this long for a request whole by its length (a caller's next
-    // connection): slow newcomers and the waiting room's other requests
-    // take it only after. Below the bound no place is kept.
+    // At the bound, a place that came free (every place taken within this
+    // moment) is kept this long for a request whole by its length (a
+    // caller's next connection): slow newcomers and the waiting room's
+    // other requests take it only after. Below the bound no place is kept.
     int placeKeptMs = 50;
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).
