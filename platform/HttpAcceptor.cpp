@@ -151,7 +151,8 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // up (see lookWhenDue).
 constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
-// At the bound, a place that came free (its connection closed) is kept a
+// At the bound, a place that came free (its connection closed while every
+// place was taken, or every place was taken within the moment) is kept a
 // moment (HttpServerLimits::placeKeptMs) for a request whole by its
 // length, a newcomer's or the room's: while no more places are free than
 // came free within that moment, a newcomer whose request is not whole by
@@ -162,8 +163,11 @@ constexpr int WaitingLookMs = 20;
 // connection takes the place its last one left, even when its next
 // connection comes after a slow newcomer's or after the room's look (its
 // thread not run at once on a busy machine), rather than wait for a slow
-// client's place to fall behind its pace. Below the bound more places are
-// free than came free within the moment: nothing waits.
+// client's place to fall behind its pace. Below the bound nothing is kept:
+// every newcomer has a place at once, whole or not, its socket not looked
+// at. (Kept whatever the number of places free, beside callers that close
+// and call again more places came free within the moment than were free,
+// and a newcomer not whole waited its second out and was answered 503.)
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
