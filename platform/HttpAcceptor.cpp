@@ -151,7 +151,8 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // up (see lookWhenDue).
 constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
-// At the bound, a place that came free (its connection closed) is kept a
+// At the bound, a place that came free (its connection closed while every
+// place was taken, or every place was taken within the moment) is kept a
 // moment (HttpServerLimits::placeKeptMs) for a request whole by its
 // length, a newcomer's or the room's: while no more places are free than
 // came free within that moment, a newcomer whose request is not whole by
@@ -162,8 +163,11 @@ constexpr int WaitingLookMs = 20;
 // connection takes the place its last one left, even when its next
 // connection comes after a slow newcomer's or after the room's look (its
 // thread not run at once on a busy machine), rather than wait for a slow
-// client's place to fall behind its pace. Below the bound more places are
-// free than came free within the moment: nothing waits.
+// client's place to fall behind its pace. Below the bound nothing is kept:
+// every newcomer has a place at once, whole or not, its socket not looked
+// at. (Kept whatever the number of places free, beside callers that close
+// and call again more places came free within the moment than were free,
+// and a newcomer not whole waited its second out and was answered 503.)
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
@@ -340,7 +344,8 @@ HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limit
 HttpAcceptor::~HttpAcceptor()
 {
     // Not from stop(): its episodes are not told (the owner is going).
-    busy_.count = resources_.count = madeRoom_.count = stopped_.count = idle_.count = timedOut_.count = 0;
+    busy_.count = resources_.count = madeRoom_.count = stopped_.count = idle_.count = timedOut_.count =
+        notWhole_.count = 0;
     for (Waiting& w : waiting_)
         ::close(w.fd);
     waiting_.clear();
@@ -762,9 +767,13 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         if (reading < 0)
             reading = placeCanComeFree() ? 1 : 0;
         if (now - w.since > (w.whole ? WaitForPlace : PaceInitial) || (full() && reading == 0)) {
+            // Told why: no place could come free, or none came within its
+            // wait (busy), or its request was not whole within its first
+            // second.
+            Episode& why = w.whole || reading == 0 ? busy_ : notWhole_;
             const int fd = w.fd;
             leaveWaiting(i);
-            refuse(fd, busy_);
+            refuse(fd, why);
             continue;
         }
         ++i;
@@ -774,11 +783,20 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
 
 void HttpAcceptor::placeCameFree()
 {
-    // Kept a moment for a request whole by its length (see
-    // placeFreeForAny: no more are kept than are free).
+    // Come free at the bound (its connection held the last place, or is
+    // still counted while it begins to linger; or every place was taken
+    // within the moment, another place come free since): kept a moment for
+    // a request whole by its length (see placeFreeForAny: no more are kept
+    // than are free). Below the bound (no place taken by all within the
+    // moment) nothing is kept, nothing waits.
     if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0) {
-        keptFree_.push_back(std::chrono::steady_clock::now());
-        placeFreeForAny();
+        const auto now = std::chrono::steady_clock::now();
+        if (host_.openConnections() + 1 >= static_cast<std::size_t>(limits_.maxConnections))
+            fullAt_ = now;
+        if (now - fullAt_ < std::chrono::milliseconds(limits_.placeKeptMs)) {
+            keptFree_.push_back(now);
+            placeFreeForAny();
+        }
     }
     if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
         dueLook_->start(0);
@@ -1173,7 +1191,7 @@ void HttpAcceptor::endEpisodes(bool now)
     const auto at = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration next = quiet;
     bool ended = false;
-    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_, &idle_, &timedOut_}) {
+    for (Episode* e : {&busy_, &resources_, &madeRoom_, &stopped_, &idle_, &timedOut_, &notWhole_}) {
         if (e->count == 0)
             continue;
         if (now || at - e->last >= quiet) {
@@ -1185,7 +1203,7 @@ void HttpAcceptor::endEpisodes(bool now)
         }
     }
     if (busy_.count > 0 || resources_.count > 0 || madeRoom_.count > 0 || stopped_.count > 0 || idle_.count > 0 ||
-        timedOut_.count > 0) {
+        timedOut_.count > 0 || notWhole_.count > 0) {
         episodeEnd_->start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count()) + 1);
     } else {
         episodeEnd_->stop();

@@ -295,10 +295,13 @@ private:
     // request whole by its length waits (see lookWhenDue): a caller that
     // lost its place has one at once, not up to WaitingLookMs later.
     std::unique_ptr<QTimer> dueLook_;
-    // When the places free came free, the last ones within placeKeptMs (no
-    // more than are free, the oldest first): kept for requests whole by
-    // their length, a caller's next connection say.
+    // When the places free came free at the bound (every place taken
+    // before), the last ones within placeKeptMs (no more than are free, the
+    // oldest first): kept for requests whole by their length, a caller's
+    // next connection say. Below the bound none is kept.
     std::deque<std::chrono::steady_clock::time_point> keptFree_;
+    // When a place last came free from a full server.
+    std::chrono::steady_clock::time_point fullAt_;
     std::uint64_t dueLooks_ = 0;
     // The places makeRoom finds past their time (how far) and idle past
     // their moment (since when), as far as their connections have read (the
@@ -311,6 +314,7 @@ private:
     Episode busy_{HttpServer::TurnedAway::Busy, 0, {}}, resources_{HttpServer::TurnedAway::Resources, 0, {}},
         madeRoom_{HttpServer::TurnedAway::MadeRoom, 0, {}}, stopped_{HttpServer::TurnedAway::Stopped, 0, {}};
     Episode idle_{HttpServer::TurnedAway::Idle, 0, {}}, timedOut_{HttpServer::TurnedAway::TimedOut, 0, {}};
+    Episode notWhole_{HttpServer::TurnedAway::NotWhole, 0, {}};
     std::unique_ptr<QTimer> episodeEnd_;
     // When the listening queue was last seen empty (see EmptyLookInterval):
     // by a look, or by a pass of the loop that was not told of a connection.

@@ -191,9 +191,10 @@ struct HttpServerLimits {
     // its last answer is not closed to make room: its client's next request
     // (the call with credentials after a 401) may be on its way.
     int idleGraceMs = 1000;
-    // At the bound, a place that came free is kept this long for a request
-    // whole by its length (a caller's next connection): slow newcomers and
-    // the waiting room's other requests take it only after.
+    // At the bound, a place that came free (every place taken within this
+    // moment) is kept this long for a request whole by its length (a
+    // caller's next connection): slow newcomers and the waiting room's
+    // other requests take it only after. Below the bound no place is kept.
     int placeKeptMs = 50;
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).
@@ -411,8 +412,12 @@ public:
     // waiting for their next request, closed at the bound to make room
     // (one whose next request was found in its socket answered 503).
     // TimedOut: connections whose request header was not whole within
-    // headerTimeoutMs, answered "408 Request Timeout".
-    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped, Idle, TimedOut };
+    // headerTimeoutMs, answered "408 Request Timeout". NotWhole: newcomers
+    // that waited for a place at the bound and were answered 503 because
+    // their request was not whole within a second of their coming (Busy:
+    // the others, whose requests were whole, or when no place could come
+    // free).
+    enum class TurnedAway { Busy, Resources, MadeRoom, Stopped, Idle, TimedOut, NotWhole };
     std::function<void(TurnedAway why, std::uint64_t count, bool ended)> onTurnedAway;
 
 private:

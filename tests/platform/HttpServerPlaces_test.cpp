@@ -28,8 +28,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1112,4 +1114,97 @@ TEST(HttpAcceptorPlacesNonLues, ANewcomerTakesThePlaceFurthestBehindItsPaceOnceT
         EXPECT_EQ(hote.adoptees, c.sorties.size());
         acceptant.reset();
     }
+}
+
+namespace {
+
+// A blocking client on a thread of its own (never the loop's): connects,
+// sends, and reads until the server ends the connection; what it got.
+std::string AppelBloquant(std::uint16_t port, const std::string& premier, const std::vector<std::string>& suite = {},
+                          std::chrono::milliseconds intervalle = {})
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return "not connected";
+    }
+    // A hang guard: a test that stops pumping the loop does not hold it
+    // for ever.
+    timeval garde{qztest::DelaiGardeMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &garde, sizeof garde);
+    ::send(fd, premier.data(), premier.size(), MSG_NOSIGNAL);
+    const auto debut = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < suite.size(); ++i) {
+        std::this_thread::sleep_until(debut + static_cast<int>(i + 1) * intervalle);
+        ::send(fd, suite[i].data(), suite[i].size(), MSG_NOSIGNAL);
+    }
+    std::string recu;
+    char tampon[4096];
+    for (ssize_t n; (n = ::recv(fd, tampon, sizeof tampon, 0)) > 0;)
+        recu.append(tampon, static_cast<std::size_t>(n));
+    ::close(fd);
+    return recu;
+}
+
+} // namespace
+
+// At the bound, beside a caller that calls again and again, each call on a
+// new connection its answer closes, the place each call leaves is kept a
+// moment for its next one; an upload that came meanwhile, at the pace
+// (its header and 1 KiB at once, then 1 KiB a second), waits in the room
+// no longer than that moment once a place comes free: it has the next
+// one, and its answer, rather than a 503 at the end of its second while
+// the caller's calls come and go. (A caller thread held for longer than
+// the moment lets the place go to the upload anyway: a fault may pass on
+// a busy machine, the row never fails wrongly.)
+// Disabled: not so yet. The room cannot tell an upload at the pace from a
+// burst or a client holding 63 KiB within the upload's first second (each
+// has brought more than the pace asks); letting every such one take a
+// place come free before a caller's next call took the callers' share
+// beside those clients below half (bench/README.md).
+TEST_F(HttpServerPlaces, DISABLED_AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndAgain)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+    serveur->onPostedDataComplete = [](HttpConnection& c) {
+        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
+    };
+    const std::uint16_t port = serveur->port();
+    std::atomic<bool> fin{false}, fini{false};
+    std::atomic<long> appels{0};
+    std::thread appelant([&] {
+        while (!fin) {
+            AppelBloquant(port, Demande("/appel"));
+            ++appels;
+        }
+        fini = true;
+    });
+    // Ended, and its last call served, whatever the row's outcome.
+    struct Fin {
+        std::atomic<bool>& fin;
+        std::atomic<bool>& fini;
+        std::thread& t;
+        ~Fin()
+        {
+            fin = true;
+            pumpUntil([&] { return fini.load(); });
+            t.join();
+        }
+    } arret{fin, fini, appelant};
+    // The caller under way: the place is its, come free and taken again.
+    ASSERT_TRUE(pumpUntil([&] { return appels >= 20; }));
+    const std::string piece(1024, 'x');
+    auto televersement = std::async(std::launch::async, [&] {
+        return AppelBloquant(port, "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 3072\r\n\r\n" + piece,
+                             {piece, piece}, std::chrono::milliseconds(1000));
+    });
+    ASSERT_TRUE(pumpUntil([&] { return televersement.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(televersement.get(), Reponse("3072", false));
 }

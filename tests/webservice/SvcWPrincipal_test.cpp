@@ -39,6 +39,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -2435,6 +2436,7 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
     bool rejouer = true;
     while (rejouer && !HasFatalFailure()) [&] {
         rejouer = false;
+        journal.clear();
         Demarrer();
         auto& serveur = module->ServeurHttp();
         std::vector<std::unique_ptr<RawHttpClient>> corps;
@@ -2471,6 +2473,17 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
         EXPECT_EQ(entiere.received(), Occupe);
         EXPECT_TRUE(traitement.requetes.empty());
         EXPECT_EQ(serveur.connectionCount(), 3u);
+        // The journal says why each was refused: the request not whole
+        // in its second, the bound for the whole one.
+        const auto lignes = [this](const std::string& debut) {
+            return std::count_if(journal.begin(), journal.end(),
+                                 [&](const std::string& l) { return l.starts_with(debut); });
+        };
+        const std::string borne = "connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes";
+        EXPECT_EQ(lignes(borne + " ou r\xE9serv\xE9" "es un instant, leur requ\xEAte n'\xE9" "tait pas compl\xE8" "te au "
+                                 "bout d'une seconde"),
+                  1);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), borne), 1);
         module->ArreterServeurHttp();
     }();
 }
@@ -5251,6 +5264,252 @@ INSTANTIATE_TEST_SUITE_P(
         CasAssaillants{"bursting_and_reopening_100_at_the_bound_of_10", GenreAssaillant::Rafales, false, true, 10,
                        100}),
     [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
+
+// The bound's admission beside callers, driven from a thread of their own
+// (as remote clients are): three uploads that keep the pace or more
+// (their header and first piece at once, then a piece each second) start
+// beside callers that call again and again, each call on a new connection
+// that their "Connection: close" ends. Below the bound every newcomer has
+// a place at once, whole or not: nobody is answered 503.
+namespace {
+
+
+class ClientsPlaces {
+public:
+    ClientsPlaces(std::uint16_t port, int nombre, std::string appel)
+        : port_(port), appel_(std::move(appel)), clients_(static_cast<std::size_t>(nombre))
+    {
+        for (std::size_t i = 0; i < clients_.size(); ++i)
+            ouvrir(clients_[i], Genre::Appel);
+        fil_ = std::thread([this] { conduire(); });
+    }
+    ~ClientsPlaces()
+    {
+        arret_ = true;
+        fil_.join();
+        for (const Client& c : clients_)
+            if (c.fd >= 0)
+                ::close(c.fd);
+    }
+    ClientsPlaces(const ClientsPlaces&) = delete;
+    ClientsPlaces& operator=(const ClientsPlaces&) = delete;
+
+    // Uploads start: each request's header and the first `pieces[i]` bytes
+    // of its body at once, then as many each second to the body's end.
+    void televerser(const std::vector<std::string>& entetes, const std::vector<std::string>& corps,
+                    const std::vector<std::size_t>& pieces)
+    {
+        std::lock_guard<std::mutex> verrou(mutex_);
+        for (std::size_t i = 0; i < entetes.size(); ++i) {
+            Client c;
+            ouvrir(c, Genre::Televersement);
+            c.piece = pieces[i];
+            c.corps = corps[i];
+            c.aEnvoyer = entetes[i] + c.corps.substr(0, c.piece);
+            nouveaux_.push_back(std::move(c));
+        }
+    }
+    // The uploads' answers, once all three have theirs.
+    std::vector<std::string> reponses() const
+    {
+        std::lock_guard<std::mutex> verrou(mutex_);
+        return reponses_;
+    }
+
+    std::atomic<long> servis{0}, refus401{0}, occupes{0}, autres{0}, appelsFinis{0};
+
+private:
+    enum class Genre { Appel, Televersement };
+    struct Client {
+        Genre genre = Genre::Appel;
+        int fd = -1;
+        std::string aEnvoyer, recu, corps;
+        std::size_t piece = 0;
+        std::size_t envoyees = 0; // pieces
+        std::chrono::steady_clock::time_point debut;
+        bool fini = false;
+    };
+
+    void ouvrir(Client& c, Genre genre)
+    {
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.genre = genre;
+        c.recu.clear();
+        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port_);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        c.debut = std::chrono::steady_clock::now();
+        c.envoyees = 1;
+        c.aEnvoyer = genre == Genre::Appel ? appel_ : "";
+    }
+
+    void conduire()
+    {
+        std::vector<pollfd> attente;
+        while (!arret_) {
+            {
+                std::lock_guard<std::mutex> verrou(mutex_);
+                for (Client& c : nouveaux_)
+                    clients_.push_back(std::move(c));
+                nouveaux_.clear();
+            }
+            const auto maintenant = std::chrono::steady_clock::now();
+            attente.assign(clients_.size(), pollfd{-1, 0, 0});
+            for (std::size_t i = 0; i < clients_.size(); ++i) {
+                Client& c = clients_[i];
+                if (c.fini)
+                    continue;
+                // A piece each second, from the first one's instant (late
+                // pieces do not push the next ones back).
+                if (c.genre == Genre::Televersement && c.aEnvoyer.empty() &&
+                    c.envoyees * c.piece < c.corps.size() &&
+                    maintenant >= c.debut + std::chrono::seconds(c.envoyees)) {
+                    c.aEnvoyer = c.corps.substr(c.envoyees * c.piece, c.piece);
+                    ++c.envoyees;
+                }
+                attente[i] = pollfd{c.fd, static_cast<short>(POLLIN | (c.aEnvoyer.empty() ? 0 : POLLOUT)), 0};
+            }
+            ::poll(attente.data(), attente.size(), 10);
+            for (std::size_t i = 0; i < clients_.size(); ++i)
+                if (attente[i].revents != 0)
+                    servir(clients_[i], attente[i].revents);
+        }
+    }
+
+    void servir(Client& c, short evenements)
+    {
+        if ((evenements & POLLOUT) && !c.aEnvoyer.empty()) {
+            const ssize_t n = ::send(c.fd, c.aEnvoyer.data(), c.aEnvoyer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                c.aEnvoyer.erase(0, static_cast<std::size_t>(n));
+        }
+        bool fin = false;
+        if (evenements & (POLLIN | POLLHUP | POLLERR))
+            for (char tampon[16 * 1024];;) {
+                const ssize_t n = ::recv(c.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                if (n > 0) {
+                    c.recu.append(tampon, static_cast<std::size_t>(n));
+                    continue;
+                }
+                fin = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                break;
+            }
+        if (!fin)
+            return;
+        // Every answer ends its connection: told at its end.
+        if (c.genre == Genre::Televersement) {
+            c.fini = true;
+            std::lock_guard<std::mutex> verrou(mutex_);
+            reponses_.push_back(c.recu);
+            return;
+        }
+        const std::string ligne = c.recu.substr(0, c.recu.find("\r\n"));
+        ++(ligne == "HTTP/1.1 200 OK"                     ? servis
+           : ligne == "HTTP/1.1 401 Unauthorized"         ? refus401
+           : ligne == "HTTP/1.1 503 Service Unavailable" ? occupes
+                                                          : autres);
+        ++appelsFinis;
+        ouvrir(c, c.genre);
+    }
+
+    std::uint16_t port_;
+    std::string appel_;
+    std::vector<Client> clients_;
+    mutable std::mutex mutex_;
+    std::vector<Client> nouveaux_;
+    std::vector<std::string> reponses_;
+    std::atomic<bool> arret_{false};
+    std::thread fil_;
+};
+
+struct CasPlaces {
+    std::string nom;
+    int nombre;
+    bool identifiants; // the callers'
+    int borne;
+};
+
+void PrintTo(const CasPlaces& c, std::ostream* os) { *os << c.nom; }
+
+} // namespace
+
+class RouteHttpPlaces : public RouteHttp, public ::testing::WithParamInterface<CasPlaces> {};
+
+// Three uploads of a `Version` call padded with a comment, at 520 bytes, 1
+// KiB and 4 KiB a second, for 6 s, beside 1, 2 or 5 callers: each upload
+// is answered 200, nobody 503, and nobody waits for a place (the callers
+// and the uploads fewer than the bound's places). A place that came free
+// is kept a moment for a caller's next call only at the bound.
+TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
+{
+    const CasPlaces& c = GetParam();
+    module->Parametres.ConnexionsMaximum = c.borne;
+    Demarrer();
+    auto& serveur = module->ServeurHttp();
+    // Below the bound nobody waits for a place, not even a moment: the
+    // most seen waiting at any look.
+    std::size_t attente = 0;
+    const auto regarder = [&] { attente = std::max(attente, serveur.waitingConnections()); };
+    const std::string version = "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/>"
+                                "</soap-env:Body></soap-env:Envelope>";
+    const std::string appel =
+        Post(version, (c.identifiants ? Autorise() : std::string()) + "SOAPAction: v\r\nConnection: close\r\n");
+    ClientsPlaces clients(Port(), c.nombre, appel);
+    // The callers under way, answered a few times each.
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        regarder();
+        return clients.appelsFinis >= 3 * c.nombre;
+    }));
+    // Six seconds of each: the call, padded with a comment to its length.
+    constexpr std::size_t secondes = 6;
+    const std::vector<std::size_t> debits = {520, 1024, 4096};
+    std::vector<std::string> entetes, corps;
+    for (const std::size_t debit : debits) {
+        const std::size_t bourrage = debit * secondes - version.size() - 7;
+        corps.push_back("<!--" + std::string(bourrage, 'c') + "-->" + version);
+        const std::string requete = Post(corps.back(), Autorise() + "SOAPAction: t\r\nConnection: close\r\n");
+        entetes.push_back(requete.substr(0, requete.size() - corps.back().size()));
+    }
+    clients.televerser(entetes, corps, debits);
+    ASSERT_TRUE(pumpUntil([&] {
+        PasseInactive();
+        regarder();
+        return clients.reponses().size() == debits.size();
+    }));
+    for (const std::string& r : clients.reponses())
+        EXPECT_EQ(StatusLine(r), "HTTP/1.1 200 OK") << r;
+    EXPECT_EQ(clients.occupes, 0) << "answered 503 below the bound";
+    EXPECT_EQ(clients.autres, 0);
+    EXPECT_EQ(attente, 0u) << "a newcomer waited for a place below the bound";
+    module->ArreterServeurHttp();
+}
+
+// At the bounds of 10 and 100: 1, 2 and 5 callers, with and without
+// credentials (without, each is answered 401).
+std::vector<CasPlaces> LignesPlaces()
+{
+    std::vector<CasPlaces> lignes;
+    for (const int borne : {10, 100}) {
+        const std::string a = "_at_the_bound_of_" + std::to_string(borne);
+        for (const int n : {1, 2, 5})
+            for (const bool avec : {true, false})
+                lignes.push_back({std::to_string(n) + "_callers_back_to_back" +
+                                      (avec ? "_with_credentials" : "_without_credentials") + a,
+                                  n, avec, borne});
+    }
+    return lignes;
+}
+
+// A suite of its own: its rows wait for the uploads' seconds while the
+// others run.
+INSTANTIATE_TEST_SUITE_P(RouteHttpPlaces, RouteHttpPlaces, ::testing::ValuesIn(LignesPlaces()),
+                         [](const ::testing::TestParamInfo<CasPlaces>& i) { return i.param.nom; });
 
 // At the bound, of the kept-alive connections waiting for their next
 // request, the one idle longest gives its place to a newcomer once idle for
