@@ -288,13 +288,31 @@ namespace ecran_retire {
 // no entry), nothing typed reaches the data server, and the users list is
 // still the screen shown once the base is loaded again, the publication's
 // tab back in the bar.
-struct EntreeSousRechargement : EcranRetireRoute {};
+struct EntreeSousRechargement : EcranRetireRoute {
+    bool tape = false, lue = false;
+
+    // From every loop (the entry's own included): once the entry shows,
+    // a name half typed, then the exclusive mode's end; the base's
+    // reading seen.
+    void guetter() override
+    {
+        lue = lue || etat() == EnCoursDeChargementBase;
+        if (tape)
+            return;
+        QWidget* champ = champOuvert();
+        if (!champ)
+            return;
+        tape = true;
+        premierChamp = champ;
+        taper(*champ, "Hal");
+        serveur->announceValidatedRelease();
+    }
+};
 
 TEST_P(EntreeSousRechargement, TheEntryEndsAndTheListStays)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
-    phase = Phase::Fini; // no step of the padlock's or the loss's row
     ASSERT_NO_FATAL_FAILURE(connecter("spr"));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
     ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
@@ -306,18 +324,11 @@ TEST_P(EntreeSousRechargement, TheEntryEndsAndTheListStays)
         if (u.Code == "ABC")
             nomAbc = u.Affichage;
     ASSERT_TRUE(editerNom("ABC"));
-    ASSERT_TRUE(qztest::attendreProgramme([] { return champOuvert() != nullptr; }));
-    taper(*champOuvert(), "Hal");
-    int chargements = 0;
-    serveur->announceValidatedRelease();
     // The base read again: the session goes through the reading back to
     // editing.
-    ASSERT_TRUE(qztest::attendreProgramme([&] {
-        if (etat() == EnCoursDeChargementBase)
-            chargements = 1;
-        return chargements == 1 && etat() == EnEdition && !PlacementEnCours;
-    })) << "the base was never read again (state " << int(etat()) << ")";
-    EXPECT_TRUE(qztest::attendreProgramme([] { return !TSaisieEnPlace::Champ(); })) << "the entry is still open";
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tape && lue && etat() == EnEdition && actif(); }))
+        << (tape ? "the base was never read again" : "the entry never opened") << " (state " << int(etat()) << ")";
+    EXPECT_FALSE(TSaisieEnPlace::Champ()) << "the entry is still open";
     EXPECT_EQ(fenetre->FrameCourante(), ecran.data()) << "the users list is no longer the screen shown";
     EXPECT_EQ(fenetre->OngletCourant(), "UTLS");
     EXPECT_TRUE(fenetre->OngletVisible("PRM_PUB"));

@@ -51,7 +51,7 @@ void PrintTo(Demande d, std::ostream* os) { *os << (d == Demande::Verrou ? "Lock
 
 struct ModificationSansReponse : qztest::FenetreLoopback {
     std::unique_ptr<qztest::MessagesRetenus> messages;
-    TFicheListeUtilisateurs* liste = nullptr;
+    QPointer<TFicheListeUtilisateurs> liste;
     QPointer<QWidget> cible; // the users list's viewport
     QPoint point;            // ABC's cell of the change
     bool verrouAvant = false;
@@ -212,8 +212,9 @@ TEST_P(QuitterSousUneModification, TheProgramEndsOnceTheChangeHasItsAnswer)
             serveur->answerHeld();
     });
     ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
-    ASSERT_TRUE(qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); }))
-        << "the program never ended";
+    // The program's kind of wait ends, unmet, once its end is asked.
+    qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); });
+    ASSERT_TRUE(platform::MessageLoop::quitRequested()) << "the program never ended";
     EXPECT_FALSE(quitteALaDemande) << "the program ended with the change awaiting its answer";
     EXPECT_EQ(lignes("Quitter pendant une modification"), 1) << dernieresLignes();
     if (fin == FinQuitter::Reponse) {
