@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -334,8 +335,16 @@ TEST_F(ListeUtilisateurs, AListFreedWhileItsChangeWaitsEndsTheChangeFirst)
         ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return tenue; }, qztest::DelaiGardeMs));
     }
     ASSERT_EQ(ModificationsEnAttente(), 1u);
+    // Where the list's change left the table: the change ends there, before
+    // the list's end puts the table back.
+    const std::size_t pendant = BaseUtilisateurs().Utilisateurs.PositionCourante();
+    ASSERT_NE(pendant, avant);
+    std::optional<std::size_t> aLaFin;
+    ApresModificationsEnAttente([&aLaFin] { aLaFin = BaseUtilisateurs().Utilisateurs.PositionCourante(); });
     f.reset();
     EXPECT_EQ(ModificationsEnAttente(), 0u) << "the change still waits once its list has gone";
+    ASSERT_TRUE(aLaFin.has_value());
+    EXPECT_EQ(*aLaFin, pendant) << "the change ended after the list had begun its own end";
     EXPECT_EQ(BaseUtilisateurs().Utilisateurs.PositionCourante(), avant)
         << "the change went on after the list's end had put the table back";
     EXPECT_NE(std::find(journal.begin(), journal.end(),

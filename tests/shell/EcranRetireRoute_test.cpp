@@ -120,7 +120,7 @@ struct EcranRetireRoute : qztest::FenetreLoopback, ::testing::WithParamInterface
     {
         if (!premierChamp || TSaisieEnPlace::Champ() != premierChamp.data())
             return true;
-        fautes.push_back("the entry on the screen taken away is still open");
+        ADD_FAILURE() << "the entry on the screen taken away is still open";
         passer(Phase::Fini);
         TSaisieEnPlace::Terminer(true);
         return false;

@@ -478,12 +478,13 @@ TEST_F(ClientDonneesTest, ADeferredExchangeIsRefusedWhileAnAnswerIsAwaited)
     for (Ouvert ouvert : {Ouvert::Modification, Ouvert::ListeDifferee}) {
         SCOPED_TRACE(ouvert == Ouvert::Modification ? "a change awaits its answer" : "a deferred list awaits its end");
         std::optional<bool> premier;
+        platform::FiberGroup groupe;
         if (ouvert == Ouvert::Modification) {
             server.setAdministrationDelay(-1);
             ASSERT_TRUE(ChercherUtilisateurParCode("ABC"));
             TypeUtilisateur u = *BaseUtilisateurs().Utilisateurs.Courant();
             u.Affichage = "Alice D.";
-            ASSERT_FALSE(platform::Fiber::start([&premier, u] { premier = ModifierUtilisateur(u); }))
+            ASSERT_FALSE(groupe.start([&premier, u] { premier = ModifierUtilisateur(u); }))
                 << "the change did not wait for its answer";
         } else {
             server.setProfilesDelay(100);
@@ -497,8 +498,12 @@ TEST_F(ClientDonneesTest, ADeferredExchangeIsRefusedWhileAnAnswerIsAwaited)
         EXPECT_EQ(demandesProfils(), avant);
         server.setAdministrationDelay(0);
         server.answerHeld();
-        ASSERT_TRUE(qztest::attendreQue([&] { return premier.has_value(); }));
-        EXPECT_TRUE(*premier) << "the open exchange lost its answer";
+        // Sent, the second would take the answer: the first would never
+        // have one.
+        ASSERT_TRUE(qztest::attendreQue([&] { return premier.has_value() || secondeFinie; }));
+        groupe.end();
+        ASSERT_TRUE(premier.has_value()) << "the open exchange lost its answer";
+        EXPECT_TRUE(*premier);
         // Whatever its end would have been, it has had an event to run in.
         bool apres = false;
         platform::SocketTimer tour;
