@@ -10,6 +10,7 @@
 #include "runtime/SysUtils.h"
 #include "platform/HttpServer.h"
 #include "platform/TcpSocket.h"
+#include "runtime/Journal.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +22,11 @@ struct EtatModule {
     std::string codeCourant = CODE_SUPERVISEUR;
     std::uint32_t profilEnUtilisation = 0;
     TypeProcedureOrdreUtilisateur avant, apres;
+    // The changes sent whose answer is awaited, what runs once none is,
+    // and who tells the operator of a change whose outcome is unknown.
+    std::size_t enAttente = 0;
+    std::vector<std::function<void()>> apresAttente;
+    std::function<void(const std::string&)> issueInconnue;
 };
 
 EtatModule& etat()
@@ -41,20 +47,59 @@ private:
     std::size_t p_;
 };
 
-// Sends with waiting; true when the server's answer says success.
-bool envoyer(std::uint32_t code, const void* donnees, std::uint32_t longueur, std::int32_t* valeur = nullptr)
+// Sends with waiting; true when the server's answer says success. A
+// change that went out and whose answer never came (the connection lost,
+// its time limit, or its wait ended by the program's end) may have been
+// made by the data server or not: the journal says so, naming it
+// (`modification`), and, unless the program is ending, the operator is
+// told as a web-service caller would be.
+bool envoyer(const std::string& modification, std::uint32_t code, const void* donnees, std::uint32_t longueur,
+             std::int32_t* valeur = nullptr)
 {
     TOlClientDonnees* client = ClientBaseUtilisateur::Client();
     if (!client)
         return false;
-    return client->Tcp().EnvoyerAdministration(code, donnees, longueur, true, valeur);
+    using Issue = TCommunicationTcpClient::IssueAdministration;
+    ++etat().enAttente;
+    const bool ok = client->Tcp().EnvoyerAdministration(code, donnees, longueur, true, valeur);
+    const Issue issue = client->Tcp().IssueDerniereAdministration();
+    --etat().enAttente;
+    if (issue == Issue::ConnexionPerdue || issue == Issue::AttenteAbandonnee) {
+        const bool perdue = issue == Issue::ConnexionPerdue;
+        Journaliser(NiveauJournal::Avertissement,
+                    modification + " - " + (perdue ? TexteModificationConnexionPerdue : TexteModificationSansReponse));
+        if (perdue && etat().issueInconnue)
+            etat().issueInconnue(modification);
+    }
+    if (etat().enAttente == 0 && !etat().apresAttente.empty()) {
+        std::vector<std::function<void()>> suites;
+        suites.swap(etat().apresAttente);
+        for (const auto& suite : suites)
+            suite();
+    }
+    return ok;
 }
 
-bool envoyerNumero(std::uint32_t code, std::uint32_t numero)
+bool envoyerNumero(const std::string& modification, std::uint32_t code, std::uint32_t numero)
 {
     std::uint8_t p[4];
     PoserU32(p, numero);
-    return envoyer(code, p, 4);
+    return envoyer(modification, code, p, 4);
+}
+
+std::string codeUtilisateur(std::uint32_t numero)
+{
+    TBaseUtilisateurs& b = BaseUtilisateurs();
+    Position<TypeUtilisateur> garde(b.Utilisateurs);
+    return b.TrouverUtilisateurParNumero(numero) ? b.Utilisateurs.Courant()->Code : "n\xB0 " + std::to_string(numero);
+}
+
+std::string nomAffectation(const TypeAffectation& a)
+{
+    std::string planning = NomProfilServeur(a.Profil);
+    if (planning.empty())
+        planning = "n\xB0 " + std::to_string(a.Profil);
+    return "l'affectation de l'utilisateur " + codeUtilisateur(a.Utilisateur) + " au planning " + planning;
 }
 
 } // namespace
@@ -96,6 +141,27 @@ void DefinirProceduresOrdreUtilisateur(TypeProcedureOrdreUtilisateur avant, Type
     etat().apres = std::move(apres);
 }
 
+const char* const TexteModificationConnexionPerdue =
+    "La connexion au serveur de donn\xE9" "es a \xE9t\xE9 perdue : la modification demand\xE9" "e a pu \xEAtre "
+    "faite ou non.";
+const char* const TexteModificationSansReponse =
+    "Fin sans la r\xE9ponse du serveur de donn\xE9" "es : la modification demand\xE9" "e a pu \xEAtre faite ou non.";
+
+std::size_t ModificationsEnAttente() { return etat().enAttente; }
+
+void ApresModificationsEnAttente(std::function<void()> suite)
+{
+    if (etat().enAttente == 0)
+        suite();
+    else
+        etat().apresAttente.push_back(std::move(suite));
+}
+
+void DefinirSignalementIssueInconnue(std::function<void(const std::string& modification)> signaler)
+{
+    etat().issueInconnue = std::move(signaler);
+}
+
 // ---- Requests ----------------------------------------------------------------
 
 bool CreerUtilisateur(const std::string& code)
@@ -103,7 +169,7 @@ bool CreerUtilisateur(const std::string& code)
     std::uint8_t p[4] = {};
     PoserChaineCourte(p, code, 3);
     std::int32_t numero = 0;
-    if (!envoyer(CM_CREER_UTILISATEUR, p, 4, &numero))
+    if (!envoyer("Cr\xE9" "ation de l'utilisateur " + code, CM_CREER_UTILISATEUR, p, 4, &numero))
         return false;
     BaseUtilisateurs().TrouverUtilisateurParNumero(static_cast<std::uint32_t>(numero));
     return true;
@@ -112,13 +178,14 @@ bool CreerUtilisateur(const std::string& code)
 bool ModifierUtilisateur(const TypeUtilisateur& u)
 {
     const std::vector<std::uint8_t> r = EcrireUtilisateurCrypte(u);
-    return envoyer(CM_MODIFIER_UTILISATEUR, r.data(), static_cast<std::uint32_t>(r.size()));
+    return envoyer("Modification de l'utilisateur " + codeUtilisateur(u.Numero), CM_MODIFIER_UTILISATEUR, r.data(),
+                   static_cast<std::uint32_t>(r.size()));
 }
 
 bool SupprimerUtilisateur()
 {
     TypeUtilisateur* u = BaseUtilisateurs().Utilisateurs.Courant();
-    return u && envoyerNumero(CM_SUPPRIMER_UTILISATEUR, u->Numero);
+    return u && envoyerNumero("Suppression de l'utilisateur " + u->Code, CM_SUPPRIMER_UTILISATEUR, u->Numero);
 }
 
 bool CreerGroupeUtilisateurs(const std::string& nom)
@@ -126,7 +193,7 @@ bool CreerGroupeUtilisateurs(const std::string& nom)
     std::uint8_t p[33] = {};
     PoserChaineCourte(p, nom, 32);
     std::int32_t numero = 0;
-    if (!envoyer(CM_CREER_GROUPE, p, 33, &numero))
+    if (!envoyer("Cr\xE9" "ation du profil " + nom, CM_CREER_GROUPE, p, 33, &numero))
         return false;
     BaseUtilisateurs().TrouverGroupeParNumero(static_cast<std::uint32_t>(numero));
     return true;
@@ -135,19 +202,20 @@ bool CreerGroupeUtilisateurs(const std::string& nom)
 bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& g)
 {
     const std::vector<std::uint8_t> r = EcrireGroupeCrypte(g);
-    return envoyer(CM_MODIFIER_GROUPE, r.data(), static_cast<std::uint32_t>(r.size()));
+    return envoyer("Modification du profil " + g.Nom, CM_MODIFIER_GROUPE, r.data(), static_cast<std::uint32_t>(r.size()));
 }
 
 bool SupprimerGroupeUtilisateurs()
 {
     TypeGroupeUtilisateurs* g = BaseUtilisateurs().Groupes.Courant();
-    return g && envoyerNumero(CM_SUPPRIMER_GROUPE, g->Numero);
+    return g && envoyerNumero("Suppression du profil " + g->Nom, CM_SUPPRIMER_GROUPE, g->Numero);
 }
 
 bool CreerProfilServeur(const TypeProfilServeur& p)
 {
     std::int32_t numero = 0;
-    if (!envoyer(CM_CREER_PROFIL_SRV, p.Octets.data(), TAILLE_PROFIL_SERVEUR, &numero))
+    if (!envoyer("Cr\xE9" "ation du planning " + p.Nom(), CM_CREER_PROFIL_SRV, p.Octets.data(), TAILLE_PROFIL_SERVEUR,
+                 &numero))
         return false;
     BaseUtilisateurs().TrouverProfilServeurParNumero(static_cast<std::uint32_t>(numero));
     return true;
@@ -182,20 +250,21 @@ bool ModifierProfilServeur(const TypeProfilServeur& p)
     }
     if (envoi.Octets[68] == 0 || envoi.Octets[372] == 0)
         envoi.Octets[373] = 0;
-    return envoyer(CM_MODIFIER_PROFIL_SRV, envoi.Octets.data(), TAILLE_PROFIL_SERVEUR);
+    return envoyer("Modification du planning " + envoi.Nom(), CM_MODIFIER_PROFIL_SRV, envoi.Octets.data(),
+                   TAILLE_PROFIL_SERVEUR);
 }
 
 bool SupprimerProfilServeur()
 {
     TypeProfilServeur* p = BaseUtilisateurs().ProfilsServeurs.Courant();
-    return p && envoyerNumero(CM_SUPPRIMER_PROFIL_SRV, p->Numero());
+    return p && envoyerNumero("Suppression du planning " + p->Nom(), CM_SUPPRIMER_PROFIL_SRV, p->Numero());
 }
 
 bool CreerAffectation(const TypeAffectation& a)
 {
     const auto r = a.VersOctets();
     std::int32_t numero = 0;
-    if (!envoyer(CM_CREER_AFFECTATION, r.data(), TAILLE_AFFECTATION, &numero))
+    if (!envoyer("Cr\xE9" "ation de " + nomAffectation(a), CM_CREER_AFFECTATION, r.data(), TAILLE_AFFECTATION, &numero))
         return false;
     BaseUtilisateurs().TrouverAffectationParNumero(static_cast<std::uint32_t>(numero));
     return true;
@@ -204,7 +273,7 @@ bool CreerAffectation(const TypeAffectation& a)
 bool ModifierAffectation(const TypeAffectation& a)
 {
     const auto r = a.VersOctets();
-    return envoyer(CM_MODIFIER_AFFECTATION, r.data(), TAILLE_AFFECTATION);
+    return envoyer("Modification de " + nomAffectation(a), CM_MODIFIER_AFFECTATION, r.data(), TAILLE_AFFECTATION);
 }
 
 bool AffecterUtilisateur(std::uint32_t utilisateur, std::uint32_t groupe, std::uint32_t profil)
@@ -227,7 +296,7 @@ bool AffecterUtilisateur(std::uint32_t utilisateur, std::uint32_t groupe, std::u
 bool SupprimerAffectationCourante()
 {
     TypeAffectation* a = BaseUtilisateurs().Affectations.Courant();
-    return a && envoyerNumero(CM_SUPPRIMER_AFFECTATION, a->Numero);
+    return a && envoyerNumero("Suppression de " + nomAffectation(*a), CM_SUPPRIMER_AFFECTATION, a->Numero);
 }
 
 // ---- Lookups and queries ----------------------------------------------------------

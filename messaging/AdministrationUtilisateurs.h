@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TOlClientDonnees;
 
@@ -48,6 +49,20 @@ std::uint32_t NumeroProfilEnUtilisation();
 // (data type, kind); may be empty.
 using TypeProcedureOrdreUtilisateur = std::function<void(std::int32_t type, TypeGenreModif genre)>;
 void DefinirProceduresOrdreUtilisateur(TypeProcedureOrdreUtilisateur avant, TypeProcedureOrdreUtilisateur apres);
+
+// The texts of a change sent whose answer never came: the connection went
+// (lost, or closed at the wait's limit) or the wait ended without it (the
+// program's end). The data server may have made it or not.
+extern const char* const TexteModificationConnexionPerdue;
+extern const char* const TexteModificationSansReponse;
+// The changes sent whose answer is awaited (every request below).
+std::size_t ModificationsEnAttente();
+// Runs `suite` once no change awaits its answer: at once when none does,
+// else once the last one awaited has ended (answered or not).
+void ApresModificationsEnAttente(std::function<void()> suite);
+// Who tells the operator of a change cut by the connection's loss (the
+// journal already names it); empty: nobody.
+void DefinirSignalementIssueInconnue(std::function<void(const std::string& modification)> signaler);
 
 // ---- Requests ----------------------------------------------------------------
 bool CreerUtilisateur(const std::string& code);

@@ -588,9 +588,13 @@ bool TCommunicationTcpClient::EnvoyerOrdreDonneesSynchrone(const TypeInfosEchang
     // unless that code is below this one on its own stack: it can go on
     // only once this code has returned.
     const bool attendreFin = platform::Fiber::canSuspend() || platform::Fiber::suspended(occupant_);
+    echangeEnvoye_ = false;
+    attenteAbandonnee_ = false;
     if (!platform::MessageLoop::pumpUntil(
-            [this, attendreFin] { return reponseArrivee_ && !(attendreFin && echangeOuvert_); }))
+            [this, attendreFin] { return reponseArrivee_ && !(attendreFin && echangeOuvert_); })) {
+        attenteAbandonnee_ = true;
         return false;
+    }
     const bool sauve = resultatReponse_;
     reponseArrivee_ = false;
     echangeOuvert_ = true;
@@ -599,6 +603,8 @@ bool TCommunicationTcpClient::EnvoyerOrdreDonneesSynchrone(const TypeInfosEchang
     // Nothing can answer on a connection that is not there.
     if (!Actif() || !socket_->isConnected())
         ReponseEchouee();
+    else
+        echangeEnvoye_ = true;
     const bool r = AttendreReponse(delaiMs);
     echangeOuvert_ = false;
     occupant_ = nullptr;
@@ -665,8 +671,10 @@ bool TCommunicationTcpClient::AttendreReponse(int delaiMs)
         };
         limite->setEnabled(true);
     }
-    if (!platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; }))
+    if (!platform::MessageLoop::pumpUntil([this] { return reponseArrivee_; })) {
+        attenteAbandonnee_ = true;
         ReponseEchouee();
+    }
     if (limite)
         limite->setEnabled(false);
     mesure.Terminer();
@@ -752,6 +760,9 @@ bool TCommunicationTcpClient::EnvoyerAdministration(std::uint32_t code, const vo
     }
     const bool ok = EnvoyerOrdreDonneesSynchrone(DestinationParDefaut(), code, longueur, donnees,
                                                  ParametresClientServeur::DelaiRequeteSynchrone());
+    issueAdministration_ = ok || !echangeEnvoye_ ? (ok ? IssueAdministration::Repondue : IssueAdministration::NonEnvoyee)
+                           : attenteAbandonnee_ && Actif() ? IssueAdministration::AttenteAbandonnee
+                                                           : IssueAdministration::ConnexionPerdue;
     if (!ok && delaiDepasse_) {
         // The answer names no message: one that came late would end the
         // next wait. The connection goes, as after any other wait's limit.

@@ -306,6 +306,16 @@ public:
     // Without: sends, true, *valeur := 0.
     bool EnvoyerAdministration(std::uint32_t code, const void* donnees, std::uint32_t longueur, bool attendre,
                                std::int32_t* valeur = nullptr);
+    // How the last administration message sent with waiting ended: its
+    // answer came (made or refused, as its byte says); never sent (no
+    // connection, or its wait ended before it went); sent, and the
+    // connection went before its answer (a loss, or its time limit); sent,
+    // and its wait ended by its owner (a fiber group ended, the program's
+    // end) with the connection still there. In the last two the data
+    // server may have made the change or not. Read right after the call,
+    // before any other wait.
+    enum class IssueAdministration { Repondue, NonEnvoyee, ConnexionPerdue, AttenteAbandonnee };
+    IssueAdministration IssueDerniereAdministration() const { return issueAdministration_; }
 
     // The server version: asked (and waited for up to DelaiVersion() ms)
     // when not known yet; all zeros when it did not come.
@@ -415,6 +425,12 @@ private:
     // and the fiber that code runs in (null: the thread's own stack).
     bool echangeOuvert_ = false;
     platform::Fiber* occupant_ = nullptr;
+    // The last synchronous exchange went out on the connection, and its
+    // wait was ended by its owner (not by its reply, its limit or the
+    // deactivation).
+    bool echangeEnvoye_ = false;
+    bool attenteAbandonnee_ = false;
+    IssueAdministration issueAdministration_ = IssueAdministration::Repondue;
     // The exchange of EnvoyerOrdreDiffere: what runs at its end, its
     // timeout, the event that runs it, and when it began.
     void terminerDiffere();

@@ -766,6 +766,14 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
                 }
             afficherTexteEtat();
         }
+        // The base read again on the same connection (another client's
+        // exclusive mode ended, the base found out of step with the data
+        // server's): the screen the operator is on is kept once it is
+        // loaded (AjusterOnglets).
+        if ((ancien == BaseChargee || ancien == EnEdition) && (nouveau == Logue || nouveau == EnCoursDeChargementBase))
+            ecranAvantRechargement_ = frameCourante_;
+        else if (nouveau < ConnecteAuServeur)
+            ecranAvantRechargement_ = nullptr;
         // A refused login: nobody is identified any more (a user kept from
         // an earlier login would have the credentials sent again without
         // the form), and the identification form takes the next ones.
@@ -785,6 +793,16 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     platform::MessageLoop::setModalGate(
         [this](const std::function<void()>& commande) { return !differerFenetre(commande); });
 
+    // A list's change cut by the connection's loss: the operator is told
+    // that the data server may have made it or not (the journal names it
+    // too), from an event of its own, once the list has shown the outcome.
+    DefinirSignalementIssueInconnue([this](const std::string& modification) {
+        QTimer::singleShot(0, this, [modification] {
+            AfficherMessage(true, std::string(TexteModificationConnexionPerdue) + "\n" + modification + ".", "",
+                            GMAlerte, MDBOk);
+        });
+    });
+
     gardeTitre_ = false;
     ActualiserTitre();
     session_.SetEtatClient(DeconnecteDuControleur);
@@ -793,6 +811,7 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
 TEcranClientNouveau::~TEcranClientNouveau()
 {
     platform::MessageLoop::setModalGate({});
+    DefinirSignalementIssueInconnue({});
     session_.SurChangementEtat = nullptr;
     session_.SurChangementUtilisateur = nullptr;
     if (liens_.ModuleSvcW) {
@@ -1038,7 +1057,12 @@ void TEcranClientNouveau::AjusterOnglets()
         // the publication's screen is not forced over the entry, which
         // would end it; its tab shows, the operator goes on.
         const bool entree = TSaisieEnPlace::EnCours() || SaisieEnCours();
-        if (liens_.ModeService || entree || !AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", true, false))
+        // Read again under the screen the operator was on (a list, most
+        // often): that screen stays, the publication's tab comes back.
+        const bool ecranGarde = ecranAvantRechargement_ && ecranAvantRechargement_ == frameCourante_;
+        ecranAvantRechargement_ = nullptr;
+        if (liens_.ModeService || entree || ecranGarde ||
+            !AfficherOnglet("PRM_PUB", "PUB_WEB_COMMUNIC", true, false))
             change = true;
     }
     if (!base && pub.Visible) {
@@ -1754,11 +1778,67 @@ void TEcranClientNouveau::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A list's change awaiting the data server's answer: the program quits
+    // once it has come, as the planning closes once it has, so that a
+    // refusal is seen; within the stop's limit.
+    if (attendreModificationsAvantFin()) {
+        e->ignore();
+        return;
+    }
     if (!quitter()) {
         e->ignore();
         return;
     }
     e->accept();
+}
+
+bool TEcranClientNouveau::attendreModificationsAvantFin()
+{
+    if (ModificationsEnAttente() == 0)
+        return false;
+    if (quitterApresModifications_)
+        return true;
+    quitterApresModifications_ = true;
+    const int limite = liens_.ModuleSvcW ? liens_.ModuleSvcW->Parametres.DelaiArretMs : 0;
+    Journaliser(NiveauJournal::Information,
+                Format("Quitter pendant une modification : le programme attend la r\xE9ponse du serveur de donn\xE9" "es "
+                       "\xE0 la modification en cours, au plus %d ms (DelaiArretMs).",
+                       {limite}));
+    suivreModificationsAvantFin();
+    QTimer::singleShot(std::max(limite, 0), this, [this] {
+        if (!quitterApresModifications_)
+            return;
+        quitterApresModifications_ = false;
+        Journaliser(NiveauJournal::Avertissement,
+                    Format("Quitter : limite de %d ms pass\xE9" "e sans la r\xE9ponse du serveur de donn\xE9" "es \xE0 la "
+                           "modification en cours ; le programme s'arr\xEAte.",
+                           {liens_.ModuleSvcW ? liens_.ModuleSvcW->Parametres.DelaiArretMs : 0}));
+        if (quitter())
+            hide();
+    });
+    return true;
+}
+
+void TEcranClientNouveau::suivreModificationsAvantFin()
+{
+    ApresModificationsEnAttente([fenetre = QPointer<TEcranClientNouveau>(this)] {
+        // From an event of its own: the change's code goes on to its end
+        // (the list shows the outcome) first.
+        if (fenetre)
+            QTimer::singleShot(0, fenetre.data(), [fenetre] {
+                if (!fenetre || !fenetre->quitterApresModifications_)
+                    return;
+                // Another change asked meanwhile is waited for too, within
+                // the same limit.
+                if (ModificationsEnAttente() > 0) {
+                    fenetre->suivreModificationsAvantFin();
+                    return;
+                }
+                fenetre->quitterApresModifications_ = false;
+                if (fenetre->quitter())
+                    fenetre->hide();
+            });
+    });
 }
 
 bool TEcranClientNouveau::quitter()

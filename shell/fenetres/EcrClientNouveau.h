@@ -252,6 +252,11 @@ private:
     // The program's end once the window may close: an open entry is
     // cancelled and the program goes on (false); otherwise it quits.
     bool quitter();
+    // Quitter while a list's change awaits the data server's answer: the
+    // quit waits for it (true), within the web service's stop limit.
+    bool attendreModificationsAvantFin();
+    void suivreModificationsAvantFin();
+    bool quitterApresModifications_ = false;
     void verrouiller();
     void deverrouiller();
     void definirDelai(std::uint32_t secondes);
@@ -287,6 +292,9 @@ private:
     std::unique_ptr<TGroupeDeTravailQZ> groupe_;
     int courant_ = -1;
     QWidget* frameCourante_ = nullptr;
+    // The screen shown when the base began to be read again, kept once it
+    // is loaded if it is still the one shown.
+    QPointer<QWidget> ecranAvantRechargement_;
     // Screens taken off the window, hidden, waiting to be freed.
     std::vector<QPointer<QWidget>> framesRetirees_;
     bool gardeTitre_ = false;

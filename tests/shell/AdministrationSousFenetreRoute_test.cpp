@@ -7,6 +7,7 @@
 // in the user table), and the calls sent meanwhile are answered, the window
 // still open. The latency from the data server's answer is written to the
 // test's output (a busy machine makes it longer, not wrong).
+#include "messaging/AdministrationUtilisateurs.h"
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/CommunicationTcp.h"
 #include "runtime/InterfaceUtilisateur.h"
@@ -14,6 +15,7 @@
 #include "shell/fenetres/EcrListeUtilisateurs.h"
 #include "shell/fenetres/EcrParametresClient.h"
 #include "shell/fenetres/TexteQt.h"
+#include "tests/shell/MessagesRetenus.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/shell/SoapBrut.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -35,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -313,6 +316,11 @@ TEST_P(FinDeDemande, TheChangeEndsCleanly)
     ASSERT_NO_FATAL_FAILURE(publier("spr"));
     ASSERT_NO_FATAL_FAILURE(preparer());
     QPointer<QWidget> ecran = liste;
+    // The messages kept rather than shown: the one that tells the operator
+    // of the change cut by the loss among them.
+    std::unique_ptr<qztest::MessagesRetenus> messages;
+    if (fin == Fin::ConnexionPerdue)
+        messages = std::make_unique<qztest::MessagesRetenus>();
     serveur->setAdministrationDelay(-1);
     serveur->setLog([this, fin](const std::string& ligne) {
         if (tenue || ligne.find("administration answer held") == std::string::npos)
@@ -342,6 +350,11 @@ TEST_P(FinDeDemande, TheChangeEndsCleanly)
         ASSERT_TRUE(qztest::attendreProgramme(
             [&] { return !ecran || !liste->ListeUtilisateurs->Liste->EditionCelluleEnCours(); }));
         EXPECT_TRUE(serveur->administrationLog().empty()) << "the change held was applied";
+        EXPECT_TRUE(qztest::attendreProgramme([&] {
+            return std::any_of(messages->Textes.begin(), messages->Textes.end(), [](const std::string& t) {
+                return t.find(TexteModificationConnexionPerdue) != std::string::npos;
+            });
+        })) << "the operator was not told that the change may have been made or not";
     }
 }
 

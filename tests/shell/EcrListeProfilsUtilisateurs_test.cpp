@@ -8,6 +8,8 @@
 #include "tests/shell/AdministrationLoopback.h"
 
 #include "messaging/CommunicationTcp.h"
+#include "platform/MessageLoop.h"
+#include "runtime/Journal.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
@@ -23,6 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QThread>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -330,6 +335,42 @@ TEST_F(Profils, AGroupInUseIsChangedOnlyByTheSupervisor)
     EXPECT_EQ(requetes(CM_SUPPRIMER_GROUPE), 1);
     EXPECT_EQ(GroupeCourantFrame(), 0u);
     EXPECT_TRUE(f->PanelDetailsAutorisations->isHidden());
+}
+
+// The screen goes while its change waits for the data server's answer
+// (the program's end frees the window): the change's wait ends first,
+// while the whole screen is there, and the screen's own end comes after,
+// so that the group table's current record is the one from before it.
+// The journal names the change left without its answer.
+TEST_F(Profils, AScreenFreedWhileItsChangeWaitsEndsTheChangeFirst)
+{
+    const std::size_t avant = BaseUtilisateurs().Groupes.PositionCourante();
+    auto f = ouvrir("SPR");
+    ASSERT_NO_FATAL_FAILURE(selectionner(*f, "Saisie"));
+    std::vector<std::string> journal;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    bool tenue = false;
+    server->setLog([&](const std::string& l) { tenue = tenue || l.find("administration answer held") != std::string::npos; });
+    server->setAdministrationDelay(-1);
+    // Ticked from a loop, as the operator's click: the change waits on a
+    // fiber of the screen.
+    QTimer::singleShot(0, [&] { cocher(*f, "SBActiverUsageExclusif1"); });
+    {
+        qztest::GardeDelai garde(qztest::DelaiGardeMs, QThread::currentThread()->loopLevel() + 1);
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return tenue; }, qztest::DelaiGardeMs));
+    }
+    ASSERT_EQ(ModificationsEnAttente(), 1u);
+    f.reset();
+    EXPECT_EQ(ModificationsEnAttente(), 0u) << "the change still waits once its screen has gone";
+    EXPECT_EQ(BaseUtilisateurs().Groupes.PositionCourante(), avant)
+        << "the change went on after the screen's end had put the table back";
+    EXPECT_NE(std::find(journal.begin(), journal.end(),
+                        std::string("Modification du profil Saisie - ") + TexteModificationSansReponse),
+              journal.end());
+    server->setLog({});
+    DefinirSortieJournal({});
+    server->setAdministrationDelay(0);
+    server->answerHeld();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "tests/shell/AdministrationLoopback.h"
 
 #include "messaging/CommunicationTcp.h"
+#include "platform/MessageLoop.h"
+#include "runtime/Journal.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/support/Captures.h"
 #include "tests/support/SondeDonnees.h"
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -304,6 +310,50 @@ TEST_F(ListeUtilisateurs, FollowsAChangeMadeElsewhere)
     ASSERT_TRUE(ModifierUtilisateur(u));
     ASSERT_TRUE(qztest::attendreQue([&] { return codes(*f).front() == "AAA"; }));
     EXPECT_EQ(codes(*f), (std::vector<std::string>{"AAA", "ABC", "SPR"}));
+}
+
+// The list goes while its change waits for the data server's answer (the
+// program's end frees the window): the change's wait ends first, while
+// the whole list is there, and the list's own end comes after, so that
+// the user table's current record is the one from before the list. The
+// journal names the change left without its answer.
+TEST_F(ListeUtilisateurs, AListFreedWhileItsChangeWaitsEndsTheChangeFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Connecter("SPR"));
+    const std::size_t avant = BaseUtilisateurs().Utilisateurs.PositionCourante();
+    auto f = ouvrir("SPR");
+    std::vector<std::string> journal;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    bool tenue = false;
+    server->setLog([&](const std::string& l) { tenue = tenue || l.find("administration answer held") != std::string::npos; });
+    server->setAdministrationDelay(-1);
+    // Toggled from a loop, as the operator's double click: the change waits
+    // on a fiber of the list.
+    QTimer::singleShot(0, [&] { modifier(*f, "DUP", 4); });
+    {
+        qztest::GardeDelai garde(qztest::DelaiGardeMs, QThread::currentThread()->loopLevel() + 1);
+        ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return tenue; }, qztest::DelaiGardeMs));
+    }
+    ASSERT_EQ(ModificationsEnAttente(), 1u);
+    // Where the list's change left the table: the change ends there, before
+    // the list's end puts the table back.
+    const std::size_t pendant = BaseUtilisateurs().Utilisateurs.PositionCourante();
+    ASSERT_NE(pendant, avant);
+    std::optional<std::size_t> aLaFin;
+    ApresModificationsEnAttente([&aLaFin] { aLaFin = BaseUtilisateurs().Utilisateurs.PositionCourante(); });
+    f.reset();
+    EXPECT_EQ(ModificationsEnAttente(), 0u) << "the change still waits once its list has gone";
+    ASSERT_TRUE(aLaFin.has_value());
+    EXPECT_EQ(*aLaFin, pendant) << "the change ended after the list had begun its own end";
+    EXPECT_EQ(BaseUtilisateurs().Utilisateurs.PositionCourante(), avant)
+        << "the change went on after the list's end had put the table back";
+    EXPECT_NE(std::find(journal.begin(), journal.end(),
+                        std::string("Modification de l'utilisateur DUP - ") + TexteModificationSansReponse),
+              journal.end());
+    server->setLog({});
+    DefinirSortieJournal({});
+    server->setAdministrationDelay(0);
+    server->answerHeld();
 }
 
 } // namespace

@@ -113,6 +113,19 @@ struct EcranRetireRoute : qztest::FenetreLoopback, ::testing::WithParamInterface
         QTest::keyClicks(&champ, texte);
     }
 
+    // Once the screen has gone, its entry has ended with it, at once:
+    // left open, hidden with its screen, the next entry could not open,
+    // or would end it validated. A fault ends the row.
+    bool entreeFinieAuRetrait()
+    {
+        if (!premierChamp || TSaisieEnPlace::Champ() != premierChamp.data())
+            return true;
+        ADD_FAILURE() << "the entry on the screen taken away is still open";
+        passer(Phase::Fini);
+        TSaisieEnPlace::Terminer(true);
+        return false;
+    }
+
     // From every loop, the row's steps; a step that does not come within
     // its time is a fault, and the row ends.
     void guetter() override
@@ -153,9 +166,13 @@ struct EcranRetireRoute : qztest::FenetreLoopback, ::testing::WithParamInterface
             if (retrait == Retrait::Cadenas) {
                 if (!fenetre->Verrouille())
                     return;
+                if (!entreeFinieAuRetrait())
+                    return;
                 QTimer::singleShot(0, fenetre, [this] { fenetre->BoutonVerrou->Click(); });
             } else {
                 if (etat() != RechercheControleurSuspendue || m)
+                    return;
+                if (!entreeFinieAuRetrait())
                     return;
                 // "Se connecter".
                 application->NetClient()->EffacerBlocage();
@@ -260,5 +277,69 @@ INSTANTIATE_TEST_SUITE_P(EcranRetire, EcranRetireRoute, ::testing::Values(Retrai
                          [](const ::testing::TestParamInfo<Retrait>& i) {
                              return std::string(i.param == Retrait::Cadenas ? "Padlock" : "ConnectionLost");
                          });
+
+} // namespace ecran_retire
+
+namespace ecran_retire {
+
+// Another client's exclusive mode ends with its changes kept while the
+// operator is typing a name in the users list: the entry ends cancelled
+// (the base it was typed against is read again, and the reading waits for
+// no entry), nothing typed reaches the data server, and the users list is
+// still the screen shown once the base is loaded again, the publication's
+// tab back in the bar.
+struct EntreeSousRechargement : EcranRetireRoute {
+    bool tape = false, lue = false;
+
+    // From every loop (the entry's own included): once the entry shows,
+    // a name half typed, then the exclusive mode's end; the base's
+    // reading seen.
+    void guetter() override
+    {
+        lue = lue || etat() == EnCoursDeChargementBase;
+        if (tape)
+            return;
+        QWidget* champ = champOuvert();
+        if (!champ)
+            return;
+        tape = true;
+        premierChamp = champ;
+        taper(*champ, "Hal");
+        serveur->announceValidatedRelease();
+    }
+};
+
+TEST_P(EntreeSousRechargement, TheEntryEndsAndTheListStays)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); }));
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
+    ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    QPointer<QWidget> ecran = liste();
+    ASSERT_TRUE(ecran);
+    std::string nomAbc;
+    for (const TypeUtilisateur& u : serveur->users())
+        if (u.Code == "ABC")
+            nomAbc = u.Affichage;
+    ASSERT_TRUE(editerNom("ABC"));
+    // The base read again: the session goes through the reading back to
+    // editing.
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tape && lue && etat() == EnEdition && actif(); }))
+        << (tape ? "the base was never read again" : "the entry never opened") << " (state " << int(etat()) << ")";
+    EXPECT_FALSE(TSaisieEnPlace::Champ()) << "the entry is still open";
+    EXPECT_EQ(fenetre->FrameCourante(), ecran.data()) << "the users list is no longer the screen shown";
+    EXPECT_EQ(fenetre->OngletCourant(), "UTLS");
+    EXPECT_TRUE(fenetre->OngletVisible("PRM_PUB"));
+    for (const TypeUtilisateur& u : serveur->users()) {
+        if (u.Code == "ABC") {
+            EXPECT_EQ(u.Affichage, nomAbc) << "what was typed reached the data server";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EcranRetire, EntreeSousRechargement, ::testing::Values(Retrait::Cadenas),
+                         [](const ::testing::TestParamInfo<Retrait>&) { return std::string("BaseReadAgain"); });
 
 } // namespace ecran_retire

@@ -460,6 +460,126 @@ TEST_F(ClientDonneesTest, ARequestWaitsBehindTheOneOfASuspendedCall)
     EXPECT_FALSE(client->Occupe());
 }
 
+// While an exchange awaits its answer (a change suspended on its fiber,
+// or a deferred list), a deferred exchange asked meanwhile is refused:
+// nothing is sent, its end never runs, and the open exchange takes its own
+// answer. Sent, it would take the open exchange's answer as its own.
+TEST_F(ClientDonneesTest, ADeferredExchangeIsRefusedWhileAnAnswerIsAwaited)
+{
+    enum class Ouvert { Modification, ListeDifferee };
+    connecterABC();
+    ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+    const auto demandesProfils = [this] {
+        std::size_t n = 0;
+        for (const auto& r : server.requestLog())
+            n += r.code == CM_DEMANDER_PROFILS_SRV;
+        return n;
+    };
+    for (Ouvert ouvert : {Ouvert::Modification, Ouvert::ListeDifferee}) {
+        SCOPED_TRACE(ouvert == Ouvert::Modification ? "a change awaits its answer" : "a deferred list awaits its end");
+        std::optional<bool> premier;
+        platform::FiberGroup groupe;
+        if (ouvert == Ouvert::Modification) {
+            server.setAdministrationDelay(-1);
+            ASSERT_TRUE(ChercherUtilisateurParCode("ABC"));
+            TypeUtilisateur u = *BaseUtilisateurs().Utilisateurs.Courant();
+            u.Affichage = "Alice D.";
+            ASSERT_FALSE(groupe.start([&premier, u] { premier = ModifierUtilisateur(u); }))
+                << "the change did not wait for its answer";
+        } else {
+            server.setProfilesDelay(100);
+            ASSERT_TRUE(client->DemanderProfilsServeursDiffere([&premier](bool ok) { premier = ok; }));
+        }
+        const std::size_t avant = demandesProfils();
+        bool secondeFinie = false;
+        EXPECT_FALSE(client->Tcp().EnvoyerOrdreDiffere(client->Tcp().DestinationParDefaut(), CM_DEMANDER_PROFILS_SRV,
+                                                       0, [&](bool, bool) { secondeFinie = true; }))
+            << "sent while an answer was awaited";
+        EXPECT_EQ(demandesProfils(), avant);
+        server.setAdministrationDelay(0);
+        server.answerHeld();
+        // Sent, the second would take the answer: the first would never
+        // have one.
+        ASSERT_TRUE(qztest::attendreQue([&] { return premier.has_value() || secondeFinie; }));
+        groupe.end();
+        ASSERT_TRUE(premier.has_value()) << "the open exchange lost its answer";
+        EXPECT_TRUE(*premier);
+        // Whatever its end would have been, it has had an event to run in.
+        bool apres = false;
+        platform::SocketTimer tour;
+        tour.setSingleShot(true);
+        tour.setInterval(0);
+        tour.onTimeout = [&apres] { apres = true; };
+        tour.setEnabled(true);
+        ASSERT_TRUE(qztest::attendreQue([&] { return apres; }));
+        EXPECT_FALSE(secondeFinie);
+        server.setProfilesDelay(0);
+    }
+    ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
+}
+
+// A change sent whose answer never comes may have been made by the data
+// server or not: the journal names it and says so; the operator is told
+// when the connection went, not when the program's end cut the wait (its
+// fiber's group ended). Answered, nothing is said.
+TEST_F(ClientDonneesTest, AChangeLeftWithoutItsAnswerIsNamedAndTold)
+{
+    enum class Fin { Reponse, Perte, Abandon };
+    const std::string nom = "Modification de l'utilisateur ABC - ";
+    const struct {
+        Fin fin;
+        std::string ligne; // the journal's line, empty: none
+        bool signale;
+    } cas[] = {
+        {Fin::Reponse, "", false},
+        {Fin::Perte, nom + TexteModificationConnexionPerdue, true},
+        {Fin::Abandon, nom + TexteModificationSansReponse, false},
+    };
+    std::vector<std::string> journal, signales;
+    DefinirSortieJournal([&](NiveauJournal, const std::string& t) { journal.push_back(t); });
+    DefinirSignalementIssueInconnue([&](const std::string& m) { signales.push_back(m); });
+    bool tenue = false;
+    server.setLog([&](const std::string& l) { tenue = tenue || l.find("administration answer held") != std::string::npos; });
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.fin == Fin::Reponse ? "answered" : c.fin == Fin::Perte ? "connection lost" : "wait ended");
+        if (!client->TcpActif()) {
+            hostRecu = false;
+            connecterABC();
+        }
+        ClientBaseUtilisateur::DefinirClientDonnees(client.get());
+        journal.clear();
+        signales.clear();
+        tenue = false;
+        server.setAdministrationDelay(-1);
+        ASSERT_TRUE(ChercherUtilisateurParCode("ABC"));
+        TypeUtilisateur u = *BaseUtilisateurs().Utilisateurs.Courant();
+        u.Affichage = "Alice E.";
+        std::optional<bool> resultat;
+        platform::FiberGroup groupe;
+        ASSERT_FALSE(groupe.start([&resultat, u] { resultat = ModifierUtilisateur(u); }));
+        ASSERT_TRUE(qztest::attendreQue([&] { return tenue; }));
+        EXPECT_EQ(ModificationsEnAttente(), 1u);
+        switch (c.fin) {
+        case Fin::Reponse: server.answerHeld(); break;
+        case Fin::Perte: server.closeConnections(); break;
+        case Fin::Abandon: groupe.end(); break;
+        }
+        ASSERT_TRUE(qztest::attendreQue([&] { return resultat.has_value(); }));
+        EXPECT_EQ(*resultat, c.fin == Fin::Reponse);
+        EXPECT_EQ(ModificationsEnAttente(), 0u);
+        const bool ecrite = std::find(journal.begin(), journal.end(), c.ligne) != journal.end();
+        EXPECT_EQ(ecrite, !c.ligne.empty()) << c.ligne;
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                [](const std::string& l) { return l.find("faite ou non") != std::string::npos; }),
+                  c.ligne.empty() ? 0 : 1);
+        EXPECT_EQ(signales, c.signale ? std::vector<std::string>{"Modification de l'utilisateur ABC"}
+                                      : std::vector<std::string>{});
+    }
+    server.setLog({});
+    DefinirSignalementIssueInconnue({});
+    ClientBaseUtilisateur::DefinirClientDonnees(nullptr);
+}
+
 // Once the program's end is asked (the service's stop cut a request's wait
 // short), a change asked afterwards is not sent: nothing reaches the server
 // that the caller could be told was not made.

@@ -1,0 +1,236 @@
+// The windowed program against the loopback data server: a change made in
+// the users list that never gets the data server's answer. Cut by the
+// connection's loss, the operator is told that it may have been made or
+// not, as a web-service caller is, and the journal names it. Quitter while
+// its answer is awaited waits for it, within the stop's limit, so that the
+// outcome (a refusal most of all) reaches the list before the program ends.
+#include "messaging/AdministrationUtilisateurs.h"
+#include "messaging/BaseUtilisateurs.h"
+#include "messaging/CommunicationTcp.h"
+#include "platform/MessageLoop.h"
+#include "shell/fenetres/EcrClientNouveau.h"
+#include "shell/fenetres/EcrListeUtilisateurs.h"
+#include "tests/shell/MessagesRetenus.h"
+#include "tests/shell/ProgrammeLoopback.h"
+#include "tests/support/TestSupport.h"
+#include "tools/loopback/Server.h"
+#include "ui/controles/OLMainMenu.h"
+#include "ui/grille/ChampsSaisie.h"
+#include "ui/grille/OLSkinListe.h"
+#include "webservice/SvcWPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Named: the unity build puts this file beside others with helpers of the
+// same names.
+namespace modification_sans_reponse {
+
+// The time a row gives the program for what it waits for where its loop
+// runs freely (a busy machine lengthens it, see DelaiLigne).
+constexpr int DelaiLigneMs = 10000;
+const char* const NouveauNom = "Alice K";
+
+// The change the users list sends to the data server.
+enum class Demande {
+    Verrou, // ABC's password lock toggled (a double click on its "V" cell)
+    Nom,    // ABC's name typed in place, then Return
+};
+
+void PrintTo(Demande d, std::ostream* os) { *os << (d == Demande::Verrou ? "LockToggle" : "Name"); }
+
+struct ModificationSansReponse : qztest::FenetreLoopback {
+    std::unique_ptr<qztest::MessagesRetenus> messages;
+    QPointer<TFicheListeUtilisateurs> liste;
+    QPointer<QWidget> cible; // the users list's viewport
+    QPoint point;            // ABC's cell of the change
+    bool verrouAvant = false;
+    bool tenue = false;
+    bool gesteFait = false, nomTape = false;
+    Demande demande = Demande::Verrou;
+
+    void SetUp() override
+    {
+        ouvrirProgramme(GarderJournal);
+        // The messages kept rather than shown: the loss's own alert among
+        // them.
+        messages = std::make_unique<qztest::MessagesRetenus>();
+    }
+
+    void TearDown() override
+    {
+        guetteur.stop();
+        messages.reset();
+        qztest::FenetreLoopback::TearDown();
+    }
+
+    const TypeUtilisateur* abc() const
+    {
+        TBaseUtilisateurs& b = BaseUtilisateurs();
+        return b.TrouverUtilisateurParCode("ABC") ? b.Utilisateurs.Courant() : nullptr;
+    }
+
+    // SPR on the users list, aimed at ABC's cell of the change; the data
+    // server holds its answer to the change.
+    void preparer(Demande d)
+    {
+        demande = d;
+        ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+        ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
+        ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+        liste = dynamic_cast<TFicheListeUtilisateurs*>(fenetre->FrameCourante());
+        ASSERT_TRUE(liste);
+        TRynStringList* l = liste->ListeUtilisateurs->Liste;
+        const int colonne = d == Demande::Verrou ? 4 : 1;
+        const auto& table = liste->TableUtilisateursListe();
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (BaseUtilisateurs().TrouverUtilisateurParNumero(table[i].NumeroUtilisateur) &&
+                BaseUtilisateurs().Utilisateurs.Courant()->Code == "ABC") {
+                QRect r;
+                l->RectangleCellule(colonne, static_cast<int>(i) + l->FixedRows(), r);
+                cible = l->viewport();
+                point = r.center();
+            }
+        ASSERT_TRUE(cible) << "no line for ABC";
+        ASSERT_TRUE(abc());
+        verrouAvant = abc()->MotDePasseModifiable;
+        serveur->clearRequestLog();
+        serveur->setAdministrationDelay(-1);
+    }
+
+    // The change, made from the main loop as the operator makes it;
+    // `tenue` once the data server holds its answer, then `sousLAttente`
+    // from an event of its own.
+    void changer(std::function<void()> sousLAttente)
+    {
+        serveur->setLog([this, sousLAttente = std::move(sousLAttente)](const std::string& ligne) {
+            if (tenue || ligne.find("administration answer held") == std::string::npos)
+                return;
+            tenue = true;
+            QTimer::singleShot(0, fenetre, sousLAttente);
+        });
+        QTimer::singleShot(0, fenetre, [this] {
+            gesteFait = true;
+            QTest::mouseDClick(cible, Qt::LeftButton, {}, point);
+        });
+    }
+
+    // The name typed in the entry the double click opened.
+    void guetter() override
+    {
+        if (demande != Demande::Nom || !gesteFait || nomTape)
+            return;
+        if (auto* champ = dynamic_cast<QLineEdit*>(ChampSaisieSimpleOuvert()); champ && champ->isVisible()) {
+            nomTape = true;
+            champ->setText(QString::fromLatin1(NouveauNom));
+            QTest::keyClick(champ, Qt::Key_Return);
+        }
+    }
+
+    // The change was made in the user table (the list took the answer).
+    bool faite() const
+    {
+        const TypeUtilisateur* u = abc();
+        return u && (demande == Demande::Verrou ? u->MotDePasseModifiable != verrouAvant : u->Affichage == NouveauNom);
+    }
+
+    bool messageAvec(const std::string& texte) const
+    {
+        return std::any_of(messages->Textes.begin(), messages->Textes.end(),
+                           [&](const std::string& m) { return m.find(texte) != std::string::npos; });
+    }
+};
+
+struct ModificationCoupee : ModificationSansReponse, ::testing::WithParamInterface<Demande> {};
+
+// The connection drops while the change waits for its answer: the list's
+// entry ends, the change is not made here, and the operator is told that
+// the data server may have made it or not, the change named, as the
+// journal names it.
+TEST_P(ModificationCoupee, TheOperatorIsToldTheChangeMayOrMayNotHaveBeenMade)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(preparer(GetParam()));
+    changer([this] { serveur->closeConnections(); });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
+    const std::string modification = "Modification de l'utilisateur ABC";
+    EXPECT_TRUE(qztest::attendreLigne([&] { return messageAvec(TexteModificationConnexionPerdue); }, DelaiLigneMs))
+        << "no message said the change may not have been made; the journal:" << dernieresLignes();
+    EXPECT_TRUE(messageAvec(modification)) << "the message does not name the change";
+    EXPECT_EQ(lignes(modification + " - " + TexteModificationConnexionPerdue), 1) << dernieresLignes();
+    // The very text a web-service caller gets at a loss.
+    EXPECT_STREQ(TexteModificationConnexionPerdue, TFicheSvcWPrincipal::TexteConnexionPerdue);
+    EXPECT_FALSE(faite());
+    EXPECT_TRUE(serveur->administrationLog().empty()) << "the change held was applied";
+    EXPECT_EQ(ModificationsEnAttente(), 0u);
+    EXPECT_TRUE(qztest::attendreProgramme([&] { return !liste || !liste->ListeUtilisateurs->Liste->EditionCelluleEnCours(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, ModificationCoupee,
+                         ::testing::Values(Demande::Verrou, Demande::Nom),
+                         [](const ::testing::TestParamInfo<Demande>& i) {
+                             return std::string(i.param == Demande::Verrou ? "LockToggle" : "Name");
+                         });
+
+// What ends the wait that Quitter gives the change.
+enum class FinQuitter {
+    Reponse, // the data server answers
+    Limite,  // it does not: the stop's limit passes
+};
+
+struct QuitterSousUneModification : ModificationSansReponse, ::testing::WithParamInterface<FinQuitter> {};
+
+// Quitter (Ctrl+Q) while the change waits for the data server's answer:
+// the program does not end at once; it ends once the answer has reached
+// the list, or, with none, once the stop's limit has passed (the journal
+// says so).
+TEST_P(QuitterSousUneModification, TheProgramEndsOnceTheChangeHasItsAnswer)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const FinQuitter fin = GetParam();
+    ASSERT_NO_FATAL_FAILURE(preparer(Demande::Verrou));
+    // A short limit: the row waits for it, it never measures it.
+    if (fin == FinQuitter::Limite)
+        serviceWeb->Module().Parametres.DelaiArretMs = 200;
+    bool quitteALaDemande = true;
+    changer([this, &quitteALaDemande] {
+        (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
+        quitteALaDemande = platform::MessageLoop::quitRequested();
+        if (GetParam() == FinQuitter::Reponse)
+            serveur->answerHeld();
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
+    // The program's kind of wait ends, unmet, once its end is asked.
+    qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); });
+    ASSERT_TRUE(platform::MessageLoop::quitRequested()) << "the program never ended";
+    EXPECT_FALSE(quitteALaDemande) << "the program ended with the change awaiting its answer";
+    EXPECT_EQ(lignes("Quitter pendant une modification"), 1) << dernieresLignes();
+    if (fin == FinQuitter::Reponse) {
+        EXPECT_TRUE(faite()) << "the answer did not reach the list before the end";
+        EXPECT_EQ(serveur->administrationLog().size(), 1u);
+        EXPECT_EQ(lignes("Quitter : limite"), 0) << dernieresLignes();
+    } else {
+        EXPECT_EQ(lignes("Quitter : limite de 200 ms pass"), 1) << dernieresLignes();
+        EXPECT_EQ(ModificationsEnAttente(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterSousUneModification,
+                         ::testing::Values(FinQuitter::Reponse, FinQuitter::Limite),
+                         [](const ::testing::TestParamInfo<FinQuitter>& i) {
+                             return std::string(i.param == FinQuitter::Reponse ? "Answered" : "StopLimit");
+                         });
+
+} // namespace modification_sans_reponse
