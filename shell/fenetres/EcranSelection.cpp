@@ -28,10 +28,18 @@ constexpr int LargeurBarreVerticale = 17;
 
 std::unique_ptr<TTableSelection> tableSelection;
 
-// The table of one entry point: freed at the end in every case.
+// The table of one entry point: freed at the end in every case, unless
+// another pop-up has taken its place meanwhile (a pop-up's change waits for
+// the data server once the pop-up has closed, and another list may open
+// its own then): that one's table is left to it.
 struct TableDuTraitement {
-    TableDuTraitement() { tableSelection = std::make_unique<TTableSelection>(); }
-    ~TableDuTraitement() { tableSelection.reset(); }
+    TableDuTraitement() : propre(new TTableSelection) { tableSelection.reset(propre); }
+    ~TableDuTraitement()
+    {
+        if (tableSelection.get() == propre)
+            tableSelection.reset();
+    }
+    TTableSelection* propre;
     TableDuTraitement(const TableDuTraitement&) = delete;
     TableDuTraitement& operator=(const TableDuTraitement&) = delete;
 };
