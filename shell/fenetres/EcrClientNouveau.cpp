@@ -1805,7 +1805,8 @@ bool TEcranClientNouveau::attendreModificationsAvantFin()
                        "\xE0 la modification en cours, au plus %d ms (DelaiArretMs).",
                        {limite}));
     suivreModificationsAvantFin();
-    QTimer::singleShot(std::max(limite, 0), this, [this] {
+    // The stop's limit is a promise: a precise timer, never early.
+    QTimer::singleShot(std::max(limite, 0), Qt::PreciseTimer, this, [this] {
         if (!quitterApresModifications_)
             return;
         quitterApresModifications_ = false;
