@@ -142,15 +142,33 @@ static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInit
 // free: see accept). Slow clients
 // re-opening their connections as fast as they are closed, a burst in
 // each, thus take no place a caller sending at once waits for. A newcomer whose request is not whole within
-// PaceInitial of its coming (it would be behind its pace), or whole but
-// without a place WaitForPlace after its coming, is answered 503, as one
-// when no place can come free (every open connection holds a complete
-// request not answered yet). The room is looked at every
+// PaceInitial of its coming (it would be behind its pace; see
+// PacedPartsApart for an upload at the pace), or whole but without a place
+// WaitForPlace after its coming, is answered 503, as one when no place can
+// come free (every open connection holds a complete request the owner
+// holds, see HttpAcceptorHost::comesFree). The room is looked at every
 // WaitingLookMs while any waits, and at every accept; and while a request
 // whole by its length waits, as soon as a place comes free or can be given
 // up (see lookWhenDue).
 constexpr auto WaitForPlace = PaceLead;
 constexpr int WaitingLookMs = 20;
+// At the bound, an upload at the pace is told from a client that sent a
+// burst, or holds what it sent, by its second part: a newcomer whose
+// request is not whole, that brought the pace's first second (PaceStepBytes)
+// and then more, PacedPartsApart or longer after its first bytes were
+// seen, PaceStepBytes for each of its two seconds in all, is "paced": it
+// takes the next place that comes free or is given up, before every whole
+// request of the room (callers calling again and again, or a storm of them,
+// would otherwise take every place before it), and waits WaitForPlace for
+// it, as a whole one. Its wait for that part is PaceInitial and PaceSlack
+// (a part read a moment late), and the room looks once more at what came
+// before answering it 503. A burst and a client holding what it sent bring
+// no second part; one sending below the pace, 480 bytes a second, has not
+// brought two seconds' bytes by then: each is answered 503 at the end of
+// its wait as before. Segments of one write come within milliseconds of
+// each other, not PacedPartsApart. Once placed, its connection keeps its
+// pace as any other (a client that stops is behind it within seconds).
+constexpr auto PacedPartsApart = PaceInitial / 2;
 // At the bound, a place that came free (its connection closed while every
 // place was taken, or every place was taken within the moment) is kept a
 // moment (HttpServerLimits::placeKeptMs) for a request whole by its
@@ -498,7 +516,7 @@ void HttpAcceptor::accept()
         for (const Waiting& w : waiting_)
             if (w.whole) {
                 ++whole;
-                byLength += rank(w) == 0 ? 1 : 0;
+                byLength += rank(w) <= 0 ? 1 : 0;
             }
     };
     countWhole();
@@ -648,7 +666,11 @@ void HttpAcceptor::wait(int fd, const sockaddr_storage& peer, std::size_t looked
         refuse(fd, busy_);
         return;
     }
-    Waiting w{fd, peer, std::chrono::steady_clock::now(), looked > 0};
+    Waiting w;
+    w.fd = fd;
+    w.peer = peer;
+    w.since = std::chrono::steady_clock::now();
+    w.whole = looked > 0;
     w.looked = looked;
     waiting_.push_back(w);
     if (!waitingLook_->isActive())
@@ -708,6 +730,7 @@ bool HttpAcceptor::look(std::size_t index)
         ::close(fd);
         return false;
     }
+    const std::size_t before = w.looked;
     w.looked = static_cast<std::size_t>(n);
     bool headerOnly = false;
     const bool byLength =
@@ -716,7 +739,24 @@ bool HttpAcceptor::look(std::size_t index)
     // At WaitingPeekBytes, a body is there as far as the look sees.
     w.headerOnly = byLength && headerOnly && !ended && w.looked < WaitingPeekBytes;
     w.whole = byLength || w.atPeek;
+    if (!w.whole && w.looked > before) {
+        // A part of a request not whole yet: its first, or one that shows
+        // its pace (see PacedPartsApart).
+        const auto now = std::chrono::steady_clock::now();
+        if (before == 0)
+            w.seenAt = now;
+        else if (now - w.seenAt >= PacedPartsApart && w.looked >= 2 * PaceStepBytes)
+            w.paced = w.whole = true;
+    }
     return w.whole;
+}
+
+std::chrono::steady_clock::duration HttpAcceptor::mayWait(const Waiting& w)
+{
+    if (w.whole)
+        return WaitForPlace;
+    // One that brought the pace's first second may yet show its pace.
+    return w.looked >= PaceStepBytes ? PaceInitial + PaceSlack : PaceInitial;
 }
 
 void HttpAcceptor::place(std::size_t index)
@@ -745,8 +785,8 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     // room knows of them is as the sockets stand.
     const auto now = std::chrono::steady_clock::now();
     bool room = true; // a place can be made for a whole request
-    for (const int ranked : {0, 1, 2})
-        for (std::size_t i = 0; room && (ranked == 0 || !byLengthOnly) && i < waiting_.size();) {
+    for (const int ranked : {-1, 0, 1, 2})
+        for (std::size_t i = 0; room && (ranked <= 0 || !byLengthOnly) && i < waiting_.size();) {
             if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
                 ++i;
             } else if (placeFor(ranked)) {
@@ -759,14 +799,23 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         return;
     int reading = -1; // whether a place can come free, once asked
     for (std::size_t i = 0; i < waiting_.size();) {
-        const Waiting& w = waiting_[i];
-        if (!w.whole && placeFreeForAny()) {
+        if (!waiting_[i].whole && placeFreeForAny()) {
             place(i);
             continue;
         }
         if (reading < 0)
             reading = placeCanComeFree() ? 1 : 0;
-        if (now - w.since > (w.whole ? WaitForPlace : PaceInitial) || (full() && reading == 0)) {
+        if (!waiting_[i].whole && now - waiting_[i].since > mayWait(waiting_[i]) && !(full() && reading == 0)) {
+            // At the end of its wait, what came since the last look (a
+            // part the loop had no turn to see yet) may make it whole, or
+            // show its pace: looked at once more.
+            const std::size_t count = waiting_.size();
+            look(i);
+            if (waiting_.size() < count)
+                continue; // gone
+        }
+        const Waiting& w = waiting_[i];
+        if (now - w.since > mayWait(w) || (full() && reading == 0)) {
             // Told why: no place could come free, or none came within its
             // wait (busy), or its request was not whole within its first
             // second.
@@ -798,7 +847,7 @@ void HttpAcceptor::placeCameFree()
             placeFreeForAny();
         }
     }
-    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; }))
+    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) <= 0; }))
         dueLook_->start(0);
 }
 
@@ -810,7 +859,7 @@ void HttpAcceptor::lookWhenDue()
     // too early (a place read meanwhile) asks again; the room's look every
     // WaitingLookMs goes on for the rest.
     if (!full() ||
-        std::none_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) == 0; })) {
+        std::none_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) <= 0; })) {
         if (dueLook_->isActive() && dueLook_->interval() > 0)
             dueLook_->stop();
         return;
@@ -859,7 +908,7 @@ bool HttpAcceptor::placeFor(int ranked)
     // A request whole by its length takes any free place, a kept one
     // included, or one made at the bound; the others only a place not
     // kept, or one made with every place taken.
-    return ranked == 0 ? !full() || makeRoom() : placeFreeForAny() || (full() && makeRoom());
+    return ranked <= 0 ? !full() || makeRoom() : placeFreeForAny() || (full() && makeRoom());
 }
 
 std::size_t HttpAcceptor::wholeWaiting() const

@@ -59,8 +59,9 @@ public:
     // whatever the answer says of the connection (once out, the connection
     // lingers, and leaves its place first of all, or waits idle for its
     // next request), or holds a complete request (taken up, or waiting for
-    // its turn) of a client that keeps the connection (answered with
-    // keep-alive, it waits for its next request, idle, and gives its place).
+    // its turn): answered, it closes or waits idle for its next request
+    // and gives its place; unless the owner holds its requests (a base
+    // read again), when only a client that keeps its connection counts.
     virtual bool comesFree(std::size_t index) const = 0;
     // Closes an open connection at once, without an answer, and hands its
     // socket over (still open; -1 when it has none).
@@ -203,6 +204,11 @@ private:
         // The bytes in its socket at the last look: looked at again only
         // when more came (or its client closed its side).
         std::size_t looked = 0;
+        // Not whole, but sent at the pace in parts (see PacedPartsApart): it
+        // goes before every whole request, and waits as one.
+        bool paced = false;
+        // When a look first found bytes in its socket.
+        std::chrono::steady_clock::time_point seenAt;
     };
     // A connection beyond the bound, answered 503: its sending side shut
     // down, what its client sends read and dropped until it closes or
@@ -224,7 +230,9 @@ private:
     bool makeRoom();
     void closeIdle(std::size_t index);
     // The order of the waiting room's whole requests (see placeWaiting).
-    static int rank(const Waiting& w) { return w.headerOnly ? 2 : w.atPeek ? 1 : 0; }
+    static int rank(const Waiting& w) { return w.paced ? -1 : w.headerOnly ? 2 : w.atPeek ? 1 : 0; }
+    // How long it may wait for a place (see WaitForPlace, PacedPartsApart).
+    static std::chrono::steady_clock::duration mayWait(const Waiting& w);
     bool full() const;
     void refuse(int fd, Episode& episode);
     void linger(int fd);

@@ -512,6 +512,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     HttpServerLimits limits;
     std::string error;
     bool listening = false;
+    bool requestsHeld = false; // see setRequestsHeld
     int backlog = 0;
     // The loop's looks at the sockets: when it last began to wait for them
     // (lookAsked), and the last such wait whose events have all been
@@ -1704,6 +1705,7 @@ void HttpServer::setConnectionFactory(std::function<std::shared_ptr<HttpConnecti
 }
 
 void HttpServer::setLimits(const HttpServerLimits& limits) { d->limits = limits; }
+void HttpServer::setRequestsHeld(bool held) { d->requestsHeld = held; }
 const HttpServerLimits& HttpServer::limits() const { return d->limits; }
 
 bool HttpServer::listen(const std::string& address, std::uint16_t port)
@@ -1956,10 +1958,13 @@ bool HttpServer::Impl::comesFree(std::size_t index) const
     // the bound closes it), ends in a lingering close or an idle wait once
     // out, however long it waits for its client to take it or for its turn
     // beside other addresses: either gives the place. A request not
-    // answered yet gives it only when its client keeps the connection; one
-    // whose connection closes after a long call holds its place until then.
+    // answered yet, waiting for its turn or under way, gives it once
+    // answered (closed then, or idle and given up), unless the owner holds
+    // the requests it took up (a base read again): then only a client that
+    // keeps its connection may be given up idle once its request is let go,
+    // and the others hold their places until then.
     return c.phase == Phase::Sending ||
-           ((c.phase == Phase::Owed || c.phase == Phase::Queued) && c.clientKeepsAlive());
+           ((c.phase == Phase::Owed || c.phase == Phase::Queued) && (!requestsHeld || c.clientKeepsAlive()));
 }
 
 void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) const

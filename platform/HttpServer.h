@@ -109,12 +109,15 @@
 // first within each; one not whole yet takes only a place come free while
 // no whole request waits, and no newcomer takes a place a whole request
 // waits for.
-// One whose request is not whole within 1 s, or that has no place within
-// 2 s, or any when no place can come free (every open connection holds a
-// complete request not answered yet, of a client that does not keep its
-// connection: one that does may wait idle once answered, and one being
-// answered leaves its place once its answer is out, whether it keeps the
-// connection or not), is answered "503 Service Unavailable",
+// An upload not whole that shows its pace by a second part (1 KiB in all,
+// half a second or more after its first bytes) goes before them all, and
+// waits as a whole one. One whose request is not whole within 1 s (and a
+// moment, once it brought 512 bytes), or that has no place within 2 s, or
+// any when no place can come free (every open connection holds a complete
+// request the owner holds, see setRequestsHeld, of a client that does not
+// keep its connection: one that does may wait idle once answered, and one
+// being answered leaves its place once its answer is out, whether it keeps
+// the connection or not), is answered "503 Service Unavailable",
 // whole, then its sending side is shut down and what its client sends is
 // read and dropped until the client closes, for 2 s at most (a lingering
 // close: closing on unread bytes would reset the connection, and the
@@ -326,6 +329,12 @@ public:
     // Takes effect for connections accepted afterwards.
     void setLimits(const HttpServerLimits& limits);
     const HttpServerLimits& limits() const;
+    // The owner holds the requests it has taken up (a base read again, say):
+    // their places do not come free until it lets them go, so at the bound
+    // those waiting for a place are told at once (see the waiting room).
+    // While it does not, a request waiting for its turn gives its place
+    // once answered, whatever its client does with the connection.
+    void setRequestsHeld(bool held);
 
     // Listens on a dotted IPv4 or an IPv6 address ("0.0.0.0": every IPv4
     // interface; "::": every address, IPv6 and IPv4; a link-local one with

@@ -867,7 +867,12 @@ bool TFicheSvcWPrincipal::appelsSuspendus() const { return AppelsSuspendus && Ap
 
 void TFicheSvcWPrincipal::suivreRetenue()
 {
-    if (appelsSuspendus())
+    const bool suspendus = appelsSuspendus();
+    // Held, the calls' places do not come free: at the bound a newcomer is
+    // told so at once rather than at the end of its wait.
+    if (serveur_)
+        serveur_->setRequestsHeld(suspendus);
+    if (suspendus)
         retenirAppels();
     else if (retenue_.Active)
         libererAppels();

@@ -1156,18 +1156,13 @@ std::string AppelBloquant(std::uint16_t port, const std::string& premier, const 
 // At the bound, beside a caller that calls again and again, each call on a
 // new connection its answer closes, the place each call leaves is kept a
 // moment for its next one; an upload that came meanwhile, at the pace
-// (its header and 1 KiB at once, then 1 KiB a second), waits in the room
-// no longer than that moment once a place comes free: it has the next
-// one, and its answer, rather than a 503 at the end of its second while
-// the caller's calls come and go. (A caller thread held for longer than
-// the moment lets the place go to the upload anyway: a fault may pass on
-// a busy machine, the row never fails wrongly.)
-// Disabled: not so yet. The room cannot tell an upload at the pace from a
-// burst or a client holding 63 KiB within the upload's first second (each
-// has brought more than the pace asks); letting every such one take a
-// place come free before a caller's next call took the callers' share
-// beside those clients below half (bench/README.md).
-TEST_F(HttpServerPlaces, DISABLED_AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndAgain)
+// (its header and 1 KiB at once, then 1 KiB a second), shows its pace by
+// its second part and has the next place that comes free, and its answer,
+// rather than a 503 at the end of its second while the caller's calls come
+// and go. (A caller thread held for longer than the moment lets the place
+// go to the upload anyway: a fault may pass on a busy machine, the row
+// never fails wrongly.)
+TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndAgain)
 {
     auto limites = serveur->limits();
     limites.maxConnections = 1;
@@ -1207,4 +1202,152 @@ TEST_F(HttpServerPlaces, DISABLED_AnUploadAtThePaceHasAPlaceBesideACallerCalling
     });
     ASSERT_TRUE(pumpUntil([&] { return televersement.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(televersement.get(), Reponse("3072", false));
+}
+
+namespace {
+
+// A client that sends its parts at their times (from its connection),
+// then reads what comes until the server closes: from a thread of its own,
+// as a remote client does, whatever the loop does meanwhile.
+struct Envoi {
+    std::chrono::milliseconds apres;
+    std::string octets;
+};
+
+std::string EnvoisBloquants(std::uint16_t port, const std::vector<Envoi>& envois)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return "not connected";
+    }
+    timeval garde{qztest::DelaiGardeMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &garde, sizeof garde);
+    const auto debut = std::chrono::steady_clock::now();
+    for (const Envoi& e : envois) {
+        std::this_thread::sleep_until(debut + e.apres);
+        ::send(fd, e.octets.data(), e.octets.size(), MSG_NOSIGNAL);
+    }
+    std::string recu;
+    char tampon[4096];
+    for (ssize_t n; (n = ::recv(fd, tampon, sizeof tampon, 0)) > 0;)
+        recu.append(tampon, static_cast<std::size_t>(n));
+    ::close(fd);
+    return recu;
+}
+
+} // namespace
+
+// At the bound, while the only place holds a call that will come free, a
+// newcomer whose request is not whole waits for that place only when it
+// shows its pace: a second part half a second or more after its first,
+// 1 KiB in all by then, the first second's 512 bytes at once. It then
+// takes the place as soon as it comes free and is answered; the others are
+// told 503 at the end of their second (and a moment), their request not
+// whole, the place still held: a burst, whether in one write or two, and a
+// sender below the pace, 480 bytes a second. The held call is let go only
+// once the newcomer is answered, or waits whole (paced) for its place.
+TEST_F(HttpServerPlaces, AtTheBoundARequestNotWholeWaitsForAPlaceOnlyAtThePace)
+{
+    using namespace std::chrono_literals;
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    // A burst wrongly given the place is closed once silent a while, not
+    // held to the hang guard.
+    limites.readTimeoutMs = 5000;
+    serveur->setLimits(limites);
+    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+    serveur->onPostedDataComplete = [](HttpConnection& c) {
+        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
+    };
+    const auto entete = [](std::size_t longueur) {
+        return "POST /t HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(longueur) + "\r\n\r\n";
+    };
+    const auto x = [](std::size_t n) { return std::string(n, 'x'); };
+    // 480 bytes a part, its header included.
+    const std::string lent = entete(100000) + x(480 - entete(100000).size());
+    const struct {
+        const char* nom;
+        std::vector<Envoi> envois;
+        std::size_t corps; // answered with its length when it has its place; 0: told 503
+    } cas[] = {
+        {"an upload at 1 KiB a second", {{0ms, entete(3072) + x(1024)}, {1000ms, x(1024)}, {2000ms, x(1024)}}, 3072},
+        {"an upload at 520 bytes a second, its header sent alone",
+         {{0ms, entete(1560)}, {10ms, x(520)}, {1000ms, x(520)}, {2000ms, x(520)}},
+         1560},
+        {"a burst, then nothing", {{0ms, entete(100000) + x(2000)}, {2000ms, {}}}, 0},
+        {"a burst in two writes", {{0ms, entete(100000) + x(1000)}, {20ms, x(1000)}, {2000ms, {}}}, 0},
+        {"a sender at 480 bytes a second", {{0ms, lent}, {1000ms, x(480)}, {2000ms, x(480)}}, 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        auto client = std::async(std::launch::async, [&] { return EnvoisBloquants(serveur->port(), c.envois); });
+        bool entier = false; // seen waiting whole: paced
+        ASSERT_TRUE(pumpUntil([&] {
+            entier = entier || serveur->wholeWaitingConnections() > 0;
+            return entier || client.wait_for(0s) == std::future_status::ready;
+        }));
+        // Paced, or answered with the place still held.
+        EXPECT_EQ(entier, c.corps > 0);
+        Liberer();
+        ASSERT_TRUE(pumpUntil([&] { return client.wait_for(0s) == std::future_status::ready; }));
+        const std::string recu = client.get();
+        EXPECT_EQ(recu, c.corps > 0 ? Reponse(std::to_string(c.corps), false) : Occupe);
+        tenu.reset();
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+    }
+}
+
+// At the bound, a place whose call waits for its answer, of a client that
+// closes its connection after it, comes free once the call is answered: a
+// newcomer whose request is whole waits for it in the room, and has it.
+// While the owner holds its requests (a base read again), it cannot come
+// free: the newcomer is told so at once, never waiting in the room.
+TEST_F(HttpServerPlaces, ACallWaitingForItsAnswerComesFreeUnlessTheRequestsAreHeld)
+{
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    for (const bool retenues : {false, true}) {
+        SCOPED_TRACE(retenues ? "requests held" : "requests not held");
+        refus.clear();
+        serveur->setRequestsHeld(retenues);
+        RawHttpClient tenu(serveur->port());
+        ASSERT_TRUE(tenu.send("GET /tenue HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil([&] { return tenues.size() == 1; }));
+        RawHttpClient nouveau(serveur->port());
+        ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
+        std::size_t attente = 0;
+        ASSERT_TRUE(pumpUntil([&] {
+            attente = std::max(attente, serveur->waitingConnections());
+            nouveau.drain();
+            return attente > 0 || nouveau.ended();
+        }));
+        if (retenues) {
+            ASSERT_TRUE(nouveau.waitClosed());
+            EXPECT_EQ(nouveau.received(), Occupe);
+            EXPECT_EQ(attente, 0u) << "waited for a place that could not come free";
+            EXPECT_EQ(std::count(refus.begin(), refus.end(), HttpServer::TurnedAway::Busy), 1);
+        } else {
+            EXPECT_FALSE(nouveau.ended()) << nouveau.received();
+            serveur->setRequestsHeld(false);
+        }
+        Liberer();
+        ASSERT_TRUE(tenu.waitClosed());
+        EXPECT_EQ(tenu.received(), Reponse("/tenue", false));
+        if (!retenues) {
+            ASSERT_TRUE(nouveau.waitClosed());
+            EXPECT_EQ(nouveau.received(), Reponse("/nouveau", false));
+            EXPECT_TRUE(refus.empty());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+    }
+    serveur->setRequestsHeld(false);
 }

@@ -2272,12 +2272,14 @@ void RouteHttp::RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appel
 
 // At the bound, callers waiting for a place are told the server is busy
 // as soon as none can come free: here when the last place reading a
-// request has it whole, beside two calls waiting for their turn, none of
-// whose clients keeps its connection (a kept-alive one would give its
-// place once answered and idle).
+// request has it whole, beside two calls held while the base is read
+// again, none of whose clients keeps its connection (a kept-alive one
+// would give its place once answered and idle). Calls only waiting for
+// their turn give their places once answered: see RouteHttpPlaces.
 TEST_F(RouteHttp, CallersWaitingForAPlaceAreToldAtOnceWhenNoneCanComeFree)
 {
     BorneSansDelais();
+    module->AppelsSuspendus = [] { return true; };
     // A round in which the loop was held between two looks of the test
     // tells nothing of when they were told, and is run again, while the
     // hang guard allows.
