@@ -2806,12 +2806,15 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     module->Parametres.DelaiLectureMs = 100;
     module->Parametres.DelaiEnteteMs = 100;
     module->Parametres.ConnexionsMaximum = 2;
+    bool suspendus = true;
+    module->AppelsSuspendus = [&] { return suspendus; };
     Demarrer();
-    // Two complete requests waiting for the idle pass fill the server,
-    // their clients ending their connections with their answers: a third
-    // connection is told so at once (503, then the end of the connection,
-    // whether its request came before or after), and theirs are still
-    // answered.
+    // Two complete requests held while the base is read again fill the
+    // server, their clients ending their connections with their answers: a
+    // third connection is told so at once (503, then the end of the
+    // connection, whether its request came before or after), and theirs
+    // are still answered once let go. (Requests only waiting for their
+    // turn give their places once answered: a newcomer waits for one.)
     RawHttpClient a(Port());
     ASSERT_TRUE(a.send(Post("<a/>", Autorise() + "SOAPAction: a\r\nConnection: close\r\n")));
     RawHttpClient b(Port());
@@ -2826,6 +2829,7 @@ TEST_F(RouteHttp, StalledConnectionsCloseAndASurplusIsRefusedOnlyWhenEveryReques
     RawHttpClient surplusAvecRequete(Port());
     ASSERT_TRUE(surplusAvecRequete.send(Post("<c/>", Autorise() + "SOAPAction: c\r\n")));
     ASSERT_TRUE(pumpUntil([&] { return FileDAttenteEcoute(Port(), true) == 0; }));
+    suspendus = false;
     EXPECT_TRUE(PasseInactive());
     EXPECT_TRUE(PasseInactive());
     ASSERT_TRUE(a.waitAnswer());
