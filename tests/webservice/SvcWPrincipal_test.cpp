@@ -5357,7 +5357,8 @@ public:
         std::string b = "the crowd's connections: " + std::to_string(servis) + " 200, " + std::to_string(refus401) +
                         " 401, " + std::to_string(occupes) + " 503, " + std::to_string(autres) + " other, " +
                         std::to_string(fermees) + " closed unread, " + std::to_string(nonOuvertes) +
-                        " sockets not made; the uploads:";
+                        " sockets not made; the uploads (pieces up to " + std::to_string(retardMs_.load()) +
+                        " ms late):";
         char s[32];
         for (const Reponse& r : reponses()) {
             std::snprintf(s, sizeof s, " after %.2f s", r.secondes);
@@ -5365,6 +5366,9 @@ public:
         }
         return b;
     }
+
+    // The latest an upload's piece went out after its second.
+    std::chrono::milliseconds retardPieces() const { return std::chrono::milliseconds(retardMs_.load()); }
 
     std::atomic<long> servis{0}, refus401{0}, occupes{0}, autres{0}, fermees{0}, nonOuvertes{0};
     // The crowd's connections ended, and those that sent more than their
@@ -5422,6 +5426,13 @@ private:
                 if (c.piece > 0)
                     c.du = std::min(c.du, c.premier + c.piece * static_cast<std::size_t>(
                                                                     (maintenant - c.debut) / std::chrono::seconds(1)));
+                if (c.televersement && c.envoye < c.du) {
+                    // Its first piece not gone whole yet, due at its second.
+                    const std::size_t k = c.envoye < c.premier ? 0 : (c.envoye - c.premier) / c.piece + 1;
+                    const auto retard = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        maintenant - c.debut - std::chrono::seconds(k));
+                    retardMs_ = std::max<long>(retardMs_, static_cast<long>(retard.count()));
+                }
                 attente[i] = pollfd{c.fd, static_cast<short>(POLLIN | (c.envoye < c.du ? POLLOUT : 0)), 0};
             }
             ::poll(attente.data(), attente.size(), 10);
@@ -5485,6 +5496,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Reponse> reponses_;
     std::atomic<bool> arret_{false};
+    std::atomic<long> retardMs_{0};
     std::thread filFoule_, filTeleversements_;
 };
 
@@ -5551,13 +5563,7 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
     const CasPlaces& c = GetParam();
     const DescripteursAuPlafond plafond(c.foule == Foule::Tempete);
     module->Parametres.ConnexionsMaximum = c.borne;
-    Demarrer();
-    auto& serveur = module->ServeurHttp();
     const bool sousLaBorne = c.foule == Foule::Appels && c.nombre + 3 < c.borne;
-    // Below the bound nobody waits for a place, not even a moment: the
-    // most seen waiting at any look.
-    std::size_t attente = 0;
-    const auto regarder = [&] { attente = std::max(attente, serveur.waitingConnections()); };
     const std::string version = "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                                 "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/>"
                                 "</soap-env:Body></soap-env:Envelope>";
@@ -5567,32 +5573,7 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
     };
     const std::string entetes =
         (c.identifiants ? Autorise() : std::string()) + "SOAPAction: v\r\nConnection: close\r\n";
-    std::unique_ptr<ClientsPlaces> foule;
-    if (c.foule == Foule::Emetteurs) {
-        // A mebibyte: never whole within the row.
-        foule = std::make_unique<ClientsPlaces>(Port(), c.nombre, Post(bourre(1 << 20), entetes), 480);
-        // Each under way, past its first piece, and the senders at it for
-        // longer than the pace's window of 4 s: those holding places have
-        // fallen behind the pace, as where such senders have been at it a
-        // while (at the bound of 10 the others have been told 503 and have
-        // connected again).
-        const auto debut = std::chrono::steady_clock::now();
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            regarder();
-            return foule->relances >= c.nombre && std::chrono::steady_clock::now() - debut >= std::chrono::seconds(5);
-        })) << foule->bilan();
-    } else {
-        foule = std::make_unique<ClientsPlaces>(Port(), c.nombre, Post(version, entetes));
-        // The callers under way, answered a few times each (a storm at its
-        // height).
-        ASSERT_TRUE(pumpUntil([&] {
-            PasseInactive();
-            regarder();
-            return foule->appelsFinis >= std::min(3 * c.nombre, 300);
-        })) << foule->bilan();
-    }
-    // Six seconds of each.
+    // Six seconds of each upload.
     constexpr std::size_t secondes = 6;
     const std::vector<std::size_t> debits = {520, 1024, 4096};
     std::vector<std::string> enTetes, corps;
@@ -5601,27 +5582,79 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
         const std::string requete = Post(corps.back(), Autorise() + "SOAPAction: t\r\nConnection: close\r\n");
         enTetes.push_back(requete.substr(0, requete.size() - corps.back().size()));
     }
-    foule->televerser(enTetes, corps, debits);
-    ASSERT_TRUE(pumpUntil([&] {
-        PasseInactive();
-        regarder();
-        return foule->reponses().size() == debits.size();
-    })) << foule->bilan();
-    foule->arreter();
-    const std::string bilan = foule->bilan();
-    std::vector<std::string> lignes;
-    for (const auto& r : foule->reponses())
-        lignes.push_back(StatusLine(r.texte));
-    EXPECT_EQ(lignes, std::vector<std::string>(debits.size(), "HTTP/1.1 200 OK")) << bilan;
-    if (sousLaBorne) {
-        EXPECT_EQ(foule->occupes, 0) << "answered 503 below the bound; " << bilan;
-        EXPECT_EQ(attente, 0u) << "a newcomer waited for a place below the bound";
+    // An upload refused while the machine held the server half its wait
+    // or more, or held an upload's piece past the server's slack of
+    // 125 ms (it was below the pace then), tells nothing: the row again.
+    Veille veille(std::chrono::milliseconds(500));
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        // Below the bound nobody waits for a place, not even a moment: the
+        // most seen waiting at any look.
+        std::size_t attente = 0;
+        const auto regarder = [&] { attente = std::max(attente, serveur.waitingConnections()); };
+        std::unique_ptr<ClientsPlaces> foule;
+        if (c.foule == Foule::Emetteurs) {
+            // A mebibyte: never whole within the row.
+            foule = std::make_unique<ClientsPlaces>(Port(), c.nombre, Post(bourre(1 << 20), entetes), 480);
+            // Each under way, past its first piece, and the senders at it
+            // for longer than the pace's window of 4 s: those holding
+            // places have fallen behind the pace, as where such senders
+            // have been at it a while (at the bound of 10 the others have
+            // been told 503 and have connected again).
+            const auto debut = std::chrono::steady_clock::now();
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                regarder();
+                return foule->relances >= c.nombre &&
+                       std::chrono::steady_clock::now() - debut >= std::chrono::seconds(5);
+            })) << foule->bilan();
+        } else {
+            foule = std::make_unique<ClientsPlaces>(Port(), c.nombre, Post(version, entetes));
+            // The callers under way, answered a few times each (a storm at
+            // its height).
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                regarder();
+                return foule->appelsFinis >= std::min(3 * c.nombre, 300);
+            })) << foule->bilan();
+        }
+        foule->televerser(enTetes, corps, debits);
+        veille.reprendre(true); // watched from the uploads' start
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            PasseInactive();
+            regarder();
+            return foule->reponses().size() == debits.size();
+        })) << foule->bilan();
+        foule->arreter();
+        const std::string bilan = foule->bilan() + " (the loop held " +
+                                  std::to_string(veille.plusLongSilence().count()) + " ms at most)";
+        std::vector<std::string> lignes;
+        for (const auto& r : foule->reponses())
+            lignes.push_back(StatusLine(r.texte));
+        const bool servies = lignes == std::vector<std::string>(debits.size(), "HTTP/1.1 200 OK");
+        const auto retard = foule->retardPieces();
+        if (veille.reprendre(servies, retard > std::chrono::milliseconds(125) ? std::chrono::milliseconds(1000)
+                                                                              : retard)) {
+            std::printf("%s\n", bilan.c_str());
+            foule.reset();
+            module->ArreterServeurHttp();
+            continue;
+        }
+        EXPECT_TRUE(servies) << bilan;
+        if (sousLaBorne) {
+            EXPECT_EQ(foule->occupes, 0) << "answered 503 below the bound; " << bilan;
+            EXPECT_EQ(attente, 0u) << "a newcomer waited for a place below the bound";
+        }
+        if (c.foule != Foule::Emetteurs) {
+            EXPECT_EQ(foule->fermees, 0) << "a call's connection ended without its answer; " << bilan;
+            EXPECT_EQ(foule->autres, 0) << bilan;
+        }
+        EXPECT_EQ(foule->nonOuvertes, 0) << "the test ran out of descriptors; " << bilan;
+        break;
     }
-    if (c.foule != Foule::Emetteurs) {
-        EXPECT_EQ(foule->fermees, 0) << "a call's connection ended without its answer; " << bilan;
-        EXPECT_EQ(foule->autres, 0) << bilan;
-    }
-    EXPECT_EQ(foule->nonOuvertes, 0) << "the test ran out of descriptors; " << bilan;
     module->ArreterServeurHttp();
 }
 
