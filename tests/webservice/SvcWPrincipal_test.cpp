@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -5271,127 +5272,192 @@ INSTANTIATE_TEST_SUITE_P(
                        100}),
     [](const ::testing::TestParamInfo<CasAssaillants>& i) { return std::string(i.param.nom); });
 
-// The bound's admission beside callers, driven from a thread of their own
-// (as remote clients are): three uploads that keep the pace or more
+// The bound's admission beside other clients, driven from threads of their
+// own (as remote clients are): three uploads that keep the pace or more
 // (their header and first piece at once, then a piece each second) start
-// beside callers that call again and again, each call on a new connection
-// that their "Connection: close" ends. Below the bound every newcomer has
-// a place at once, whole or not: nobody is answered 503.
+// beside a crowd: callers that call again and again, each call on a new
+// connection that their "Connection: close" ends (a few, a hundred, or a
+// storm of a thousand all connecting at once), or senders below the pace
+// that connect again whenever they are turned away. Below the bound every
+// newcomer has a place at once, whole or not: nobody is answered 503. At
+// the bound the others may be told the server is busy; an upload at the
+// pace never is, and no caller's connection ends without its answer.
 namespace {
 
+// What the crowd beside the uploads does.
+enum class Foule {
+    Appels,    // each sends its call whole, reads its answer, calls again
+    Tempete,   // the same, as many as a storm, all connecting at once
+    Emetteurs, // each sends a long request 480 bytes a second, header
+               // included, and connects again once closed or told 503
+};
 
 class ClientsPlaces {
 public:
-    ClientsPlaces(std::uint16_t port, int nombre, std::string appel)
-        : port_(port), appel_(std::move(appel)), clients_(static_cast<std::size_t>(nombre))
+    // `nombre` clients of the crowd, each sending `requete` on each of its
+    // connections: whole at once (`piece` 0), or its first `piece` bytes at
+    // once then as many each second.
+    ClientsPlaces(std::uint16_t port, int nombre, std::string requete, std::size_t piece = 0)
+        : port_(port), requete_(std::move(requete)), foule_(static_cast<std::size_t>(nombre))
     {
-        for (std::size_t i = 0; i < clients_.size(); ++i)
-            ouvrir(clients_[i], Genre::Appel);
-        fil_ = std::thread([this] { conduire(); });
+        for (Client& c : foule_) {
+            c.requete = &requete_;
+            c.premier = piece == 0 ? requete_.size() : piece;
+            c.piece = piece;
+            ouvrir(c);
+        }
+        filFoule_ = std::thread([this] { conduire(foule_); });
     }
     ~ClientsPlaces()
     {
-        arret_ = true;
-        fil_.join();
-        for (const Client& c : clients_)
-            if (c.fd >= 0)
-                ::close(c.fd);
+        arreter();
+        for (const auto* clients : {&foule_, &televersements_})
+            for (const Client& c : *clients)
+                if (c.fd >= 0)
+                    ::close(c.fd);
     }
     ClientsPlaces(const ClientsPlaces&) = delete;
     ClientsPlaces& operator=(const ClientsPlaces&) = delete;
 
-    // Uploads start: each request's header and the first `pieces[i]` bytes
-    // of its body at once, then as many each second to the body's end.
+    // Uploads start, on a thread of their own (a crowd that keeps its
+    // thread busy does not hold their pieces back): each request's header
+    // and the first `pieces[i]` bytes of its body at once, then as many
+    // each second to the body's end. Once only.
     void televerser(const std::vector<std::string>& entetes, const std::vector<std::string>& corps,
                     const std::vector<std::size_t>& pieces)
     {
-        std::lock_guard<std::mutex> verrou(mutex_);
+        for (std::size_t i = 0; i < entetes.size(); ++i)
+            requetesTeleversees_.push_back(entetes[i] + corps[i]);
+        televersements_.resize(entetes.size());
         for (std::size_t i = 0; i < entetes.size(); ++i) {
-            Client c;
-            ouvrir(c, Genre::Televersement);
+            Client& c = televersements_[i];
+            c.televersement = true;
+            c.requete = &requetesTeleversees_[i];
+            c.premier = entetes[i].size() + pieces[i];
             c.piece = pieces[i];
-            c.corps = corps[i];
-            c.aEnvoyer = entetes[i] + c.corps.substr(0, c.piece);
-            nouveaux_.push_back(std::move(c));
+            ouvrir(c);
         }
+        filTeleversements_ = std::thread([this] { conduire(televersements_); });
     }
-    // The uploads' answers, once all three have theirs.
-    std::vector<std::string> reponses() const
+    struct Reponse {
+        std::string texte;
+        double secondes; // from its connection
+    };
+    // The uploads' answers, as they come.
+    std::vector<Reponse> reponses() const
     {
         std::lock_guard<std::mutex> verrou(mutex_);
         return reponses_;
     }
+    // Every client stops where it is (its counts final).
+    void arreter()
+    {
+        arret_ = true;
+        for (std::thread* f : {&filFoule_, &filTeleversements_})
+            if (f->joinable())
+                f->join();
+    }
+    // What the crowd and the uploads got, for a failure's message.
+    std::string bilan() const
+    {
+        std::string b = "the crowd's connections: " + std::to_string(servis) + " 200, " + std::to_string(refus401) +
+                        " 401, " + std::to_string(occupes) + " 503, " + std::to_string(autres) + " other, " +
+                        std::to_string(fermees) + " closed unread, " + std::to_string(nonOuvertes) +
+                        " sockets not made; the uploads (pieces up to " + std::to_string(retardMs_.load()) +
+                        " ms late):";
+        char s[32];
+        for (const Reponse& r : reponses()) {
+            std::snprintf(s, sizeof s, " after %.2f s", r.secondes);
+            b += " " + (r.texte.empty() ? std::string("closed unread") : StatusLine(r.texte)) + s + ";";
+        }
+        return b;
+    }
 
-    std::atomic<long> servis{0}, refus401{0}, occupes{0}, autres{0}, appelsFinis{0};
+    // The latest an upload's piece went out after its second.
+    std::chrono::milliseconds retardPieces() const { return std::chrono::milliseconds(retardMs_.load()); }
+
+    std::atomic<long> servis{0}, refus401{0}, occupes{0}, autres{0}, fermees{0}, nonOuvertes{0};
+    // The crowd's connections ended, and those that sent more than their
+    // first piece.
+    std::atomic<long> appelsFinis{0}, relances{0};
 
 private:
-    enum class Genre { Appel, Televersement };
     struct Client {
-        Genre genre = Genre::Appel;
+        bool televersement = false;
+        const std::string* requete = nullptr;
+        std::size_t premier = 0, piece = 0; // bytes at once, then each second
         int fd = -1;
-        std::string aEnvoyer, recu, corps;
-        std::size_t piece = 0;
-        std::size_t envoyees = 0; // pieces
+        std::size_t envoye = 0, du = 0;
+        std::string recu;
         std::chrono::steady_clock::time_point debut;
         bool fini = false;
     };
 
-    void ouvrir(Client& c, Genre genre)
+    void ouvrir(Client& c)
     {
         if (c.fd >= 0)
             ::close(c.fd);
-        c.genre = genre;
         c.recu.clear();
+        c.envoye = 0;
+        c.debut = std::chrono::steady_clock::now();
         c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (c.fd < 0) {
+            ++nonOuvertes; // made again at the next turn
+            return;
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port_);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        c.debut = std::chrono::steady_clock::now();
-        c.envoyees = 1;
-        c.aEnvoyer = genre == Genre::Appel ? appel_ : "";
     }
 
-    void conduire()
+    void conduire(std::vector<Client>& clients)
     {
         std::vector<pollfd> attente;
         while (!arret_) {
-            {
-                std::lock_guard<std::mutex> verrou(mutex_);
-                for (Client& c : nouveaux_)
-                    clients_.push_back(std::move(c));
-                nouveaux_.clear();
-            }
             const auto maintenant = std::chrono::steady_clock::now();
-            attente.assign(clients_.size(), pollfd{-1, 0, 0});
-            for (std::size_t i = 0; i < clients_.size(); ++i) {
-                Client& c = clients_[i];
+            attente.assign(clients.size(), pollfd{-1, 0, 0});
+            for (std::size_t i = 0; i < clients.size(); ++i) {
+                Client& c = clients[i];
                 if (c.fini)
+                    continue;
+                if (c.fd < 0)
+                    ouvrir(c);
+                if (c.fd < 0)
                     continue;
                 // A piece each second, from the first one's instant (late
                 // pieces do not push the next ones back).
-                if (c.genre == Genre::Televersement && c.aEnvoyer.empty() &&
-                    c.envoyees * c.piece < c.corps.size() &&
-                    maintenant >= c.debut + std::chrono::seconds(c.envoyees)) {
-                    c.aEnvoyer = c.corps.substr(c.envoyees * c.piece, c.piece);
-                    ++c.envoyees;
+                c.du = c.requete->size();
+                if (c.piece > 0)
+                    c.du = std::min(c.du, c.premier + c.piece * static_cast<std::size_t>(
+                                                                    (maintenant - c.debut) / std::chrono::seconds(1)));
+                if (c.televersement && c.envoye < c.du) {
+                    // Its first piece not gone whole yet, due at its second.
+                    const std::size_t k = c.envoye < c.premier ? 0 : (c.envoye - c.premier) / c.piece + 1;
+                    const auto retard = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        maintenant - c.debut - std::chrono::seconds(k));
+                    retardMs_ = std::max<long>(retardMs_, static_cast<long>(retard.count()));
                 }
-                attente[i] = pollfd{c.fd, static_cast<short>(POLLIN | (c.aEnvoyer.empty() ? 0 : POLLOUT)), 0};
+                attente[i] = pollfd{c.fd, static_cast<short>(POLLIN | (c.envoye < c.du ? POLLOUT : 0)), 0};
             }
             ::poll(attente.data(), attente.size(), 10);
-            for (std::size_t i = 0; i < clients_.size(); ++i)
+            for (std::size_t i = 0; i < clients.size(); ++i)
                 if (attente[i].revents != 0)
-                    servir(clients_[i], attente[i].revents);
+                    servir(clients[i], attente[i].revents);
         }
     }
 
     void servir(Client& c, short evenements)
     {
-        if ((evenements & POLLOUT) && !c.aEnvoyer.empty()) {
-            const ssize_t n = ::send(c.fd, c.aEnvoyer.data(), c.aEnvoyer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0)
-                c.aEnvoyer.erase(0, static_cast<std::size_t>(n));
+        if ((evenements & POLLOUT) && c.envoye < c.du) {
+            const ssize_t n =
+                ::send(c.fd, c.requete->data() + c.envoye, c.du - c.envoye, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                if (!c.televersement && c.envoye <= c.premier && c.envoye + static_cast<std::size_t>(n) > c.premier)
+                    ++relances;
+                c.envoye += static_cast<std::size_t>(n);
+            }
         }
         bool fin = false;
         if (evenements & (POLLIN | POLLHUP | POLLERR))
@@ -5404,38 +5470,84 @@ private:
                 fin = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
                 break;
             }
+        const std::string ligne = StatusLine(c.recu);
+        // A sender told the server is busy connects again at once, rather
+        // than wait for the end of the lingering close its sending prolongs.
+        fin = fin || (!c.televersement && c.piece > 0 && ligne == "HTTP/1.1 503 Service Unavailable" &&
+                      c.recu.find("\r\n\r\n") != std::string::npos);
         if (!fin)
             return;
-        // Every answer ends its connection: told at its end.
-        if (c.genre == Genre::Televersement) {
+        if (c.televersement) {
             c.fini = true;
+            ::close(c.fd);
+            c.fd = -1;
             std::lock_guard<std::mutex> verrou(mutex_);
-            reponses_.push_back(c.recu);
+            reponses_.push_back(
+                {c.recu, std::chrono::duration<double>(std::chrono::steady_clock::now() - c.debut).count()});
             return;
         }
-        const std::string ligne = c.recu.substr(0, c.recu.find("\r\n"));
-        ++(ligne == "HTTP/1.1 200 OK"                     ? servis
-           : ligne == "HTTP/1.1 401 Unauthorized"         ? refus401
-           : ligne == "HTTP/1.1 503 Service Unavailable" ? occupes
-                                                          : autres);
+        ++(c.recu.empty()                                  ? fermees
+           : ligne == "HTTP/1.1 200 OK"                    ? servis
+           : ligne == "HTTP/1.1 401 Unauthorized"          ? refus401
+           : ligne == "HTTP/1.1 503 Service Unavailable"   ? occupes
+                                                           : autres);
         ++appelsFinis;
-        ouvrir(c, c.genre);
+        ouvrir(c);
     }
 
     std::uint16_t port_;
-    std::string appel_;
-    std::vector<Client> clients_;
+    std::string requete_;
+    std::vector<Client> foule_, televersements_;
+    std::deque<std::string> requetesTeleversees_;
     mutable std::mutex mutex_;
-    std::vector<Client> nouveaux_;
-    std::vector<std::string> reponses_;
+    std::vector<Reponse> reponses_;
     std::atomic<bool> arret_{false};
-    std::thread fil_;
+    std::atomic<long> retardMs_{0};
+    std::thread filFoule_, filTeleversements_;
 };
+
+// The soft limit of descriptors raised to the hard one for a row's time
+// (`lever`): both ends of each of its connections are in this process.
+class DescripteursAuPlafond {
+public:
+    explicit DescripteursAuPlafond(bool lever)
+    {
+        if (lever && ::getrlimit(RLIMIT_NOFILE, &avant_) == 0) {
+            rlimit plafond = avant_;
+            plafond.rlim_cur = plafond.rlim_max;
+            pose_ = ::setrlimit(RLIMIT_NOFILE, &plafond) == 0;
+        }
+    }
+    ~DescripteursAuPlafond()
+    {
+        if (pose_)
+            ::setrlimit(RLIMIT_NOFILE, &avant_);
+    }
+    DescripteursAuPlafond(const DescripteursAuPlafond&) = delete;
+    DescripteursAuPlafond& operator=(const DescripteursAuPlafond&) = delete;
+
+private:
+    rlimit avant_{};
+    bool pose_ = false;
+};
+
+// A storm of a thousand clients, or as many as the hard limit of
+// descriptors leaves room for beside the server's ends (the server keeps
+// to half the limit, its waiting room included) and the test's own.
+int TailleTempete()
+{
+    rlimit limite{};
+    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_max == RLIM_INFINITY)
+        return 1000;
+    const long long place = static_cast<long long>(limite.rlim_max) / 2 - 128;
+    return static_cast<int>(std::clamp<long long>(place, 1, 1000));
+}
 
 struct CasPlaces {
     std::string nom;
+    Foule foule;
     int nombre;
-    bool identifiants; // the callers'
+    bool identifiants; // the crowd's
     int borne;
 };
 
@@ -5446,68 +5558,132 @@ void PrintTo(const CasPlaces& c, std::ostream* os) { *os << c.nom; }
 class RouteHttpPlaces : public RouteHttp, public ::testing::WithParamInterface<CasPlaces> {};
 
 // Three uploads of a `Version` call padded with a comment, at 520 bytes, 1
-// KiB and 4 KiB a second, for 6 s, beside 1, 2 or 5 callers: each upload
-// is answered 200, nobody 503, and nobody waits for a place (the callers
-// and the uploads fewer than the bound's places). A place that came free
-// is kept a moment for a caller's next call only at the bound.
+// KiB and 4 KiB a second, for 6 s, beside the row's crowd: each upload is
+// answered 200. Beside 1, 2 or 5 callers (the callers and the uploads
+// fewer than the bound's places) nobody is answered 503 and nobody waits
+// for a place: a place that came free is kept a moment for a caller's next
+// call only at the bound. Beside a crowd at the bound, the crowd may be
+// told the server is busy; a caller's connection never ends unanswered.
 TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
 {
     const CasPlaces& c = GetParam();
+    const DescripteursAuPlafond plafond(c.foule == Foule::Tempete);
     module->Parametres.ConnexionsMaximum = c.borne;
-    Demarrer();
-    auto& serveur = module->ServeurHttp();
-    // Below the bound nobody waits for a place, not even a moment: the
-    // most seen waiting at any look.
-    std::size_t attente = 0;
-    const auto regarder = [&] { attente = std::max(attente, serveur.waitingConnections()); };
+    const bool sousLaBorne = c.foule == Foule::Appels && c.nombre + 3 < c.borne;
     const std::string version = "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                                 "<soap-env:Body><ns0:Version xmlns:ns0=\"urn:QzSvcWAdmin-PortAdmin\"/>"
                                 "</soap-env:Body></soap-env:Envelope>";
-    const std::string appel =
-        Post(version, (c.identifiants ? Autorise() : std::string()) + "SOAPAction: v\r\nConnection: close\r\n");
-    ClientsPlaces clients(Port(), c.nombre, appel);
-    // The callers under way, answered a few times each.
-    ASSERT_TRUE(pumpUntil([&] {
-        PasseInactive();
-        regarder();
-        return clients.appelsFinis >= 3 * c.nombre;
-    }));
-    // Six seconds of each: the call, padded with a comment to its length.
+    // The call padded with a comment to `longueur` bytes.
+    const auto bourre = [&](std::size_t longueur) {
+        return "<!--" + std::string(longueur - version.size() - 7, 'c') + "-->" + version;
+    };
+    const std::string entetes =
+        (c.identifiants ? Autorise() : std::string()) + "SOAPAction: v\r\nConnection: close\r\n";
+    // Six seconds of each upload.
     constexpr std::size_t secondes = 6;
     const std::vector<std::size_t> debits = {520, 1024, 4096};
-    std::vector<std::string> entetes, corps;
+    std::vector<std::string> enTetes, corps;
     for (const std::size_t debit : debits) {
-        const std::size_t bourrage = debit * secondes - version.size() - 7;
-        corps.push_back("<!--" + std::string(bourrage, 'c') + "-->" + version);
+        corps.push_back(bourre(debit * secondes));
         const std::string requete = Post(corps.back(), Autorise() + "SOAPAction: t\r\nConnection: close\r\n");
-        entetes.push_back(requete.substr(0, requete.size() - corps.back().size()));
+        enTetes.push_back(requete.substr(0, requete.size() - corps.back().size()));
     }
-    clients.televerser(entetes, corps, debits);
-    ASSERT_TRUE(pumpUntil([&] {
-        PasseInactive();
-        regarder();
-        return clients.reponses().size() == debits.size();
-    }));
-    for (const std::string& r : clients.reponses())
-        EXPECT_EQ(StatusLine(r), "HTTP/1.1 200 OK") << r;
-    EXPECT_EQ(clients.occupes, 0) << "answered 503 below the bound";
-    EXPECT_EQ(clients.autres, 0);
-    EXPECT_EQ(attente, 0u) << "a newcomer waited for a place below the bound";
+    // An upload refused while the machine held the server half its wait
+    // or more, or held an upload's piece past the server's slack of
+    // 125 ms (it was below the pace then), tells nothing: the row again.
+    Veille veille(std::chrono::milliseconds(500));
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        Demarrer();
+        auto& serveur = module->ServeurHttp();
+        // Below the bound nobody waits for a place, not even a moment: the
+        // most seen waiting at any look.
+        std::size_t attente = 0;
+        const auto regarder = [&] { attente = std::max(attente, serveur.waitingConnections()); };
+        std::unique_ptr<ClientsPlaces> foule;
+        if (c.foule == Foule::Emetteurs) {
+            // A mebibyte: never whole within the row.
+            foule = std::make_unique<ClientsPlaces>(Port(), c.nombre, Post(bourre(1 << 20), entetes), 480);
+            // Each under way, past its first piece, and the senders at it
+            // for longer than the pace's window of 4 s: those holding
+            // places have fallen behind the pace, as where such senders
+            // have been at it a while (at the bound of 10 the others have
+            // been told 503 and have connected again).
+            const auto debut = std::chrono::steady_clock::now();
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                regarder();
+                return foule->relances >= c.nombre &&
+                       std::chrono::steady_clock::now() - debut >= std::chrono::seconds(5);
+            })) << foule->bilan();
+        } else {
+            foule = std::make_unique<ClientsPlaces>(Port(), c.nombre, Post(version, entetes));
+            // The callers under way, answered a few times each (a storm at
+            // its height).
+            ASSERT_TRUE(pumpUntil([&] {
+                PasseInactive();
+                regarder();
+                return foule->appelsFinis >= std::min(3 * c.nombre, 300);
+            })) << foule->bilan();
+        }
+        foule->televerser(enTetes, corps, debits);
+        veille.reprendre(true); // watched from the uploads' start
+        ASSERT_TRUE(pumpUntil([&] {
+            veille.regarder();
+            PasseInactive();
+            regarder();
+            return foule->reponses().size() == debits.size();
+        })) << foule->bilan();
+        foule->arreter();
+        const std::string bilan = foule->bilan() + " (the loop held " +
+                                  std::to_string(veille.plusLongSilence().count()) + " ms at most)";
+        std::vector<std::string> lignes;
+        for (const auto& r : foule->reponses())
+            lignes.push_back(StatusLine(r.texte));
+        const bool servies = lignes == std::vector<std::string>(debits.size(), "HTTP/1.1 200 OK");
+        const auto retard = foule->retardPieces();
+        if (veille.reprendre(servies, retard > std::chrono::milliseconds(125) ? std::chrono::milliseconds(1000)
+                                                                              : retard)) {
+            std::printf("%s\n", bilan.c_str());
+            foule.reset();
+            module->ArreterServeurHttp();
+            continue;
+        }
+        EXPECT_TRUE(servies) << bilan;
+        if (sousLaBorne) {
+            EXPECT_EQ(foule->occupes, 0) << "answered 503 below the bound; " << bilan;
+            EXPECT_EQ(attente, 0u) << "a newcomer waited for a place below the bound";
+        }
+        if (c.foule != Foule::Emetteurs) {
+            EXPECT_EQ(foule->fermees, 0) << "a call's connection ended without its answer; " << bilan;
+            EXPECT_EQ(foule->autres, 0) << bilan;
+        }
+        EXPECT_EQ(foule->nonOuvertes, 0) << "the test ran out of descriptors; " << bilan;
+        break;
+    }
     module->ArreterServeurHttp();
 }
 
-// At the bounds of 10 and 100: 1, 2 and 5 callers, with and without
-// credentials (without, each is answered 401).
+// At the bounds of 10 and 100: 1, 2, 5 and 100 callers, with and without
+// credentials (without, each is answered 401); a storm of a thousand
+// callers with credentials (fewer where the hard limit of descriptors is
+// too low for both ends of a thousand connections: named so); a hundred
+// senders at 480 bytes a second.
 std::vector<CasPlaces> LignesPlaces()
 {
     std::vector<CasPlaces> lignes;
+    const int tempete = TailleTempete();
     for (const int borne : {10, 100}) {
         const std::string a = "_at_the_bound_of_" + std::to_string(borne);
-        for (const int n : {1, 2, 5})
+        for (const int n : {1, 2, 5, 100})
             for (const bool avec : {true, false})
                 lignes.push_back({std::to_string(n) + "_callers_back_to_back" +
                                       (avec ? "_with_credentials" : "_without_credentials") + a,
-                                  n, avec, borne});
+                                  Foule::Appels, n, avec, borne});
+        lignes.push_back({"a_storm_of_" + std::to_string(tempete) + "_clients_connecting_at_once" +
+                              (tempete < 1000 ? "_as_many_as_the_hard_limit_of_descriptors_allows" : "") + a,
+                          Foule::Tempete, tempete, true, borne});
+        lignes.push_back({"100_senders_at_480_bytes_a_second_connecting_again" + a, Foule::Emetteurs, 100, true, borne});
     }
     return lignes;
 }
