@@ -160,14 +160,17 @@ constexpr int WaitingLookMs = 20;
 // takes the next place that comes free or is given up, before every whole
 // request of the room (callers calling again and again, or a storm of them,
 // would otherwise take every place before it), and waits WaitForPlace for
-// it, as a whole one. Its wait for that part is PaceInitial and PaceSlack
+// it, as a whole one, or PaceWindow more while it keeps its pace, each part
+// within PaceInitial and PaceSlack of the one before (by then a place held
+// below the pace has fallen behind it, however its client began). Its wait for that part is PaceInitial and PaceSlack
 // (a part read a moment late), and the room looks once more at what came
 // before answering it 503. A burst and a client holding what it sent bring
 // no second part; one sending below the pace, 480 bytes a second, has not
 // brought two seconds' bytes by then: each is answered 503 at the end of
 // its wait as before. Segments of one write come within milliseconds of
 // each other, not PacedPartsApart. Once placed, its connection keeps its
-// pace as any other (a client that stops is behind it within seconds).
+// pace as any other, from the part that showed it (a client that stops is
+// behind it within seconds).
 constexpr auto PacedPartsApart = PaceInitial / 2;
 // At the bound, a place that came free (its connection closed while every
 // place was taken, or every place was taken within the moment) is kept a
@@ -709,8 +712,9 @@ bool HttpAcceptor::look(std::size_t index)
         ::close(fd);
         return false;
     }
-    // One whole by its header alone is looked at again as its body comes.
-    if (w.whole && !w.headerOnly)
+    // One whole by its header alone is looked at again as its body comes,
+    // and a paced one as its parts come (see PacedPartsApart).
+    if (w.whole && !w.headerOnly && !w.paced)
         return true;
     const bool ended = (state & (POLLRDHUP | POLLHUP)) != 0;
     int count = 0;
@@ -738,32 +742,43 @@ bool HttpAcceptor::look(std::size_t index)
     w.atPeek = !byLength && w.looked == WaitingPeekBytes;
     // At WaitingPeekBytes, a body is there as far as the look sees.
     w.headerOnly = byLength && headerOnly && !ended && w.looked < WaitingPeekBytes;
-    w.whole = byLength || w.atPeek;
-    if (!w.whole && w.looked > before) {
-        // A part of a request not whole yet: its first, or one that shows
-        // its pace (see PacedPartsApart).
+    w.whole = byLength || w.atPeek || w.paced;
+    if (!(byLength || w.atPeek) && w.looked > before) {
+        // A part of a request not whole yet: its first, one that shows its
+        // pace, or one more of a paced one (see PacedPartsApart).
         const auto now = std::chrono::steady_clock::now();
         if (before == 0)
             w.seenAt = now;
-        else if (now - w.seenAt >= PacedPartsApart && w.looked >= 2 * PaceStepBytes)
+        else if (!w.paced && now - w.seenAt >= PacedPartsApart && w.looked >= 2 * PaceStepBytes)
             w.paced = w.whole = true;
+        w.grewAt = now;
     }
     return w.whole;
 }
 
-std::chrono::steady_clock::duration HttpAcceptor::mayWait(const Waiting& w)
+bool HttpAcceptor::waitOver(const Waiting& w, std::chrono::steady_clock::time_point now)
 {
+    if (w.paced) {
+        // While it keeps its pace (a part within a second, and a moment,
+        // of the one before), up to PaceWindow more.
+        const bool keeps = now - w.grewAt <= PaceInitial + PaceSlack;
+        return now - w.since > (keeps ? WaitForPlace + PaceWindow : WaitForPlace);
+    }
     if (w.whole)
-        return WaitForPlace;
+        return now - w.since > WaitForPlace;
     // One that brought the pace's first second may yet show its pace.
-    return w.looked >= PaceStepBytes ? PaceInitial + PaceSlack : PaceInitial;
+    return now - w.since > (w.looked >= PaceStepBytes ? PaceInitial + PaceSlack : PaceInitial);
 }
 
 void HttpAcceptor::place(std::size_t index)
 {
     const Waiting w = waiting_[index];
     leaveWaiting(index);
-    if (const auto connection = host_.adopt(w.fd, w.peer, w.since))
+    // Judged from its coming; a paced one from its last part seen (what it
+    // sent counts as received then: from its coming, the parts that came
+    // while it waited would leave its pace's window as many seconds early,
+    // and a sender at the pace fall behind it).
+    if (const auto connection = host_.adopt(w.fd, w.peer, w.paced ? w.grewAt : w.since))
         host_.read(*connection);
 }
 
@@ -805,7 +820,7 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
         }
         if (reading < 0)
             reading = placeCanComeFree() ? 1 : 0;
-        if (!waiting_[i].whole && now - waiting_[i].since > mayWait(waiting_[i]) && !(full() && reading == 0)) {
+        if ((!waiting_[i].whole || waiting_[i].paced) && waitOver(waiting_[i], now) && !(full() && reading == 0)) {
             // At the end of its wait, what came since the last look (a
             // part the loop had no turn to see yet) may make it whole, or
             // show its pace: looked at once more.
@@ -815,7 +830,7 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
                 continue; // gone
         }
         const Waiting& w = waiting_[i];
-        if (now - w.since > mayWait(w) || (full() && reading == 0)) {
+        if (waitOver(w, now) || (full() && reading == 0)) {
             // Told why: no place could come free, or none came within its
             // wait (busy), or its request was not whole within its first
             // second.

@@ -207,8 +207,9 @@ private:
         // Not whole, but sent at the pace in parts (see PacedPartsApart): it
         // goes before every whole request, and waits as one.
         bool paced = false;
-        // When a look first found bytes in its socket.
-        std::chrono::steady_clock::time_point seenAt;
+        // When a look first found bytes in its socket, and when one last
+        // found more.
+        std::chrono::steady_clock::time_point seenAt, grewAt;
     };
     // A connection beyond the bound, answered 503: its sending side shut
     // down, what its client sends read and dropped until it closes or
@@ -231,8 +232,8 @@ private:
     void closeIdle(std::size_t index);
     // The order of the waiting room's whole requests (see placeWaiting).
     static int rank(const Waiting& w) { return w.paced ? -1 : w.headerOnly ? 2 : w.atPeek ? 1 : 0; }
-    // How long it may wait for a place (see WaitForPlace, PacedPartsApart).
-    static std::chrono::steady_clock::duration mayWait(const Waiting& w);
+    // Whether its wait for a place is over (see WaitForPlace, PacedPartsApart).
+    static bool waitOver(const Waiting& w, std::chrono::steady_clock::time_point now);
     bool full() const;
     void refuse(int fd, Episode& episode);
     void linger(int fd);
