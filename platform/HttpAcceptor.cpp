@@ -260,9 +260,9 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
         slots_[newest_].bytes += bytes;
         slots_[newest_].last = now;
     } else {
-        newest_ = count_ == 0 ? 0 : (newest_ + 1) % Slots;
+        newest_ = static_cast<std::uint8_t>(count_ == 0 ? 0 : (newest_ + 1) % Slots);
         slots_[newest_] = Slot{now, bytes};
-        count_ = std::min(count_ + 1, Slots);
+        count_ = static_cast<std::uint8_t>(std::min<std::size_t>(count_ + 1, Slots));
     }
     due_ = lead_;
     windowAsked_ = true;

@@ -122,9 +122,12 @@ private:
     std::chrono::steady_clock::time_point begun_, lead_;
     // Its lead; and once windowAsked_ is cleared, the window's due too.
     mutable std::chrono::steady_clock::time_point due_;
-    mutable bool windowAsked_ = false;
     Slot slots_[Slots];
-    std::size_t newest_ = 0, count_ = 0;
+    // Small, beside the flag: a connection's state holds a Pace (see
+    // HttpConnection::Impl).
+    std::uint8_t newest_ = 0, count_ = 0;
+    static_assert(Slots <= UINT8_MAX);
+    mutable bool windowAsked_ = false;
 };
 
 // Whether `bytes`, the beginning of what a connection sent, hold its
