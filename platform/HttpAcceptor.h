@@ -305,6 +305,10 @@ private:
     std::deque<std::chrono::steady_clock::time_point> keptFree_;
     // When a place last came free from a full server.
     std::chrono::steady_clock::time_point fullAt_;
+    // When the loop last began to wait (see passEnded): a moment past, and
+    // what lay further back than a moment then still does (see
+    // placeCameFree), without a look at the clock.
+    std::chrono::steady_clock::time_point passAsked_;
     std::uint64_t dueLooks_ = 0;
     // The places makeRoom finds past their time (how far) and idle past
     // their moment (since when), as far as their connections have read (the
