@@ -281,9 +281,9 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
         slots_[newest_].bytes += bytes;
         slots_[newest_].last = now;
     } else {
-        newest_ = count_ == 0 ? 0 : (newest_ + 1) % Slots;
+        newest_ = static_cast<std::uint8_t>(count_ == 0 ? 0 : (newest_ + 1) % Slots);
         slots_[newest_] = Slot{now, bytes};
-        count_ = std::min(count_ + 1, Slots);
+        count_ = static_cast<std::uint8_t>(std::min<std::size_t>(count_ + 1, Slots));
     }
     due_ = lead_;
     windowAsked_ = true;
@@ -479,6 +479,7 @@ void HttpAcceptor::passEnded(std::chrono::steady_clock::time_point lookAsked)
     const int level = QThread::currentThread()->loopLevel();
     if (listener_ >= 0 && waitedPass_ == passes_ && listenerPass_ != passes_ && level == passLevel_)
         emptyLook_ = std::max(emptyLook_, lookAsked);
+    passAsked_ = std::max(passAsked_, lookAsked);
     passLevel_ = level;
     ++passes_;
 }
@@ -512,7 +513,9 @@ void HttpAcceptor::accept()
     // whole request that goes before it waits (the next look at the room
     // gives that one the place), and one seen whole as it is taken waits,
     // if it must, as whole.
-    placeWaiting(true);
+    // (Below the bound nobody waits: nothing to place.)
+    if (!waiting_.empty())
+        placeWaiting(true);
     std::size_t byLength = 0, whole = 0; // the room's whole requests, by their length and all
     const auto countWhole = [&] {
         byLength = whole = 0;
@@ -560,8 +563,10 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        const bool forAny = waiting_.empty() && placeFreeForAny();
-        const std::size_t looked = !forAny || full() ? wholeByLength(fd, limits_) : 0;
+        // (A place free for any: the server is not full. None kept: any
+        // place free is.)
+        const bool forAny = waiting_.empty() && (keptFree_.empty() ? !full() : placeFreeForAny());
+        const std::size_t looked = !forAny ? wholeByLength(fd, limits_) : 0;
         if (!forAny && looked == 0 && !full() && refusals_.size() + waiting_.size() < roomPlaces()) {
             // A place is free, and others wait, or it is kept for a
             // request whole by its length (see placeFreeForAny): it waits
@@ -571,7 +576,7 @@ void HttpAcceptor::accept()
             ++taken;
             continue;
         }
-        if (full() && ((looked > 0 ? byLength : whole) > 0 || !makeRoom())) {
+        if (!forAny && full() && ((looked > 0 ? byLength : whole) > 0 || !makeRoom())) {
             // No place now: the waiting room, unless none can come free.
             if (placeCanComeFree()) {
                 wait(fd, peer, looked);
@@ -587,8 +592,12 @@ void HttpAcceptor::accept()
         }
         fresh[taken++] = host_.adopt(fd, peer);
     }
-    placeWaiting(true);
-    lookWhenDue();
+    // (Nobody waiting: nothing to place, nor a look to put off unless one
+    // is set.)
+    if (!waiting_.empty())
+        placeWaiting(true);
+    if (!waiting_.empty() || dueLook_->isActive())
+        lookWhenDue();
     if (taken == AcceptsPerSignal)
         lookInterval_ = EmptyLookInterval; // a backlog: looked at again at the next signal
     // A client usually sends its request as soon as it is connected: the
@@ -852,7 +861,14 @@ void HttpAcceptor::placeCameFree()
     // within the moment, another place come free since): kept a moment for
     // a request whole by its length (see placeFreeForAny: no more are kept
     // than are free). Below the bound (no place taken by all within the
-    // moment) nothing is kept, nothing waits.
+    // moment) nothing is kept, nothing waits: with nobody in the room, and
+    // the last place taken by all further back than the moment at the
+    // loop's last wait already, nothing is done (the clock not read).
+    if (waiting_.empty() &&
+        (limits_.maxConnections <= 0 || limits_.placeKeptMs <= 0 ||
+         (host_.openConnections() + 1 < static_cast<std::size_t>(limits_.maxConnections) &&
+          passAsked_ - fullAt_ >= std::chrono::milliseconds(limits_.placeKeptMs))))
+        return;
     if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0) {
         const auto now = std::chrono::steady_clock::now();
         if (host_.openConnections() + 1 >= static_cast<std::size_t>(limits_.maxConnections))

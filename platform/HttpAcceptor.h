@@ -123,9 +123,12 @@ private:
     std::chrono::steady_clock::time_point begun_, lead_;
     // Its lead; and once windowAsked_ is cleared, the window's due too.
     mutable std::chrono::steady_clock::time_point due_;
-    mutable bool windowAsked_ = false;
     Slot slots_[Slots];
-    std::size_t newest_ = 0, count_ = 0;
+    // Small, beside the flag: a connection's state holds a Pace (see
+    // HttpConnection::Impl).
+    std::uint8_t newest_ = 0, count_ = 0;
+    static_assert(Slots <= UINT8_MAX);
+    mutable bool windowAsked_ = false;
 };
 
 // Whether `bytes`, the beginning of what a connection sent, hold its
@@ -311,6 +314,10 @@ private:
     std::deque<std::chrono::steady_clock::time_point> keptFree_;
     // When a place last came free from a full server.
     std::chrono::steady_clock::time_point fullAt_;
+    // When the loop last began to wait (see passEnded): a moment past, and
+    // what lay further back than a moment then still does (see
+    // placeCameFree), without a look at the clock.
+    std::chrono::steady_clock::time_point passAsked_;
     std::uint64_t dueLooks_ = 0;
     // The places makeRoom finds past their time (how far) and idle past
     // their moment (since when), as far as their connections have read (the

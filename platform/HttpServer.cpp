@@ -190,9 +190,9 @@ bool validHost(std::string_view host)
 // ("http://host:port/wsdl?x", scheme http or https) the URI's path ("/"
 // when it has none) and its authority, which names no user. False for any
 // other form (an authority alone, "*"), which a GET or a POST may not use.
-bool splitTarget(std::string_view target, std::string& path, std::string& authority)
+bool splitTarget(std::string_view target, std::string& path, std::string_view& authority)
 {
-    authority.clear();
+    authority = {};
     const std::string_view beforeQuery = target.substr(0, target.find('?'));
     if (target.starts_with('/')) {
         path = beforeQuery;
@@ -338,11 +338,19 @@ bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* 
 struct HttpConnection::Impl {
     // Queued: a whole request header waits for its address's turn (see
     // HttpServer::Impl::dispatch); nothing is read meanwhile.
-    enum class Phase { Idle, Header, Queued, Body, Owed, Sending, Draining, Closed };
+    enum class Phase : std::uint8_t { Idle, Header, Queued, Body, Owed, Sending, Draining, Closed };
 
+    // The state is made once a connection, and the heap serves a block of
+    // up to 1,032 bytes from its per-thread cache at a fraction of the cost
+    // of a larger one: the flags lie together, the limits are the ones a
+    // connection reads, and what few connections need is apart (Rare).
     HttpConnection* self = nullptr;
     HttpServer::Impl* server = nullptr;
     int fd = -1;
+    Phase phase = Phase::Idle;
+    std::uint8_t minor = 1; // HTTP/1.<minor>
+    bool feeding = false;
+    bool detached = false; // no socket: bytes come from receive(), answers go to Rare::sent
     QSocketNotifier* reader = nullptr; // from the server's spares
     QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
     // Their signals' links to this connection, undone when they go back.
@@ -357,17 +365,31 @@ struct HttpConnection::Impl {
     std::string body;                  // then its body, own
     std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
     std::size_t outputSent = 0;        // of both
-    bool fresh = false;                // the answer's first send, from the call that gave it
-    HttpServerLimits limits;
-    Phase phase = Phase::Idle;
-    bool feeding = false;
-    bool detached = false; // no socket: bytes come from receive(), answers go to sent
-    std::string sent;
+    // The server's limits a connection reads, taken at its start.
+    struct Limits {
+        std::size_t headerBytes = 0;
+        std::uint64_t bodyBytes = 0;
+        int headerTimeoutMs = 0;
+        int readTimeoutMs = 0;
+        int keepAliveTimeoutMs = 0;
+        int lingerMs = 0;
+        int emptyReadMs = 0;
+        Limits& operator=(const HttpServerLimits& l)
+        {
+            headerBytes = l.headerBytes;
+            bodyBytes = l.bodyBytes;
+            headerTimeoutMs = l.headerTimeoutMs;
+            readTimeoutMs = l.readTimeoutMs;
+            keepAliveTimeoutMs = l.keepAliveTimeoutMs;
+            lingerMs = l.lingerMs;
+            emptyReadMs = l.emptyReadMs;
+            return *this;
+        }
+    } limits;
     // The peer's address as the system gave it at the accept (its bytes),
     // for the turns the server shares out between addresses; counted among
     // the server's open addresses while the socket is open.
     std::string peerKey;
-    bool counted = false;
 
     std::optional<Parser> parser;
     // Bytes read and not yet parsed: input[inputStart..]. The parser takes
@@ -392,27 +414,21 @@ struct HttpConnection::Impl {
     }
 
     std::string method, target, path;
-    std::string authority; // of a target in absolute form
-    bool originOrAbsolute = true; // the target's form, one a GET or a POST may use
-    int minor = 1;
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::uint64_t> contentLength;
-    bool chunked = false;
     Body bodyMode = Body::Discard;
-    std::uint64_t bodyRead = 0;
-    std::uint64_t sinceArmed = 0;
+    bool fresh = false;                // the answer's first send, from the call that gave it
+    bool counted = false;              // see peerKey
+    bool originOrAbsolute = true; // the target's form, one a GET or a POST may use
+    bool chunked = false;
     bool keepAlive = false;
     // Bytes beyond the current request came (and were dropped).
     bool surplus = false;
     // A kept-alive connection waiting for the first byte of its next request.
     bool awaitingFirstByte = false;
-    // The requests begun on the connection (newRequest).
-    std::uint64_t requests = 0;
     // Its next request waits for the next pass of the loop: an answer kept
     // alive went out while others are connected (see answerWritten).
     bool yielded = false;
-    // Bytes read and dropped since the last answer that ends the connection.
-    std::uint64_t lingered = 0;
     // The client has sent all it will (its end of data: it closed, or shut
     // its sending side down and waits for the answers).
     bool inputEnded = false;
@@ -422,6 +438,13 @@ struct HttpConnection::Impl {
     // the connection soon after that read or the loop's last look
     // (limits.emptyReadMs) then closes it without asking the system again.
     bool seenEmpty = false;
+    // Its answers leave at once, never held until the client acknowledges
+    // the one before (set once the connection is kept alive).
+    bool noDelay = false;
+    std::uint64_t bodyRead = 0;
+    std::uint64_t sinceArmed = 0;
+    // The requests begun on the connection (newRequest).
+    std::uint64_t requests = 0;
     std::chrono::steady_clock::time_point seenEmptyAt;
     void readEmptied(bool emptied)
     {
@@ -429,9 +452,6 @@ struct HttpConnection::Impl {
         if (emptied)
             seenEmptyAt = std::chrono::steady_clock::now();
     }
-    // Its answers leave at once, never held until the client acknowledges
-    // the one before (set once the connection is kept alive).
-    bool noDelay = false;
     // When the connection last made progress: it began to wait for its
     // current request (or to linger after its last answer), completed a
     // header, or brought another ProgressBytes of its request (a trickle
@@ -456,6 +476,25 @@ struct HttpConnection::Impl {
     {
         return cameAt != std::chrono::steady_clock::time_point{} ? cameAt : std::chrono::steady_clock::now();
     }
+
+    // What few connections need, made the first time one does.
+    struct Rare {
+        std::string sent;      // a detached connection's answers
+        std::string authority; // of a target in absolute form
+        // Bytes read and dropped since the last answer that ends the connection.
+        std::uint64_t lingered = 0;
+        // An exception out of onPostedData, called from within the parser: the
+        // caller is answered once the parser has returned (see feed).
+        std::exception_ptr sinkFailure;
+    };
+    std::unique_ptr<Rare> rare_;
+    Rare& rare()
+    {
+        if (!rare_)
+            rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+    std::uint64_t lingered() const { return rare_ ? rare_->lingered : 0; }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
@@ -483,9 +522,6 @@ struct HttpConnection::Impl {
         }
     }
     void failed(std::exception_ptr failure);
-    // An exception out of onPostedData, called from within the parser: the
-    // caller is answered once the parser has returned (see feed).
-    std::exception_ptr sinkFailure;
     void endOfInput();
     bool dropIncoming();
     bool keepEarly();
@@ -640,7 +676,14 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     }
 };
 
-HttpConnection::HttpConnection() : d(std::make_unique<Impl>()) { d->self = this; }
+HttpConnection::HttpConnection() : d(std::make_unique<Impl>())
+{
+    // glibc's heap serves blocks of up to 1,032 bytes (on 64 bits) from its
+    // per-thread cache; a larger one, made and freed once a connection,
+    // costs its bins' work at every call (see the members' comments).
+    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 1032, "the connection's state outgrew the heap's cache");
+    d->self = this;
+}
 
 HttpConnection::~HttpConnection()
 {
@@ -707,7 +750,8 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     method.clear();
     target.clear();
     path.clear();
-    authority.clear();
+    if (rare_)
+        rare_->authority.clear();
     headers.clear();
     contentLength.reset();
     chunked = false;
@@ -808,7 +852,7 @@ void HttpConnection::Impl::sink(void* context, const char* data, std::size_t siz
             // Nothing more goes to the owner; the parser is left to return
             // before the connection is answered.
             impl->bodyMode = Body::Discard;
-            impl->sinkFailure = std::current_exception();
+            impl->rare().sinkFailure = std::current_exception();
         }
     }
 }
@@ -824,8 +868,7 @@ bool HttpConnection::Impl::dropIncoming()
         if (n > 0) {
             surplus = true;
             budget -= static_cast<std::size_t>(n);
-            lingered += static_cast<std::uint64_t>(n);
-            if (lingered >= LingerBytes)
+            if ((rare().lingered += static_cast<std::uint64_t>(n)) >= LingerBytes)
                 break;
             continue;
         }
@@ -843,7 +886,7 @@ bool HttpConnection::Impl::dropIncoming()
         close(); // the peer closed or reset: the normal end after an answer
         return false;
     }
-    if (lingered < LingerBytes)
+    if (lingered() < LingerBytes)
         return true; // the rest at the next turns
     if (phase == Phase::Sending) {
         if (reader)
@@ -1073,8 +1116,8 @@ void HttpConnection::Impl::feed()
         inputStart += n;
         if (inputStart == input.size())
             clearInput();
-        if (sinkFailure) {
-            failed(std::exchange(sinkFailure, nullptr));
+        if (rare_ && rare_->sinkFailure) {
+            failed(std::exchange(rare_->sinkFailure, nullptr));
             return;
         }
         if (ec == http::error::need_more) {
@@ -1103,7 +1146,10 @@ void HttpConnection::Impl::headerDone()
     method = std::move(parser->method);
     target = std::move(parser->target);
     // A target in absolute form reaches what its path does in origin form.
+    std::string_view authority;
     originOrAbsolute = splitTarget(target, path, authority);
+    if (!authority.empty())
+        rare().authority = authority;
     if (!originOrAbsolute)
         path = target.substr(0, target.find('?'));
     minor = parser->version == 10 ? 0 : 1; // the parser takes 1.0 and 1.1 only
@@ -1297,7 +1343,7 @@ void HttpConnection::Impl::answerWritten()
     }
     phase = Phase::Draining;
     progressed();
-    if (lingered >= LingerBytes) {
+    if (lingered() >= LingerBytes) {
         close();
         return;
     }
@@ -1399,8 +1445,8 @@ const std::string& HttpConnection::path() const { return d->path; }
 const std::string& HttpConnection::target() const { return d->target; }
 const std::string& HttpConnection::host() const
 {
-    if (!d->authority.empty())
-        return d->authority;
+    if (d->rare_ && !d->rare_->authority.empty())
+        return d->rare_->authority;
     for (const auto& [name, value] : d->headers)
         if (sameName(name, "Host"))
             return value;
@@ -1461,7 +1507,7 @@ void HttpConnection::acceptBody(Body mode)
         if (d->fd >= 0)
             (void)::send(d->fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL); // an empty buffer takes it whole
         else
-            d->sent += "HTTP/1.1 100 Continue\r\n\r\n";
+            d->rare().sent += "HTTP/1.1 100 Continue\r\n\r\n";
         // Its client sends its body from now on: the body's pace begins.
         d->progressed();
         d->partBegins();
@@ -1488,8 +1534,8 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
     d->phase = Impl::Phase::Sending;
     d->timer.stop();
     if (d->fd < 0) {
-        d->sent += head;
-        d->sent += body;
+        d->rare().sent += head;
+        d->rare().sent += body;
         if (d->server)
             d->server->keepBody(std::move(body));
         d->answerWritten();
@@ -1515,8 +1561,8 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
     d->phase = Impl::Phase::Sending;
     d->timer.stop();
     if (d->fd < 0) {
-        d->sent += head;
-        d->sent += *body;
+        d->rare().sent += head;
+        d->rare().sent += *body;
         d->answerWritten();
         return;
     }
@@ -1670,7 +1716,11 @@ void HttpConnection::receive(std::string_view bytes)
         d->pump();
 }
 
-const std::string& HttpConnection::sentText() const { return d->sent; }
+const std::string& HttpConnection::sentText() const
+{
+    static const std::string none;
+    return d->rare_ ? d->rare_->sent : none;
+}
 std::uint64_t HttpConnection::bodyBytesRead() const { return d->bodyRead; }
 std::size_t HttpConnection::peakInputBytes() const { return d->peakInput; }
 bool HttpConnection::inputEnded() const

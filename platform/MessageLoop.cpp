@@ -106,6 +106,10 @@ bool checkInnermost()
     // A loop of runUntil whose condition is met is asked to end once; the
     // dialog above it goes on with its idle work (the calls, the steps of
     // the connection) until it closes, and the loop below then ends.
+    // A loop without a condition (run()'s) ends only when told: nothing to
+    // check, at whatever level (the level is asked only when it counts).
+    if (f->loop && !f->condition && !f->met)
+        return false;
     const bool above = QThread::currentThread()->loopLevel() != f->level;
     if (!f->loop && above)
         return false;
@@ -209,7 +213,8 @@ void resumeSuspended()
 void onAboutToBlock()
 {
     State& s = state();
-    resumeSuspended();
+    if (!s.suspended.empty())
+        resumeSuspended();
     freeReleased();
     if (checkInnermost())
         return; // the loop ends; idle work runs in the loop that goes on
@@ -257,7 +262,8 @@ void hook()
                                       Qt::DirectConnection);
     s.awake = QObject::connect(d, &QAbstractEventDispatcher::awake, d,
                                [] {
-                                   resumeSuspended();
+                                   if (!state().suspended.empty())
+                                       resumeSuspended();
                                    checkInnermost();
                                },
                                Qt::DirectConnection);

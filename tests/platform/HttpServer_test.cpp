@@ -196,6 +196,28 @@ TEST(HttpServerCorpsGardes, TheMemoryKeptForTheNextAnswersIsBounded)
     EXPECT_LE(server.spareBodyBytes(), Plafond);
 }
 
+// Each request of a kept-alive connection names its own host: the
+// authority of a target in absolute form, or else its Host field; one
+// request's authority does not stay for the next.
+TEST(HttpServerHote, EachRequestOfAKeptAliveConnectionNamesItsOwn)
+{
+    qztest::ensureCoreApplication();
+    HttpServer server;
+    std::vector<std::string> hotes;
+    server.onGetDocument = [&](HttpConnection& c) {
+        hotes.push_back(c.host());
+        c.sendAnswer(Ok(c.path()), true);
+    };
+    const auto c = server.openDetached();
+    for (const char* requete : {"GET http://a:81/x HTTP/1.1\r\nHost: b\r\n\r\n",
+                                "GET /y HTTP/1.1\r\nHost: c\r\n\r\n",
+                                "GET http://[::1]:82/z?q HTTP/1.1\r\nHost: d\r\n\r\n",
+                                "GET /w HTTP/1.1\r\nHost: e\r\n\r\n"})
+        c->receive(requete);
+    EXPECT_EQ(hotes, (std::vector<std::string>{"a:81", "c", "[::1]:82", "e"}));
+    EXPECT_EQ(c->sentText(), Ok("/x") + Ok("/y") + Ok("/z") + Ok("/w"));
+}
+
 // What the acceptor takes for a whole request of a connection waiting for
 // a place at the bound: its header, and its body by its length or to its
 // last chunk and the end of its trailer; a header asking leave to send its
