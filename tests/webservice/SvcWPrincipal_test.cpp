@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -5337,6 +5338,7 @@ public:
             c.piece = pieces[i];
             ouvrir(c);
         }
+        avant_ = {servis, refus401, occupes};
         filTeleversements_ = std::thread([this] { conduire(televersements_); });
     }
     struct Reponse {
@@ -5363,7 +5365,9 @@ public:
         std::string b = "the crowd's connections: " + std::to_string(servis) + " 200, " + std::to_string(refus401) +
                         " 401, " + std::to_string(occupes) + " 503, " + std::to_string(autres) + " other, " +
                         std::to_string(fermees) + " closed unread, " + std::to_string(nonOuvertes) +
-                        " sockets not made; the uploads (pieces up to " + std::to_string(retardMs_.load()) +
+                        " sockets not made (since the uploads began: " + std::to_string(servis - avant_[0]) +
+                        " 200, " + std::to_string(refus401 - avant_[1]) + " 401, " +
+                        std::to_string(occupes - avant_[2]) + " 503); the uploads (pieces up to " + std::to_string(retardMs_.load()) +
                         " ms late):";
         char s[32];
         for (const Reponse& r : reponses()) {
@@ -5503,6 +5507,7 @@ private:
     std::vector<Reponse> reponses_;
     std::atomic<bool> arret_{false};
     std::atomic<long> retardMs_{0};
+    std::array<long, 3> avant_{}; // 200, 401 and 503 when the uploads began
     std::thread filFoule_, filTeleversements_;
 };
 
