@@ -6,12 +6,12 @@
 // call's header a byte every 200 ms; "body", the header at once, then the
 // 100,000-byte body a byte every 200 ms; "hold", the header with a 1 MiB
 // length and 63 KiB of its body at once, then nothing; re-opened the same
-// way. Or, KIND "storm", clients that each send a whole Version call with
-// "Connection: close" in one write as soon as they are connected, read the
-// answer, and connect again at once: the first of them all at once; for
-// their calls, printed apart, what they got (200, 503, another answer, or
-// the connection closed without one) and how many 503s came less than the
-// 2 s a whole request waits for a place after the request was sent whole.
+// way. Or, KIND "storm", clients that all connect at once, each send a
+// whole Version call with "Connection: close" in one write as soon as it
+// is connected, read the answer, and connect again at once; printed apart
+// for their calls: what they got (200, 503, another answer, or the
+// connection closed without one), and how many 503s came sooner than the
+// 2 s a whole request waits for a place, from the request sent whole.
 // Eight callers (threads, each from an
 // address of its own) call a Version-style request in a loop, a new
 // connection per call, for the given seconds: first alone, then beside the
