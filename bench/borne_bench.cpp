@@ -6,7 +6,13 @@
 // call's header a byte every 200 ms; "body", the header at once, then the
 // 100,000-byte body a byte every 200 ms; "hold", the header with a 1 MiB
 // length and 63 KiB of its body at once, then nothing; re-opened the same
-// way. Eight callers (threads, each from an
+// way. Or, KIND "storm", clients that all connect at once, each send a
+// whole Version call with "Connection: close" in one write as soon as it
+// is connected, read the answer, and connect again at once; printed apart
+// for their calls: what they got (200, 503, another answer, or the
+// connection closed without one), and how many 503s came sooner than the
+// 2 s a whole request waits for a place, from the request sent whole.
+// Eight callers (threads, each from an
 // address of its own) call a Version-style request in a loop, a new
 // connection per call, for the given seconds: first alone, then beside the
 // bursting clients (from ten addresses of their own). The front end runs
@@ -17,7 +23,7 @@
 // theirs closed or refused.
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
-//               [bound (default 100)] [KIND: burst (default), header, body, hold]
+//               [bound (default 100)] [KIND: burst (default), header, body, hold, storm]
 //               [rounds (default 1)] [callers (default 8)]
 //
 // With no callers, the front end's processor beside the slow clients is
@@ -49,10 +55,12 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -230,6 +238,137 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
             ::close(r.fd);
 }
 
+// What the storm's calls got. A call counts in the part of the run in
+// which its request was sent whole.
+struct BilanOrage {
+    long repondus = 0;      // 200 with the answer's envelope
+    long occupes = 0;       // 503
+    long autres = 0;        // another answer
+    long sansReponse = 0;   // closed or reset without an answer, or not connected
+    long nonConnectes = 0;  // of those, the connection refused or failed
+    long occupesTot = 0;    // 503 less than the wait after the request was whole
+    std::vector<double> delais503; // seconds from the request whole to its 503
+    double plusLong200 = 0; // the longest wait for a 200, in seconds
+};
+
+// How long a whole request waits for a place before its 503.
+constexpr double AttenteEntier = 2.0;
+
+// The storm: `nombre` clients, on a thread of their own until `arret`,
+// each sending `requete` whole as soon as it is connected and connecting
+// again as soon as it has read the answer to the end. A call whose
+// request was sent whole before `partage` counts in `bilans[0]`, the
+// others in `bilans[1]`; calls still unanswered at the end in `enCours`.
+void Orage(std::uint16_t port, const std::string& requete, int nombre, const std::atomic<bool>& arret,
+           const std::atomic<bool>& partage, std::atomic<long>& rouvertes, std::array<BilanOrage, 2>& bilans,
+           long& enCours)
+{
+    using Horloge = std::chrono::steady_clock;
+    struct Client {
+        int fd = -1;
+        bool connecte = false;
+        std::size_t envoye = 0;
+        Horloge::time_point entier, premier; // the request whole; the answer's first bytes
+        int part = 0;
+        std::string recu;
+    };
+    std::vector<Client> clients(static_cast<std::size_t>(nombre));
+    const auto ouvrir = [&](Client& c, int i) {
+        c = Client{};
+        c.part = partage ? 1 : 0;
+        c.fd = Connecter(port, "127.0.2." + std::to_string(2 + i % 10), false);
+    };
+    const auto finir = [&](Client& c) {
+        BilanOrage& b = bilans[static_cast<std::size_t>(c.part)];
+        if (!c.connecte || c.envoye < requete.size()) {
+            ++b.sansReponse;
+            if (!c.connecte)
+                ++b.nonConnectes;
+        } else if (c.recu.empty()) {
+            ++b.sansReponse;
+        } else if (c.recu.starts_with("HTTP/1.1 200 OK") && c.recu.find("0.7.2</return>") != std::string::npos) {
+            ++b.repondus;
+            b.plusLong200 = std::max(b.plusLong200, std::chrono::duration<double>(c.premier - c.entier).count());
+        } else if (c.recu.starts_with("HTTP/1.1 503")) {
+            ++b.occupes;
+            const double delai = std::chrono::duration<double>(c.premier - c.entier).count();
+            b.delais503.push_back(delai);
+            if (delai < AttenteEntier)
+                ++b.occupesTot;
+        } else {
+            ++b.autres;
+        }
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c.fd = -1;
+        ++rouvertes;
+    };
+    // All of them at once.
+    for (int i = 0; i < nombre; ++i)
+        ouvrir(clients[static_cast<std::size_t>(i)], i);
+    std::vector<pollfd> attente(clients.size());
+    while (!arret) {
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const Client& c = clients[i];
+            attente[i] = pollfd{c.fd, static_cast<short>(c.envoye < requete.size() ? POLLOUT : POLLIN), 0};
+        }
+        ::poll(attente.data(), attente.size(), 20);
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Client& c = clients[i];
+            const short ev = attente[i].revents;
+            if (c.fd < 0) {
+                finir(c);
+                ouvrir(c, static_cast<int>(i));
+                continue;
+            }
+            if (ev == 0)
+                continue;
+            bool fin = false;
+            if (c.envoye < requete.size()) {
+                if (!c.connecte) {
+                    int erreur = 0;
+                    socklen_t taille = sizeof erreur;
+                    ::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &erreur, &taille);
+                    c.connecte = erreur == 0 && (ev & POLLOUT) != 0;
+                }
+                if (c.connecte && (ev & POLLOUT)) {
+                    const ssize_t n = ::send(c.fd, requete.data() + c.envoye, requete.size() - c.envoye,
+                                             MSG_NOSIGNAL | MSG_DONTWAIT);
+                    if (n > 0)
+                        c.envoye += static_cast<std::size_t>(n);
+                    if (c.envoye == requete.size()) {
+                        c.entier = Horloge::now();
+                        c.part = partage ? 1 : 0;
+                    }
+                }
+                fin = !c.connecte || (ev & (POLLERR | POLLHUP)) != 0;
+            } else {
+                char tampon[4096];
+                for (;;) {
+                    const ssize_t n = ::recv(c.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                    if (n > 0) {
+                        if (c.recu.empty())
+                            c.premier = Horloge::now();
+                        c.recu.append(tampon, static_cast<std::size_t>(n));
+                        continue;
+                    }
+                    fin = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                    break;
+                }
+            }
+            if (fin) {
+                finir(c);
+                ouvrir(c, static_cast<int>(i));
+            }
+        }
+    }
+    for (Client& c : clients)
+        if (c.fd >= 0) {
+            ++enCours;
+            ::close(c.fd);
+        }
+}
+
 // The processor time of a thread, in seconds.
 double Processeur(pthread_t fil)
 {
@@ -287,6 +426,17 @@ int main(int argc, char** argv)
     const int tours = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     const int appelants = argc > 6 ? std::max(0, std::atoi(argv[6])) : 8;
     QCoreApplication app(argc, argv);
+    // A descriptor for each slow client and its connection in the server,
+    // besides the bound's: the soft limit raised to the hard one.
+    rlimit descripteurs{};
+    if (::getrlimit(RLIMIT_NOFILE, &descripteurs) == 0 && descripteurs.rlim_cur < descripteurs.rlim_max) {
+        descripteurs.rlim_cur = descripteurs.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &descripteurs);
+    }
+    if (::getrlimit(RLIMIT_NOFILE, &descripteurs) == 0 && descripteurs.rlim_cur != RLIM_INFINITY &&
+        descripteurs.rlim_cur < static_cast<rlim_t>(2 * nombre + borne + 64))
+        std::fprintf(stderr, "only %llu descriptors for %d slow clients at the bound of %d\n",
+                     static_cast<unsigned long long>(descripteurs.rlim_cur), nombre, borne);
 
     const auto dossier = std::filesystem::temp_directory_path() / ("borne_bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dossier);
@@ -317,12 +467,17 @@ int main(int argc, char** argv)
                                 "\r\nContent-Type: text/xml\r\nAuthorization: " + identifiants +
                                 "\r\nSOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\nContent-Length: " +
                                 std::to_string(EnveloppeBorne.size()) + "\r\n\r\n" + EnveloppeBorne;
+    std::string requeteOrage = requete;
+    requeteOrage.insert(requeteOrage.find("\r\n\r\n") + 2, "Connection: close\r\n");
+    const bool orage = genre == "storm";
 
     struct Tour {
         std::vector<Appelant> seuls, aCote;
         long rouvertes = 0;
         double processeur = 0; // the front end's, beside the slow clients
         double charge = 0;     // the load average at the end of the round
+        std::array<BilanOrage, 2> orage; // the storm's calls: before the callers came, beside them
+        long orageEnCours = 0;
     };
     std::vector<Tour> faits(static_cast<std::size_t>(tours));
     const pthread_t principal = pthread_self();
@@ -331,11 +486,18 @@ int main(int argc, char** argv)
             t.seuls = Appeler(port, requete, appelants, secondes);
             std::atomic<bool> arret{false};
             std::atomic<long> compte{0};
-            std::thread rafales([&] { Rafales(port, identifiants, nombre, genre, arret, compte); });
+            std::atomic<bool> appelantsVenus{false};
+            std::thread rafales([&] {
+                if (orage)
+                    Orage(port, requeteOrage, nombre, arret, appelantsVenus, compte, t.orage, t.orageEnCours);
+                else
+                    Rafales(port, identifiants, nombre, genre, arret, compte);
+            });
             // Every place taken, and the first of them pushed out, before the
             // callers come.
             std::this_thread::sleep_for(std::chrono::seconds(3));
             const long avant = compte;
+            appelantsVenus = true;
             const double debut = Processeur(principal);
             t.aCote = Appeler(port, requete, appelants, secondes);
             t.processeur = Processeur(principal) - debut;
@@ -380,6 +542,23 @@ int main(int argc, char** argv)
         }
         std::printf("%-8s %12.1f %12.1f %7.1f%%\n", "all", totalSeul, totalACote,
                     totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+        if (orage) {
+            const char* const quand[2] = {"first 3 s", "beside the callers"};
+            for (std::size_t p = 0; p < 2; ++p) {
+                const BilanOrage& b = t.orage[p];
+                std::vector<double> d = b.delais503;
+                std::sort(d.begin(), d.end());
+                std::printf("storm's calls, %s: %ld answered 200 (longest %.2f s), %ld 503 (%ld of them less than "
+                            "%.0f s after the request was whole",
+                            quand[p], b.repondus, b.plusLong200, b.occupes, b.occupesTot, AttenteEntier);
+                if (!d.empty())
+                    std::printf("; 503 after %.3f / %.3f / %.3f s min / median / max", d.front(), d[d.size() / 2],
+                                d.back());
+                std::printf("), %ld other answers, %ld closed without an answer (%ld not connected)\n", b.autres,
+                            b.sansReponse, b.nonConnectes);
+            }
+            std::printf("storm's calls unanswered at its end: %ld\n", t.orageEnCours);
+        }
         parts.push_back(totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
         parConnexion.push_back(rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
     }
@@ -392,6 +571,23 @@ int main(int argc, char** argv)
                     "theirs\n",
                     faits.size(), mediane(parts), *std::min_element(parts.begin(), parts.end()),
                     *std::max_element(parts.begin(), parts.end()), mediane(parConnexion));
+        if (orage) {
+            BilanOrage s;
+            for (const Tour& t : faits)
+                for (const BilanOrage& b : t.orage) {
+                    s.repondus += b.repondus;
+                    s.occupes += b.occupes;
+                    s.occupesTot += b.occupesTot;
+                    s.autres += b.autres;
+                    s.sansReponse += b.sansReponse;
+                    s.nonConnectes += b.nonConnectes;
+                }
+            std::printf("storm's calls over the %zu rounds: %ld answered 200, %ld 503 (%ld of them less than %.0f s "
+                        "after the request was whole), %ld other answers, %ld closed without an answer (%ld not "
+                        "connected)\n",
+                        faits.size(), s.repondus, s.occupes, s.occupesTot, AttenteEntier, s.autres, s.sansReponse,
+                        s.nonConnectes);
+        }
     }
     return 0;
 }
