@@ -169,8 +169,9 @@ constexpr int WaitingLookMs = 20;
 // brought two seconds' bytes by then: each is answered 503 at the end of
 // its wait as before. Segments of one write come within milliseconds of
 // each other, not PacedPartsApart. Once placed, its connection keeps its
-// pace as any other, from the part that showed it (a client that stops is
-// behind it within seconds).
+// pace as any other, from its last part seen, that part's first second
+// behind it (see Pace::beginPaced; a client that stops is behind its pace
+// within seconds).
 constexpr auto PacedPartsApart = PaceInitial / 2;
 // At the bound, a place that came free (its connection closed while every
 // place was taken, or every place was taken within the moment) is kept a
@@ -248,10 +249,19 @@ std::size_t wholeByLength(int fd, const HttpServerLimits& limits)
 
 void Pace::begin(std::chrono::steady_clock::time_point now)
 {
-    begun_ = now;
+    // A part that begins at a paced coming (its header, or its body with
+    // it in the same read) has its first second behind it.
+    begun_ = paced_ && now == pacedAt_ ? now - PaceInitial : now;
     lead_ = due_ = now + PaceInitial;
     count_ = 0;
     windowAsked_ = false;
+}
+
+void Pace::beginPaced(std::chrono::steady_clock::time_point at)
+{
+    paced_ = true;
+    pacedAt_ = at;
+    begin(at);
 }
 
 void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
@@ -787,7 +797,7 @@ void HttpAcceptor::place(std::size_t index)
     // sent counts as received then: from its coming, the parts that came
     // while it waited would leave its pace's window as many seconds early,
     // and a sender at the pace fall behind it).
-    if (const auto connection = host_.adopt(w.fd, w.peer, w.paced ? w.grewAt : w.since))
+    if (const auto connection = host_.adopt(w.fd, w.peer, w.paced ? w.grewAt : w.since, w.paced))
         host_.read(*connection);
 }
 

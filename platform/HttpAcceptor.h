@@ -75,9 +75,11 @@ public:
     // Makes an accepted socket an open connection, read when its bytes
     // arrive. Its coming, from which its pace runs (what its first read
     // takes counts as received then, see Pace): `waitedSince` for one given
-    // its place from the waiting room, now when zero.
+    // its place from the waiting room, now when zero; `paced`: one that
+    // showed its pace there (see Pace::beginPaced).
     virtual std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
-                                                  std::chrono::steady_clock::time_point waitedSince = {}) = 0;
+                                                  std::chrono::steady_clock::time_point waitedSince = {},
+                                                  bool paced = false) = 0;
     // Reads what a connection just adopted holds already.
     virtual void read(HttpConnection& connection) = 0;
 
@@ -92,6 +94,12 @@ class Pace {
 public:
     // The part begins: it has PaceInitial.
     void begin(std::chrono::steady_clock::time_point now);
+    // The same for a connection that showed its pace in the waiting room
+    // (HttpAcceptor, PacedPartsApart), its coming `at` its last part seen:
+    // a part that begins then has its first second behind it (what comes
+    // within that second buys its lead from its own time, not at most up
+    // to PaceLead from the part's beginning as a burst's would).
+    void beginPaced(std::chrono::steady_clock::time_point at);
     // Bytes of it received: PaceInitial more for every PaceStepBytes,
     // counted to the byte (each byte buys its exact share), but never more
     // than PaceLead ahead of `now` (within the part's first PaceInitial, of
@@ -120,7 +128,7 @@ private:
     };
     std::chrono::steady_clock::time_point windowDue() const;
 
-    std::chrono::steady_clock::time_point begun_, lead_;
+    std::chrono::steady_clock::time_point begun_, lead_, pacedAt_;
     // Its lead; and once windowAsked_ is cleared, the window's due too.
     mutable std::chrono::steady_clock::time_point due_;
     Slot slots_[Slots];
@@ -129,6 +137,7 @@ private:
     std::uint8_t newest_ = 0, count_ = 0;
     static_assert(Slots <= UINT8_MAX);
     mutable bool windowAsked_ = false;
+    bool paced_ = false; // see beginPaced
 };
 
 // Whether `bytes`, the beginning of what a connection sent, hold its

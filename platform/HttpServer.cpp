@@ -660,7 +660,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     }
     bool requestsWaiting() const override;
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
-                                          std::chrono::steady_clock::time_point waitedSince) override;
+                                          std::chrono::steady_clock::time_point waitedSince, bool paced) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
     void stopListening(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
     QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
@@ -2056,7 +2056,7 @@ bool HttpServer::Impl::requestsWaiting() const
 }
 
 std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer,
-                                                        std::chrono::steady_clock::time_point waitedSince)
+                                                        std::chrono::steady_clock::time_point waitedSince, bool paced)
 {
     auto c = factory ? factory() : std::make_shared<HttpConnection>();
     connections.push_back(c);
@@ -2072,7 +2072,10 @@ std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_s
     c->d->start(this, fd, limits); // read when its bytes arrive
     c->d->cameAt = waitedSince != std::chrono::steady_clock::time_point{} ? waitedSince
                                                                           : std::chrono::steady_clock::now();
-    c->d->pace.begin(c->d->cameAt);
+    if (paced)
+        c->d->pace.beginPaced(c->d->cameAt);
+    else
+        c->d->pace.begin(c->d->cameAt);
     return c;
 }
 

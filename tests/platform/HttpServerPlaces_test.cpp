@@ -654,7 +654,8 @@ public:
     std::size_t adoptees = 0;
 
     bool requestsWaiting() const override { return false; }
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point) override
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point,
+                                          bool) override
     {
         ++adoptees;
         ::close(fd);
@@ -773,8 +774,8 @@ public:
     }
     void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
     bool requestsWaiting() const override { return false; }
-    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
-                                          std::chrono::steady_clock::time_point) override
+    std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer, std::chrono::steady_clock::time_point,
+                                          bool) override
     {
         adoptees.push_back(ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port));
         ::close(fd);
