@@ -1119,10 +1119,16 @@ TEST(HttpAcceptorPlacesNonLues, ANewcomerTakesThePlaceFurthestBehindItsPaceOnceT
 
 namespace {
 
-// A blocking client on a thread of its own (never the loop's): connects,
-// sends, and reads until the server ends the connection; what it got.
-std::string AppelBloquant(std::uint16_t port, const std::string& premier, const std::vector<std::string>& suite = {},
-                          std::chrono::milliseconds intervalle = {})
+// A blocking client on a thread of its own (never the loop's), as a remote
+// client is, whatever the loop does meanwhile: connects, sends its parts
+// at their times (from its connection), and reads until the server ends
+// the connection; what it got.
+struct Envoi {
+    std::chrono::milliseconds apres;
+    std::string octets;
+};
+
+std::string EnvoisBloquants(std::uint16_t port, const std::vector<Envoi>& envois)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -1134,15 +1140,12 @@ std::string AppelBloquant(std::uint16_t port, const std::string& premier, const 
             ::close(fd);
         return "not connected";
     }
-    // A hang guard: a test that stops pumping the loop does not hold it
-    // for ever.
     timeval garde{qztest::DelaiGardeMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &garde, sizeof garde);
-    ::send(fd, premier.data(), premier.size(), MSG_NOSIGNAL);
     const auto debut = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < suite.size(); ++i) {
-        std::this_thread::sleep_until(debut + static_cast<int>(i + 1) * intervalle);
-        ::send(fd, suite[i].data(), suite[i].size(), MSG_NOSIGNAL);
+    for (const Envoi& e : envois) {
+        std::this_thread::sleep_until(debut + e.apres);
+        ::send(fd, e.octets.data(), e.octets.size(), MSG_NOSIGNAL);
     }
     std::string recu;
     char tampon[4096];
@@ -1150,6 +1153,15 @@ std::string AppelBloquant(std::uint16_t port, const std::string& premier, const 
         recu.append(tampon, static_cast<std::size_t>(n));
     ::close(fd);
     return recu;
+}
+
+std::string AppelBloquant(std::uint16_t port, const std::string& premier, const std::vector<std::string>& suite = {},
+                          std::chrono::milliseconds intervalle = {})
+{
+    std::vector<Envoi> envois{{std::chrono::milliseconds(0), premier}};
+    for (std::size_t i = 0; i < suite.size(); ++i)
+        envois.push_back({static_cast<int>(i + 1) * intervalle, suite[i]});
+    return EnvoisBloquants(port, envois);
 }
 
 } // namespace
@@ -1205,44 +1217,6 @@ TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndA
     EXPECT_EQ(televersement.get(), Reponse("3072", false));
 }
 
-namespace {
-
-// A client that sends its parts at their times (from its connection),
-// then reads what comes until the server closes: from a thread of its own,
-// as a remote client does, whatever the loop does meanwhile.
-struct Envoi {
-    std::chrono::milliseconds apres;
-    std::string octets;
-};
-
-std::string EnvoisBloquants(std::uint16_t port, const std::vector<Envoi>& envois)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return "not connected";
-    }
-    timeval garde{qztest::DelaiGardeMs / 1000, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &garde, sizeof garde);
-    const auto debut = std::chrono::steady_clock::now();
-    for (const Envoi& e : envois) {
-        std::this_thread::sleep_until(debut + e.apres);
-        ::send(fd, e.octets.data(), e.octets.size(), MSG_NOSIGNAL);
-    }
-    std::string recu;
-    char tampon[4096];
-    for (ssize_t n; (n = ::recv(fd, tampon, sizeof tampon, 0)) > 0;)
-        recu.append(tampon, static_cast<std::size_t>(n));
-    ::close(fd);
-    return recu;
-}
-
-} // namespace
 
 // At the bound, while the only place holds a call that will come free, a
 // newcomer whose request is not whole waits for that place only when it
