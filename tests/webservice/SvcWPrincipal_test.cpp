@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -4525,31 +4526,99 @@ TEST_F(RouteHttp, ListeningOnABadAddressFailsWithAClearLog)
 
 namespace {
 
-// A connection of this machine to `adresse` (IPv4 or IPv6) and `port`,
-// made at once by the system; -1 when refused.
-int Connecter(const std::string& adresse, std::uint16_t port)
+// `adresse` (IPv4 or IPv6) and `port` as the system takes them; its length.
+socklen_t AdresseSocket(const std::string& adresse, std::uint16_t port, sockaddr_storage& a)
 {
-    sockaddr_storage a{};
-    socklen_t longueur = 0;
+    a = {};
     if (adresse.find(':') != std::string::npos) {
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&a);
         in6->sin6_family = AF_INET6;
         in6->sin6_port = htons(port);
         ::inet_pton(AF_INET6, adresse.c_str(), &in6->sin6_addr);
-        longueur = sizeof *in6;
-    } else {
-        auto* in = reinterpret_cast<sockaddr_in*>(&a);
-        in->sin_family = AF_INET;
-        in->sin_port = htons(port);
-        ::inet_pton(AF_INET, adresse.c_str(), &in->sin_addr);
-        longueur = sizeof *in;
+        return sizeof *in6;
     }
+    auto* in = reinterpret_cast<sockaddr_in*>(&a);
+    in->sin_family = AF_INET;
+    in->sin_port = htons(port);
+    ::inet_pton(AF_INET, adresse.c_str(), &in->sin_addr);
+    return sizeof *in;
+}
+
+// A connection of this machine to `adresse` (IPv4 or IPv6) and `port`,
+// made at once by the system; -1 when refused.
+int Connecter(const std::string& adresse, std::uint16_t port)
+{
+    sockaddr_storage a;
+    const socklen_t longueur = AdresseSocket(adresse, port, a);
     const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), longueur) == 0)
         return fd;
     if (fd >= 0)
         ::close(fd);
     return -1;
+}
+
+// `adresse` and `port` held by a socket of this test that does not listen,
+// so that a connection there is refused whatever other programs of the
+// machine do (the system gives a port number free on one address only);
+// -1 when a socket holds them already.
+int Reserver(const std::string& adresse, std::uint16_t port)
+{
+    sockaddr_storage a;
+    const socklen_t longueur = AdresseSocket(adresse, port, a);
+    const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), longueur) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Whether a socket of this process listens where a caller on `adresse`
+// and `port` reaches it: on that address, or on every address of its
+// family (and on every IPv6 address taking IPv4 callers too).
+bool EcouteDansCeProcessus(const std::string& adresse, std::uint16_t port)
+{
+    sockaddr_storage voulue;
+    AdresseSocket(adresse, port, voulue);
+    std::error_code e;
+    for (const auto& f : std::filesystem::directory_iterator("/proc/self/fd", e)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(f.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        sockaddr_storage vue{};
+        socklen_t n = sizeof vue;
+        int ecoute = 0;
+        socklen_t m = sizeof ecoute;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&vue), &n) != 0 ||
+            ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &ecoute, &m) != 0 || ecoute == 0)
+            continue;
+        if (vue.ss_family == AF_INET && voulue.ss_family == AF_INET) {
+            const auto& x = reinterpret_cast<const sockaddr_in&>(vue);
+            const auto& y = reinterpret_cast<const sockaddr_in&>(voulue);
+            if (x.sin_port == y.sin_port && (x.sin_addr.s_addr == y.sin_addr.s_addr || x.sin_addr.s_addr == INADDR_ANY))
+                return true;
+        } else if (vue.ss_family == AF_INET6) {
+            const auto& x = reinterpret_cast<const sockaddr_in6&>(vue);
+            if (x.sin6_port != htons(port))
+                continue;
+            const bool toutes = std::memcmp(&x.sin6_addr, &in6addr_any, sizeof x.sin6_addr) == 0;
+            if (voulue.ss_family == AF_INET6) {
+                const auto& y = reinterpret_cast<const sockaddr_in6&>(voulue);
+                if (toutes || std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0)
+                    return true;
+            } else {
+                int seul6 = 1;
+                socklen_t k = sizeof seul6;
+                if (toutes && ::getsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &seul6, &k) == 0 && seul6 == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 // What the server sent on `fd` until it closed, `requete` sent first.
@@ -4613,7 +4682,18 @@ TEST_F(RouteHttp, EachListeningAddressTakesTheCallersItNamesAndTheJournalSaysWhe
         for (const auto& [appelant, pris, hote] : {std::tuple{"127.0.0.1", c.ipv4, "127.0.0.1:" + port},
                                                    std::tuple{"::1", c.ipv6, "[::1]:" + port}}) {
             SCOPED_TRACE(appelant);
+            // Not taken: the address held meanwhile. Held already by a
+            // socket of another program of the machine (listening there on
+            // the same number), there is nothing to tell; by this server's,
+            // it listens where it should not.
+            const int garde = pris ? -1 : Reserver(appelant, Port());
+            if (!pris && garde < 0) {
+                EXPECT_FALSE(EcouteDansCeProcessus(appelant, Port())) << "listening on " << appelant;
+                continue;
+            }
             const int fd = Connecter(appelant, Port());
+            if (garde >= 0)
+                ::close(garde);
             EXPECT_EQ(fd >= 0, pris);
             if (fd < 0)
                 continue;
