@@ -162,6 +162,31 @@ std::vector<EnvoiRythme> RalentiLu(std::uint64_t debit, const std::function<doub
     return envois;
 }
 
+// A connection given its place in the waiting room once it showed its
+// pace (its last part seen the part's beginning, its earlier parts read
+// with it) keeps it when its next part comes a moment under a second
+// later: that part buys its lead as any part after a first second does.
+// Begun the ordinary way, that part falls within the first second, whose
+// lead stops at PaceLead from the beginning (a burst's rule), and the
+// upload is behind at 2 s though it never slowed.
+TEST(HttpServerRythme, APacedComingHasItsFirstSecondBehindIt)
+{
+    const Horloge::time_point t{std::chrono::hours(1)};
+    for (const bool rythme : {true, false}) {
+        SCOPED_TRACE(rythme ? "paced" : "begun the ordinary way");
+        Pace pace;
+        if (rythme)
+            pace.beginPaced(t);
+        else
+            pace.begin(t);
+        pace.received(2208, t); // two parts of 1 KiB and a header, read together
+        pace.begin(t);          // the body, its header completed by the same read
+        pace.received(2048, t);
+        pace.received(1024, t + std::chrono::milliseconds(990));
+        EXPECT_EQ(pace.due() > t + std::chrono::milliseconds(2500), rythme);
+    }
+}
+
 TEST(HttpServerRythme, ASenderAtThePaceReadLateByUpToTheSlackKeepsItsPlaceBelowItFallsBehindAsSoon)
 {
     // Read up to 125 ms late, however the lateness comes: one piece,

@@ -4544,35 +4544,29 @@ socklen_t AdresseSocket(const std::string& adresse, std::uint16_t port, sockaddr
     return sizeof *in;
 }
 
-// A connection of this machine to `adresse` (IPv4 or IPv6) and `port`,
-// made at once by the system; -1 when refused.
-int Connecter(const std::string& adresse, std::uint16_t port)
+// A socket of this machine connected to `adresse` (IPv4 or IPv6) and
+// `port` at once by the system, or bound there (`lier`: held, not
+// listening); -1 when refused, or held by another socket.
+int Socket(const std::string& adresse, std::uint16_t port, bool lier = false)
 {
     sockaddr_storage a;
     const socklen_t longueur = AdresseSocket(adresse, port, a);
     const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), longueur) == 0)
+    if (fd >= 0 && (lier ? ::bind(fd, reinterpret_cast<sockaddr*>(&a), longueur)
+                         : ::connect(fd, reinterpret_cast<sockaddr*>(&a), longueur)) == 0)
         return fd;
     if (fd >= 0)
         ::close(fd);
     return -1;
 }
 
+int Connecter(const std::string& adresse, std::uint16_t port) { return Socket(adresse, port); }
+
 // `adresse` and `port` held by a socket of this test that does not listen,
 // so that a connection there is refused whatever other programs of the
 // machine do (the system gives a port number free on one address only);
 // -1 when a socket holds them already.
-int Reserver(const std::string& adresse, std::uint16_t port)
-{
-    sockaddr_storage a;
-    const socklen_t longueur = AdresseSocket(adresse, port, a);
-    const int fd = ::socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), longueur) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
+int Reserver(const std::string& adresse, std::uint16_t port) { return Socket(adresse, port, true); }
 
 // Whether a socket of this process listens where a caller on `adresse`
 // and `port` reaches it: on that address, or on every address of its
