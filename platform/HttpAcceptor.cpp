@@ -67,129 +67,15 @@ constexpr std::string_view BusyAnswer = "HTTP/1.1 503 Service Unavailable\r\nCon
 constexpr std::uint64_t RefusalDropBytes = 1024 * 1024;
 constexpr std::size_t RefusalReadBytes = 64 * 1024;
 
-// The pace a request keeps its place at by, at the bound of open
-// connections: its header, and then its body, each has PaceInitial from
-// its beginning, and PaceInitial more for every PaceStepBytes of it
-// received, counted to the byte (a client sending slower than that, 512
-// bytes a second, is holding a place rather than using it); the bytes
-// that wait unread in its socket count as received (the server's view of
-// a place: a loop busy elsewhere for a while costs no connection its
-// place). What it sent ahead of the pace buys it at most PaceLead from
-// the time it came (what came within the part's first PaceInitial, from
-// the part's beginning): a burst is not banked (64 KiB at once would otherwise
-// buy 2 minutes of a byte now and then). And what it sent is judged over
-// the last PaceWindow too: a sender a little below the pace, whatever it
-// sent before, is behind once its window holds no more of its earlier
-// bytes, rather than once a lead drained slowly. Exactly: a part is
-// behind its pace when it has received less than PaceStepBytes for every
-// second since it began, its first second free, or less than that for
-// every second since any moment some of it came, the first PaceLead
-// free; or when what it received within the last PaceWindow (since it
-// began, its first second free, while it is younger than that) is less
-// than PaceStepBytes for every second from the window's start to
-// PaceSlack before the last of those bytes. The slack: bytes count when
-// the server reads them (or finds them in the socket), so a piece read a
-// moment late, the loop or the client's own machine held, makes a sender
-// just at the pace look below it by that moment up to its last bytes;
-// PaceSlack forgives that much (125 ms, 64 bytes of the pace). It stays
-// under what a sender at 480 bytes a second lacks over the window (128
-// bytes, 250 ms), which a slack as large would let keep its place for
-// ever: the window tells a sender below 512 bytes a second less
-// PaceSlack's bytes over PaceWindow (496) from one at the pace, and
-// leaves one between the two to its lead. So a sender at the pace or
-// above, each part within a second of the one before (the first within
-// the part's first second) and bringing 512 bytes for every second since
-// it, never falls behind, at 512 bytes a second as at more, its parts
-// read up to PaceSlack later than any earlier one the window holds (one
-// read later still: behind from the moment the window asks for the next
-// part until that part is read or found in its socket); a sender at a
-// steady r bytes a second below 496, in parts of a second or less, falls
-// behind at the latest PaceWindow after the last bytes that made up for
-// it (4 s, at 480 bytes a second as at 256, after a burst or a re-opened
-// connection alike), sooner when its lead is spent first (PaceInitial /
-// (1 - r/512) after its beginning: 2 s at half of the pace); one between
-// 496 and 512 only once its lead is spent: that long after its
-// beginning, at the latest PaceLead / (1 - r/512) after a burst (32 s,
-// 64 s at 496). One silent for PaceLead is behind by the end of a caller's wait for a place (WaitForPlace, as
-// long). What a connection's first read takes counts as received at its
-// coming (HttpAcceptorHost::adopt: taken into its place, or into the
-// waiting room before it), so a burst that waited for a place, or sent a
-// moment after connecting, has spent that time of its lead: a caller
-// waiting with a whole request sees every place given before it came
-// behind its pace within its own wait, unless its client keeps sending.
-constexpr auto PaceInitial = std::chrono::milliseconds(1000);
-constexpr std::uint64_t PaceStepBytes = 512;
-constexpr auto PaceLead = 2 * PaceInitial;
-constexpr auto PaceWindow = 4 * PaceInitial;
-constexpr auto PaceSlack = PaceInitial / 8;
-// The window's slots: what came within one counts until the window no
-// longer holds the last byte of it (a slot's width more, at most).
-constexpr auto PaceSlot = PaceWindow / static_cast<std::int64_t>(Pace::Slots - 1);
-// What a byte buys: 1953125 ns, exactly (no rounding adds up over a long
-// upload).
-constexpr auto PaceOfAByte = std::chrono::nanoseconds(PaceInitial) / static_cast<std::int64_t>(PaceStepBytes);
-static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInitial,
-              "a byte buys a whole number of nanoseconds");
 
-// At the bound, a newcomer for which no place can be made at once (none
-// free, none idle or held behind its pace) waits for one in a waiting
-// room, unread: the next place that comes free or is given up goes to a
-// connection whose request is whole in its socket (looked at without
-// reading it), one whole by its length before one taken as whole at
-// WaitingPeekBytes, the first come first within each (a newcomer whose
-// request is whole by its length as it is taken ranks after the room's own
-// such requests, and one that is not waits with the room, even for a place
-// free: see accept). Slow clients
-// re-opening their connections as fast as they are closed, a burst in
-// each, thus take no place a caller sending at once waits for. A newcomer whose request is not whole within
-// PaceInitial of its coming (it would be behind its pace; see
-// PacedPartsApart for an upload at the pace), or whole but without a place
-// WaitForPlace after its coming, is answered 503, as one when no place can
-// come free (every open connection holds a complete request the owner
-// holds, see HttpAcceptorHost::comesFree). The room is looked at every
-// WaitingLookMs while any waits, and at every accept; and while a request
-// whole by its length waits, as soon as a place comes free or can be given
-// up (see lookWhenDue).
-constexpr auto WaitForPlace = PaceLead;
+// At the bound, a newcomer for which no place can be made at once waits
+// for one in a waiting room, unread, its socket looked at as its bytes
+// come: who gets a place, who waits and how long, who gives a place up,
+// is the admission policy's (platform/Admission.h). The room is looked at
+// every WaitingLookMs while any waits, and at every accept; and while a
+// request at the pace or whole by its length waits, as soon as a place
+// comes free or can be given up (see lookWhenDue).
 constexpr int WaitingLookMs = 20;
-// At the bound, an upload at the pace is told from a client that sent a
-// burst, or holds what it sent, by its second part: a newcomer whose
-// request is not whole, that brought the pace's first second (PaceStepBytes)
-// and then more, PacedPartsApart or longer after its first bytes were
-// seen, PaceStepBytes for each of its two seconds in all, is "paced": it
-// takes the next place that comes free or is given up, before every whole
-// request of the room (callers calling again and again, or a storm of them,
-// would otherwise take every place before it), and waits WaitForPlace for
-// it, as a whole one, or PaceWindow more while it keeps its pace, each part
-// within PaceInitial and PaceSlack of the one before (by then a place held
-// below the pace has fallen behind it, however its client began). Its wait for that part is PaceInitial and PaceSlack
-// (a part read a moment late), and the room looks once more at what came
-// before answering it 503. A burst and a client holding what it sent bring
-// no second part; one sending below the pace, 480 bytes a second, has not
-// brought two seconds' bytes by then: each is answered 503 at the end of
-// its wait as before. Segments of one write come within milliseconds of
-// each other, not PacedPartsApart. Once placed, its connection keeps its
-// pace as any other, from its last part seen, that part's first second
-// behind it (see Pace::beginPaced; a client that stops is behind its pace
-// within seconds).
-constexpr auto PacedPartsApart = PaceInitial / 2;
-// At the bound, a place that came free (its connection closed while every
-// place was taken, or every place was taken within the moment) is kept a
-// moment (HttpServerLimits::placeKeptMs) for a request whole by its
-// length, a newcomer's or the room's: while no more places are free than
-// came free within that moment, a newcomer whose request is not whole by
-// its length as it is taken waits in the room rather than take one, and
-// the room's requests taken as whole at WaitingPeekBytes, whole only by
-// their header or not whole yet take none of them (they take it at the
-// room's look once the moment is over). A caller that calls again on a new
-// connection takes the place its last one left, even when its next
-// connection comes after a slow newcomer's or after the room's look (its
-// thread not run at once on a busy machine), rather than wait for a slow
-// client's place to fall behind its pace. Below the bound nothing is kept:
-// every newcomer has a place at once, whole or not, its socket not looked
-// at. (Kept whatever the number of places free, beside callers that close
-// and call again more places came free within the moment than were free,
-// and a newcomer not whole waited its second out and was answered 503.)
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
@@ -247,103 +133,8 @@ std::size_t wholeByLength(int fd, const HttpServerLimits& limits)
 
 } // namespace
 
-void Pace::begin(std::chrono::steady_clock::time_point now)
-{
-    // A part that begins at a paced coming (its header, or its body with
-    // it in the same read) has its first second behind it.
-    begun_ = paced_ && now == pacedAt_ ? now - PaceInitial : now;
-    lead_ = due_ = now + PaceInitial;
-    count_ = 0;
-    windowAsked_ = false;
-}
-
-void Pace::beginPaced(std::chrono::steady_clock::time_point at)
-{
-    paced_ = true;
-    pacedAt_ = at;
-    begin(at);
-}
-
-void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
-{
-    // Each byte buys its exact share of PaceInitial (PaceOfAByte): a
-    // sender at the pace or above never falls behind it, whatever the size
-    // of its parts. What would reach past PaceLead ahead of `now` buys
-    // nothing (counted no further: the product stays within the clock's
-    // range whatever `bytes`).
-    if (bytes == 0)
-        return;
-    now = std::max(now, begun_);
-    // Within the part's first second, PaceLead from its beginning: a burst
-    // that comes in pieces over that second (its client's writes, the
-    // socket's buffers) buys what one sent at once would, whoever came
-    // meanwhile.
-    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(
-        now - begun_ < PaceInitial ? begun_ + PaceLead : now + PaceLead);
-    if (lead_ < lead) {
-        const std::uint64_t worth =
-            std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - lead_) / PaceOfAByte) + 1);
-        lead_ = std::min(lead_ + PaceOfAByte * static_cast<std::int64_t>(worth), lead);
-    }
-    // The window: bytes of the same slot of time together.
-    const auto slot = [this](std::chrono::steady_clock::time_point t) { return (t - begun_) / PaceSlot; };
-    if (count_ > 0 && slot(slots_[newest_].last) == slot(now)) {
-        slots_[newest_].bytes += bytes;
-        slots_[newest_].last = now;
-    } else {
-        newest_ = static_cast<std::uint8_t>(count_ == 0 ? 0 : (newest_ + 1) % Slots);
-        slots_[newest_] = Slot{now, bytes};
-        count_ = static_cast<std::uint8_t>(std::min<std::size_t>(count_ + 1, Slots));
-    }
-    due_ = lead_;
-    windowAsked_ = true;
-}
-
-std::chrono::steady_clock::time_point Pace::windowDue() const
-{
-    // Unless more comes: the window loses its slots one by one, the oldest
-    // first, PaceWindow after the last byte of each, and the part's first
-    // second PaceWindow after its beginning; what is asked of it only
-    // shrinks in between. Due at the first of those moments (from now, the
-    // time of the last bytes) at which what it holds falls short of the
-    // pace up to PaceSlack before the last bytes.
-    const auto now = slots_[newest_].last;
-    const auto upTo = now - PaceSlack;
-    const auto shortOf = [&](std::chrono::steady_clock::time_point at, std::uint64_t held) {
-        const auto from = at - PaceWindow < begun_ ? begun_ + PaceInitial : at - PaceWindow;
-        return upTo > from && held < static_cast<std::uint64_t>((upTo - from) / PaceOfAByte);
-    };
-    const std::size_t oldest = (newest_ + Slots + 1 - count_) % Slots;
-    std::uint64_t held = 0;
-    std::size_t k = 0; // the slots before it are out of the window
-    for (std::size_t i = 0; i < count_; ++i) {
-        const Slot& slot = slots_[(oldest + i) % Slots];
-        if (slot.last + PaceWindow <= now && k == i)
-            ++k;
-        else
-            held += slot.bytes;
-    }
-    if (shortOf(now, held))
-        return now;
-    const auto firstSecondGoes = begun_ + PaceWindow;
-    bool firstSecondGone = firstSecondGoes <= now;
-    for (; k < count_; ++k) {
-        const Slot& slot = slots_[(oldest + k) % Slots];
-        const auto goes = slot.last + PaceWindow;
-        if (!firstSecondGone && firstSecondGoes <= goes) {
-            firstSecondGone = true;
-            if (shortOf(firstSecondGoes, held))
-                return firstSecondGoes;
-        }
-        held -= slot.bytes;
-        if (shortOf(goes, held))
-            return goes;
-    }
-    return std::chrono::steady_clock::time_point::max();
-}
-
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
-    : host_(host), limits_(limits), pause_(std::make_unique<QTimer>()), lookInterval_(EmptyLookInterval)
+    : host_(host), limits_(limits), admission_(limits), pause_(std::make_unique<QTimer>()), lookInterval_(EmptyLookInterval)
 {
     pause_->setSingleShot(true);
     pause_->setInterval(AcceptPauseMs);
@@ -526,16 +317,6 @@ void HttpAcceptor::accept()
     // (Below the bound nobody waits: nothing to place.)
     if (!waiting_.empty())
         placeWaiting(true);
-    std::size_t byLength = 0, whole = 0; // the room's whole requests, by their length and all
-    const auto countWhole = [&] {
-        byLength = whole = 0;
-        for (const Waiting& w : waiting_)
-            if (w.whole) {
-                ++whole;
-                byLength += rank(w) <= 0 ? 1 : 0;
-            }
-    };
-    countWhole();
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
     bool alone = false; // taken alone, without a look at the whole queue
@@ -573,30 +354,21 @@ void HttpAcceptor::accept()
                                                       2 * lookInterval_, LongestLookInterval);
             break; // none left (or none can be taken now)
         }
-        // (A place free for any: the server is not full. None kept: any
-        // place free is.)
-        const bool forAny = waiting_.empty() && (keptFree_.empty() ? !full() : placeFreeForAny());
-        const std::size_t looked = !forAny ? wholeByLength(fd, limits_) : 0;
-        if (!forAny && looked == 0 && !full() && refusals_.size() + waiting_.size() < roomPlaces()) {
-            // A place is free, and others wait, or it is kept for a
-            // request whole by its length (see placeFreeForAny): it waits
-            // with them, placed at the room's look, or as its request is
-            // seen whole.
-            wait(fd, peer);
+        // What becomes of it is the policy's: a place (below the bound at
+        // once, its socket not looked at), the waiting room, or a refusal
+        // when no place can come free.
+        std::size_t looked = 0;
+        const auto arrival = admission_.arrive(
+            waiting_, *this, std::chrono::steady_clock::now(),
+            [&] { return looked = wholeByLength(fd, limits_); },
+            refusals_.size() + waiting_.size() < roomPlaces());
+        if (arrival == Admission::Arrival::Wait || arrival == Admission::Arrival::WaitWhole) {
+            wait(fd, peer, arrival == Admission::Arrival::WaitWhole ? looked : 0);
             ++taken;
             continue;
         }
-        if (!forAny && full() && ((looked > 0 ? byLength : whole) > 0 || !makeRoom())) {
-            // No place now: the waiting room, unless none can come free.
-            if (placeCanComeFree()) {
-                wait(fd, peer, looked);
-                if (looked > 0 && !waiting_.empty() && waiting_.back().fd == fd) {
-                    ++byLength;
-                    ++whole;
-                }
-            } else {
-                refuse(fd, busy_);
-            }
+        if (arrival == Admission::Arrival::Refuse) {
+            refuse(fd, busy_);
             ++taken;
             continue;
         }
@@ -624,29 +396,11 @@ void HttpAcceptor::accept()
             host_.read(*fresh[i]);
 }
 
-bool HttpAcceptor::full() const
-{
-    return limits_.maxConnections > 0 && host_.openConnections() >= static_cast<std::size_t>(limits_.maxConnections);
-}
-
 std::size_t HttpAcceptor::roomPlaces() const
 {
     if (limits_.waitingRoom > 0)
         return static_cast<std::size_t>(limits_.waitingRoom);
     return std::max(static_cast<std::size_t>(std::max(limits_.maxConnections, 0)), descriptorRoom_);
-}
-
-bool HttpAcceptor::placeCanComeFree() const
-{
-    // One reads a request (and may fall behind its pace), or lingers after
-    // its answer, or sends an answer (whether it keeps its connection or
-    // closes it, the place comes free once it is out), or holds a request
-    // of a client that keeps its connection (answered so, it waits idle for
-    // its next request, and an idle one gives its place: see closeIdle).
-    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i)
-        if (const HttpAcceptorHost::Place p = host_.placeAsRead(i); p.reading || p.lingering || host_.comesFree(i))
-            return true;
-    return false;
 }
 
 bool HttpAcceptor::watchSocket(int fd, bool waiting)
@@ -691,7 +445,7 @@ void HttpAcceptor::wait(int fd, const sockaddr_storage& peer, std::size_t looked
     Waiting w;
     w.fd = fd;
     w.peer = peer;
-    w.since = std::chrono::steady_clock::now();
+    w.since = w.wholeAt = std::chrono::steady_clock::now();
     w.whole = looked > 0;
     w.looked = looked;
     waiting_.push_back(w);
@@ -702,27 +456,25 @@ void HttpAcceptor::wait(int fd, const sockaddr_storage& peer, std::size_t looked
 void HttpAcceptor::waitingSignalled(int fd)
 {
     // Bytes came (or its client's end, or a reset): looked at now, and
-    // placed if its request is whole and none whole goes before it.
+    // placed if its request may take a place and none goes before it.
     const auto it = std::find_if(waiting_.begin(), waiting_.end(), [fd](const Waiting& w) { return w.fd == fd; });
     if (it == waiting_.end())
         return;
     const auto index = static_cast<std::size_t>(it - waiting_.begin());
     if (!look(index))
         return;
-    if (!wholeAhead(index) && placeFor(rank(waiting_[index])))
-        place(index);
-    else
+    if (!admission_.placeOne(waiting_, *this, index, std::chrono::steady_clock::now()))
         lookWhenDue();
 }
 
 bool HttpAcceptor::look(std::size_t index)
 {
-    // Its socket looked at, not read. Whole: its request waits for a place.
-    // Gone before it sent anything: nobody to answer, closed. A client that
-    // closed its side after a part of a request is answered by the server
-    // as any such client: whole as well.
+    // Its socket looked at, not read: what the policy is told of it (whole
+    // or not, its body's pace). Gone before it sent anything: nobody to
+    // answer, closed. A client that closed its side after a part of a
+    // request is answered by the server as any such client: whole as well.
     // Reset by its client: gone, closed (see resetByPeer).
-    // One look at the socket tells both.
+    // One look at the socket tells both. Whether it may take a place now.
     Waiting& w = waiting_[index];
     const short state = socketState(w.fd);
     if (resetByPeer(state)) {
@@ -731,137 +483,112 @@ bool HttpAcceptor::look(std::size_t index)
         ::close(fd);
         return false;
     }
+    const auto now = std::chrono::steady_clock::now();
     // One whole by its header alone is looked at again as its body comes,
-    // and a paced one as its parts come (see PacedPartsApart).
-    if (w.whole && !w.headerOnly && !w.paced)
+    // and one not whole as its parts come.
+    if (w.whole && !w.headerOnly)
         return true;
     const bool ended = (state & (POLLRDHUP | POLLHUP)) != 0;
     int count = 0;
     if (!ended && w.looked > 0 && ::ioctl(w.fd, FIONREAD, &count) == 0 &&
         static_cast<std::size_t>(count) == w.looked)
-        return w.whole; // nothing more since the last look
+        return Admission::ready(w, now); // nothing more since the last look
     char* const peek = peekBuffer();
     ssize_t n;
     do
         n = ::recv(w.fd, peek, WaitingPeekBytes, MSG_PEEK | MSG_DONTWAIT);
     while (n < 0 && errno == EINTR);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return w.whole;
+        return Admission::ready(w, now);
     if (n <= 0) {
         const int fd = w.fd;
         leaveWaiting(index);
         ::close(fd);
         return false;
     }
-    const std::size_t before = w.looked;
-    w.looked = static_cast<std::size_t>(n);
+    const std::string_view bytes(peek, static_cast<std::size_t>(n));
+    AdmissionLook seen;
+    seen.bytes = bytes.size();
     bool headerOnly = false;
-    const bool byLength =
-        ended || requestWhole(std::string_view(peek, static_cast<std::size_t>(n)), limits_, &headerOnly);
-    w.atPeek = !byLength && w.looked == WaitingPeekBytes;
+    seen.byLength = ended || requestWhole(bytes, limits_, &headerOnly);
+    seen.atPeek = !seen.byLength && seen.bytes == WaitingPeekBytes;
     // At WaitingPeekBytes, a body is there as far as the look sees.
-    w.headerOnly = byLength && headerOnly && !ended && w.looked < WaitingPeekBytes;
-    w.whole = byLength || w.atPeek || w.paced;
-    if (!(byLength || w.atPeek) && w.looked > before) {
-        // A part of a request not whole yet: its first, one that shows its
-        // pace, or one more of a paced one (see PacedPartsApart).
-        const auto now = std::chrono::steady_clock::now();
-        if (before == 0)
-            w.seenAt = now;
-        else if (!w.paced && now - w.seenAt >= PacedPartsApart && w.looked >= 2 * PaceStepBytes)
-            w.paced = w.whole = true;
-        w.grewAt = now;
-    }
-    return w.whole;
+    seen.headerOnly = seen.byLength && headerOnly && !ended && seen.bytes < WaitingPeekBytes;
+    if (const auto end = bytes.find("\r\n\r\n"); end != std::string_view::npos)
+        seen.body = bytes.size() - (end + 4);
+    Admission::looked(w, seen, now);
+    return Admission::ready(w, now);
 }
 
-bool HttpAcceptor::waitOver(const Waiting& w, std::chrono::steady_clock::time_point now)
+void HttpAcceptor::admit(const AdmissionEntry& w)
 {
-    if (w.paced) {
-        // While it keeps its pace (a part within a second, and a moment,
-        // of the one before), up to PaceWindow more.
-        const bool keeps = now - w.grewAt <= PaceInitial + PaceSlack;
-        return now - w.since > (keeps ? WaitForPlace + PaceWindow : WaitForPlace);
-    }
-    if (w.whole)
-        return now - w.since > WaitForPlace;
-    // One that brought the pace's first second may yet show its pace.
-    return now - w.since > (w.looked >= PaceStepBytes ? PaceInitial + PaceSlack : PaceInitial);
-}
-
-void HttpAcceptor::place(std::size_t index)
-{
-    const Waiting w = waiting_[index];
-    leaveWaiting(index);
-    // Judged from its coming; a paced one from its last part seen (what it
-    // sent counts as received then: from its coming, the parts that came
+    release(w.fd);
+    // Judged from its coming; one at the pace from its last part seen (what
+    // it sent counts as received then: from its coming, the parts that came
     // while it waited would leave its pace's window as many seconds early,
     // and a sender at the pace fall behind it).
     if (const auto connection = host_.adopt(w.fd, w.peer, w.paced ? w.grewAt : w.since, w.paced))
         host_.read(*connection);
 }
 
+void HttpAcceptor::turnAway(const AdmissionEntry& w, HttpServer::TurnedAway why)
+{
+    release(w.fd);
+    refuse(w.fd, why == HttpServer::TurnedAway::NotWhole ? notWhole_ : busy_);
+}
+
+bool HttpAcceptor::lookAgain(std::size_t index)
+{
+    const std::size_t count = waiting_.size();
+    look(index);
+    return waiting_.size() == count;
+}
+
+bool HttpAcceptor::mayLinger() const
+{
+    return refusals_.size() < static_cast<std::size_t>(std::max(limits_.maxConnections, 0));
+}
+
+void HttpAcceptor::giveUp(const Admission::Victim& victim)
+{
+    // Its client is told why it goes (the 503, then a lingering close, as a
+    // newcomer refused), since a request may have begun; only a kept-alive
+    // connection waiting for its next request, with nothing of it in its
+    // socket, is closed at once (its client opens another, as after any
+    // such close). One lingering after its answer is moved out of its place
+    // to linger beside the refused newcomers.
+    if (victim.why == Admission::GiveUp::Idle) {
+        closeIdle(victim.index);
+        return;
+    }
+    const int fd = host_.takeOut(victim.index); // removes it from the list
+    if (fd < 0)
+        return;
+    if (victim.why == Admission::GiveUp::Lingering) {
+        linger(fd);
+        return;
+    }
+    char c = 0;
+    if (victim.between && ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+        turnedAway(idle_);
+        ::close(fd);
+        return;
+    }
+    refuse(fd, victim.between ? idle_ : madeRoom_);
+}
+
 void HttpAcceptor::placeWaiting(bool byLengthOnly)
 {
-    // The waiting room, in the order of coming: a whole request takes a
-    // place come free, or one given up (idle, or held behind its pace),
-    // those whole by their length first, then those taken as whole at
-    // WaitingPeekBytes, then those whole only by their header (leave asked
-    // to send a body not there yet); one not whole yet takes only a place come free
-    // that no whole request waits for (as a newcomer would). One whose
-    // time is up is told the server is busy, and all of them when no place
-    // can come free. `byLengthOnly`: only those whole by their length are
-    // placed (at a newcomer, or as a place comes free or falls behind: the
-    // rest of the room at the room's look, see accept).
+    // The room's requests that may have a place take it, those whose wait
+    // is over are told (see Admission::placeWaiting). `byLengthOnly`: only
+    // those at the pace and those whole by their length (at a newcomer, or
+    // as a place comes free or falls behind: the rest of the room at the
+    // room's look, see accept).
     if (waiting_.empty())
         return;
-    // Each was looked at as its bytes came (see waitingSignalled): what the
-    // room knows of them is as the sockets stand.
-    const auto now = std::chrono::steady_clock::now();
-    bool room = true; // a place can be made for a whole request
-    for (const int ranked : {-1, 0, 1, 2})
-        for (std::size_t i = 0; room && (ranked <= 0 || !byLengthOnly) && i < waiting_.size();) {
-            if (!waiting_[i].whole || rank(waiting_[i]) != ranked) {
-                ++i;
-            } else if (placeFor(ranked)) {
-                place(i);
-            } else {
-                room = false;
-            }
-        }
-    if (byLengthOnly)
-        return;
-    int reading = -1; // whether a place can come free, once asked
-    for (std::size_t i = 0; i < waiting_.size();) {
-        if (!waiting_[i].whole && placeFreeForAny()) {
-            place(i);
-            continue;
-        }
-        if (reading < 0)
-            reading = placeCanComeFree() ? 1 : 0;
-        if ((!waiting_[i].whole || waiting_[i].paced) && waitOver(waiting_[i], now) && !(full() && reading == 0)) {
-            // At the end of its wait, what came since the last look (a
-            // part the loop had no turn to see yet) may make it whole, or
-            // show its pace: looked at once more.
-            const std::size_t count = waiting_.size();
-            look(i);
-            if (waiting_.size() < count)
-                continue; // gone
-        }
-        const Waiting& w = waiting_[i];
-        if (waitOver(w, now) || (full() && reading == 0)) {
-            // Told why: no place could come free, or none came within its
-            // wait (busy), or its request was not whole within its first
-            // second.
-            Episode& why = w.whole || reading == 0 ? busy_ : notWhole_;
-            const int fd = w.fd;
-            leaveWaiting(i);
-            refuse(fd, why);
-            continue;
-        }
-        ++i;
-    }
-    lookWhenDue();
+    admission_.placeWaiting(waiting_, *this, std::chrono::steady_clock::now(), byLengthOnly);
+    if (!byLengthOnly)
+        lookWhenDue();
 }
 
 void HttpAcceptor::placeCameFree()
@@ -869,110 +596,62 @@ void HttpAcceptor::placeCameFree()
     // Come free at the bound (its connection held the last place, or is
     // still counted while it begins to linger; or every place was taken
     // within the moment, another place come free since): kept a moment for
-    // a request whole by its length (see placeFreeForAny: no more are kept
-    // than are free). Below the bound (no place taken by all within the
-    // moment) nothing is kept, nothing waits: with nobody in the room, and
-    // the last place taken by all further back than the moment at the
-    // loop's last wait already, nothing is done (the clock not read).
+    // a request whole by its length (see Admission::cameFree). Below the
+    // bound (no place taken by all within the moment) nothing is kept,
+    // nothing waits: with nobody in the room, and the last place taken by
+    // all further back than the moment at the loop's last wait already,
+    // nothing is done (the clock not read).
     if (waiting_.empty() &&
         (limits_.maxConnections <= 0 || limits_.placeKeptMs <= 0 ||
          (host_.openConnections() + 1 < static_cast<std::size_t>(limits_.maxConnections) &&
-          passAsked_ - fullAt_ >= std::chrono::milliseconds(limits_.placeKeptMs))))
+          passAsked_ - admission_.fullAt() >= std::chrono::milliseconds(limits_.placeKeptMs))))
         return;
-    if (limits_.maxConnections > 0 && limits_.placeKeptMs > 0) {
-        const auto now = std::chrono::steady_clock::now();
-        if (host_.openConnections() + 1 >= static_cast<std::size_t>(limits_.maxConnections))
-            fullAt_ = now;
-        if (now - fullAt_ < std::chrono::milliseconds(limits_.placeKeptMs)) {
-            keptFree_.push_back(now);
-            placeFreeForAny();
-        }
-    }
-    if (std::any_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) <= 0; }))
+    const auto now = std::chrono::steady_clock::now();
+    admission_.cameFree(host_.openConnections() + 1, now);
+    admission_.placeFreeForAny(*this, now);
+    if (firstRankWaits(now))
         dueLook_->start(0);
+}
+
+bool HttpAcceptor::firstRankWaits(std::chrono::steady_clock::time_point now) const
+{
+    return std::any_of(waiting_.begin(), waiting_.end(),
+                       [now](const Waiting& w) { return Admission::ready(w, now) && Admission::rank(w, now) <= 0; });
 }
 
 void HttpAcceptor::lookWhenDue()
 {
     // When the first place falls behind its pace, passes its header's
-    // deadline, or has been idle long enough to be given up (see makeRoom):
-    // the room's requests whole by their length are placed then. A look
+    // deadline, has been idle long enough to be given up, or requests still
+    // arriving hold more than their share (see Admission::due): the room's
+    // requests at the pace and whole by their length are placed then. A look
     // too early (a place read meanwhile) asks again; the room's look every
     // WaitingLookMs goes on for the rest.
-    if (!full() ||
-        std::none_of(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole && rank(w) <= 0; })) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!full() || !firstRankWaits(now)) {
         if (dueLook_->isActive() && dueLook_->interval() > 0)
             dueLook_->stop();
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
-    const bool mayLinger = refusals_.size() < static_cast<std::size_t>(limits_.maxConnections);
-    auto due = std::chrono::steady_clock::time_point::max();
-    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
-        const HttpAcceptorHost::Place p = host_.place(i);
-        if (p.lingering && mayLinger)
-            due = std::min(due, now);
-        if (!p.reading)
-            continue;
-        if (limits_.headerTimeoutMs > 0)
-            due = std::min(due, p.progressAt + std::chrono::milliseconds(limits_.headerTimeoutMs));
-        due = std::min(due, p.betweenRequests ? p.progressAt + std::chrono::milliseconds(limits_.idleGraceMs)
-                                              : p.paceDue);
-    }
+    const auto due = admission_.due(*this, now, mayLinger());
     if (due == std::chrono::steady_clock::time_point::max())
         return; // none can come free but by closing (see placeCameFree)
-    // Past its due by a moment (makeRoom takes only a place past it).
+    // Past its due by a moment (the policy takes only a place past it).
     const auto in = std::chrono::ceil<std::chrono::milliseconds>(due - now).count() + 1;
     if (!(dueLook_->isActive() && dueLook_->interval() == 0))
         dueLook_->start(static_cast<int>(std::max<std::int64_t>(in, 1)));
 }
 
-bool HttpAcceptor::placeFreeForAny()
-{
-    // The places kept are the last ones come free within placeKeptMs, no
-    // more than are free: a request whole by its length that takes a free
-    // place takes a kept one (the one kept longest goes).
-    if (full())
-        return false;
-    if (keptFree_.empty())
-        return true;
-    const auto now = std::chrono::steady_clock::now();
-    const std::size_t free = static_cast<std::size_t>(limits_.maxConnections) - host_.openConnections();
-    const auto kept = std::chrono::milliseconds(limits_.placeKeptMs);
-    while (!keptFree_.empty() && (keptFree_.front() + kept <= now || keptFree_.size() > free))
-        keptFree_.pop_front();
-    return free > keptFree_.size();
-}
-
-bool HttpAcceptor::placeFor(int ranked)
-{
-    // A request whole by its length takes any free place, a kept one
-    // included, or one made at the bound; the others only a place not
-    // kept, or one made with every place taken.
-    return ranked <= 0 ? !full() || makeRoom() : placeFreeForAny() || (full() && makeRoom());
-}
-
 std::size_t HttpAcceptor::wholeWaiting() const
 {
+    const auto now = std::chrono::steady_clock::now();
     return static_cast<std::size_t>(
-        std::count_if(waiting_.begin(), waiting_.end(), [](const Waiting& w) { return w.whole; }));
+        std::count_if(waiting_.begin(), waiting_.end(), [now](const Waiting& w) { return Admission::ready(w, now); }));
 }
 
-bool HttpAcceptor::wholeAhead(std::size_t index) const
+void HttpAcceptor::release(int fd)
 {
-    // A whole request that goes before this one (see placeWaiting).
-    const Waiting& w = waiting_[index];
-    for (std::size_t i = 0; i < waiting_.size(); ++i)
-        if (i != index && waiting_[i].whole &&
-            (rank(waiting_[i]) == rank(w) ? i < index : rank(waiting_[i]) < rank(w)))
-            return true;
-    return false;
-}
-
-void HttpAcceptor::leaveWaiting(std::size_t index)
-{
-    ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, waiting_[index].fd, nullptr);
-    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+    ::epoll_ctl(watchSockets_, EPOLL_CTL_DEL, fd, nullptr);
     if (waiting_.empty()) {
         waitingLook_->stop();
         dueLook_->stop();
@@ -983,141 +662,11 @@ void HttpAcceptor::leaveWaiting(std::size_t index)
     }
 }
 
-bool HttpAcceptor::makeRoom()
+void HttpAcceptor::leaveWaiting(std::size_t index)
 {
-    // A connection holding a place without using it gives it up: one that
-    // reads a request behind its pace (see PaceInitial: a header or a body
-    // coming too slowly, or not at all), or that has made no progress for
-    // longer than a whole header may take (the header's deadline), the one
-    // furthest past its time first; when none is, a kept-alive one waiting
-    // for its next request with nothing of it in its socket (closeIdle),
-    // before any connection that works makes the newcomer wait. A
-    // connection just taken from the
-    // listening queue, whose request may wait unread in its socket, is
-    // within its pace: it keeps its place. Its client is told why it goes
-    // (the 503, then a lingering close, as a newcomer refused), since a
-    // request may have begun; only a kept-alive connection waiting for its
-    // next request, with nothing of it in its socket, is closed at once
-    // (its client opens another, as after any such close). Never one
-    // holding a complete request (being answered or waiting for its turn),
-    // nor one lingering after its answer (closing it could reset the answer
-    // under its client): that one is moved out of its place instead, to
-    // linger beside the refused newcomers (as many as the bound), first of
-    // all: its exchange is over.
-    // One look at each place as far as its connection has read (no call to
-    // the system): the first lingering; else those past their time and
-    // those idle past their moment, as candidates. What waits unread in a
-    // socket only keeps a place (see HttpAcceptorHost::placeAsRead): the
-    // system is asked of the candidates in turn, the one furthest past its
-    // time first (the one idle longest), until none left can go before the
-    // best found: a newcomer costs a call to the system or two, not one
-    // for every place behind its pace.
-    const bool mayLinger = refusals_.size() < static_cast<std::size_t>(limits_.maxConnections);
-    const auto now = std::chrono::steady_clock::now();
-    // How far past its time a reading place is (behind its pace, or past
-    // its header's deadline); whether it is idle past its moment: its socket
-    // empty, as the place says (see HttpAcceptorHost::Place), and idle for
-    // more than a moment (HttpServerLimits::idleGraceMs): its client's next
-    // request may be on its way (the call it makes once it has read the
-    // answer, its credentials after a 401), and would meet the close. A
-    // newcomer waits for that moment in the room meanwhile (within its own
-    // wait for a place).
-    const auto pastItsTime = [&](const HttpAcceptorHost::Place& p) {
-        std::chrono::steady_clock::duration past = std::chrono::steady_clock::duration::min();
-        if (limits_.headerTimeoutMs > 0)
-            past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
-        if (!p.betweenRequests)
-            past = std::max(past, now - p.paceDue);
-        return past;
-    };
-    const auto idlePast = [&](const HttpAcceptorHost::Place& p) {
-        return p.betweenRequests && now - p.progressAt >= std::chrono::milliseconds(limits_.idleGraceMs);
-    };
-    std::optional<std::size_t> lingering, victim, idle;
-    behind_.clear();
-    idles_.clear();
-    for (std::size_t i = 0, n = host_.openConnections(); i < n; ++i) {
-        const HttpAcceptorHost::Place p = host_.placeAsRead(i);
-        if (p.lingering && mayLinger) {
-            lingering = i;
-            break;
-        }
-        if (!p.reading)
-            continue;
-        if (const auto past = pastItsTime(p); past > std::chrono::steady_clock::duration::zero())
-            behind_.push_back({past, i});
-        if (idlePast(p))
-            idles_.push_back({p.progressAt, i});
-    }
-    // The furthest past its time (the first of equals), as its socket
-    // stands: a place only comes nearer its time once its unread bytes
-    // count, so those behind the best found so far are not asked.
-    std::chrono::steady_clock::duration furthest{};
-    bool between = false;
-    if (lingering)
-        behind_.clear();
-    // A heap: the furthest (the first of equals) on top.
-    const auto nearer = [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
-    };
-    std::make_heap(behind_.begin(), behind_.end(), nearer);
-    for (auto end = behind_.end(); end != behind_.begin(); --end) {
-        const auto [asRead, i] = behind_.front();
-        if (victim && (furthest > asRead || (furthest == asRead && *victim < i)))
-            break;
-        std::pop_heap(behind_.begin(), end, nearer);
-        const HttpAcceptorHost::Place p = host_.place(i);
-        const auto past = pastItsTime(p);
-        if (past > std::chrono::steady_clock::duration::zero() &&
-            (!victim || past > furthest || (past == furthest && i < *victim))) {
-            victim = i;
-            furthest = past;
-            between = p.betweenRequests;
-        }
-    }
-    // Else the one idle longest (the first of equals), as its socket
-    // stands: its unread bytes only make it idle since later, or not idle.
-    if (!lingering && !victim) {
-        // A heap: the one idle longest (the first of equals) on top.
-        const auto later = [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first > b.first : a.second > b.second;
-        };
-        std::make_heap(idles_.begin(), idles_.end(), later);
-        std::chrono::steady_clock::time_point idleSince{};
-        for (auto end = idles_.end(); end != idles_.begin(); --end) {
-            const auto [asRead, i] = idles_.front();
-            if (idle && (idleSince < asRead || (idleSince == asRead && *idle < i)))
-                break;
-            std::pop_heap(idles_.begin(), end, later);
-            const HttpAcceptorHost::Place p = host_.place(i);
-            if (idlePast(p) && (!idle || p.progressAt < idleSince || (p.progressAt == idleSince && i < *idle))) {
-                idle = i;
-                idleSince = p.progressAt;
-            }
-        }
-    }
-    if (lingering) {
-        if (const int fd = host_.takeOut(*lingering); fd >= 0)
-            linger(fd);
-        return true;
-    }
-    if (!victim) {
-        if (!idle)
-            return false;
-        closeIdle(*idle);
-        return true;
-    }
-    const int fd = host_.takeOut(*victim); // removes it from the list
-    if (fd < 0)
-        return true;
-    char c = 0;
-    if (between && ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
-        turnedAway(idle_);
-        ::close(fd);
-        return true;
-    }
-    refuse(fd, between ? idle_ : madeRoom_);
-    return true;
+    const int fd = waiting_[index].fd;
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+    release(fd);
 }
 
 void HttpAcceptor::closeIdle(std::size_t index)

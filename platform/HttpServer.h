@@ -199,6 +199,11 @@ struct HttpServerLimits {
     // caller's next connection): slow newcomers and the waiting room's
     // other requests take it only after. Below the bound no place is kept.
     int placeKeptMs = 50;
+    // At the bound, the places that connections whose request is still
+    // arriving (a header or a body being read) may hold at once: a request
+    // whole by its length takes the place of one of them while they hold
+    // more (see platform/Admission.h). 0: half the bound, rounded down.
+    int arrivingPlaces = 0;
     // Connections the system may hold for us before they are accepted;
     // 0: the system's largest (systemListenBacklog()).
     int listenBacklog = 0;

@@ -558,6 +558,8 @@ TEST_F(HttpServerPlaces, ABurstPlacedFromTheRoomHasSpentItsWaitThereOfItsLead)
 {
     auto limites = serveur->limits();
     limites.maxConnections = 1;
+    // The pace alone: requests still arriving may hold every place.
+    limites.arrivingPlaces = limites.maxConnections;
     serveur->setLimits(limites);
     // The ports of the clients given a place, in order: a burst's header is
     // read as it is placed.
@@ -612,6 +614,8 @@ TEST_F(HttpServerPlaces, ABurstSentAMomentAfterConnectingBuysNoLeadPastACallerTh
 {
     auto limites = serveur->limits();
     limites.maxConnections = 1;
+    // The pace alone: requests still arriving may hold every place.
+    limites.arrivingPlaces = limites.maxConnections;
     serveur->setLimits(limites);
     serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
     RawHttpClient rafale(serveur->port());
@@ -919,6 +923,8 @@ TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfT
         hote.echeance = c.echeance;
         platform::HttpServerLimits limites;
         limites.maxConnections = 1;
+        // The pace alone: requests still arriving may hold every place.
+        limites.arrivingPlaces = limites.maxConnections;
         limites.lingerMs = 100;
         limites.headerTimeoutMs = static_cast<int>(hote.entete.count());
         limites.idleGraceMs = static_cast<int>(hote.inactif.count());
@@ -997,6 +1003,8 @@ TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
         hote.rattrape = c.rattrape;
         platform::HttpServerLimits limites;
         limites.maxConnections = 1;
+        // The pace alone: requests still arriving may hold every place.
+        limites.arrivingPlaces = limites.maxConnections;
         limites.lingerMs = 100;
         limites.headerTimeoutMs = 600000;
         auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
@@ -1102,6 +1110,8 @@ TEST(HttpAcceptorPlacesNonLues, ANewcomerTakesThePlaceFurthestBehindItsPaceOnceT
         hote.places = c.places;
         platform::HttpServerLimits limites;
         limites.maxConnections = static_cast<int>(c.places.size());
+        // The pace alone: requests still arriving may hold every place.
+        limites.arrivingPlaces = limites.maxConnections;
         limites.lingerMs = 100;
         limites.headerTimeoutMs = 600000; // behind its pace, not stalled
         auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);

@@ -1,0 +1,644 @@
+#include "platform/Admission.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The pace a request keeps its place at by, at the bound of open
+// connections: its header, and then its body, each has PaceInitial from
+// its beginning, and PaceInitial more for every PaceStepBytes of it
+// received, counted to the byte (a client sending slower than that, 512
+// bytes a second, is holding a place rather than using it); the bytes
+// that wait unread in its socket count as received (the server's view of
+// a place: a loop busy elsewhere for a while costs no connection its
+// place). What it sent ahead of the pace buys it at most PaceLead from
+// the time it came (what came within the part's first PaceInitial, from
+// the part's beginning): a burst is not banked (64 KiB at once would otherwise
+// buy 2 minutes of a byte now and then). And what it sent is judged over
+// the last PaceWindow too: a sender a little below the pace, whatever it
+// sent before, is behind once its window holds no more of its earlier
+// bytes, rather than once a lead drained slowly. Exactly: a part is
+// behind its pace when it has received less than PaceStepBytes for every
+// second since it began, its first second free, or less than that for
+// every second since any moment some of it came, the first PaceLead
+// free; or when what it received within the last PaceWindow (since it
+// began, its first second free, while it is younger than that) is less
+// than PaceStepBytes for every second from the window's start to
+// PaceSlack before the last of those bytes. The slack: bytes count when
+// the server reads them (or finds them in the socket), so a piece read a
+// moment late, the loop or the client's own machine held, makes a sender
+// just at the pace look below it by that moment up to its last bytes;
+// PaceSlack forgives that much (125 ms, 64 bytes of the pace). It stays
+// under what a sender at 480 bytes a second lacks over the window (128
+// bytes, 250 ms), which a slack as large would let keep its place for
+// ever: the window tells a sender below 512 bytes a second less
+// PaceSlack's bytes over PaceWindow (496) from one at the pace, and
+// leaves one between the two to its lead. So a sender at the pace or
+// above, each part within a second of the one before (the first within
+// the part's first second) and bringing 512 bytes for every second since
+// it, never falls behind, at 512 bytes a second as at more, its parts
+// read up to PaceSlack later than any earlier one the window holds (one
+// read later still: behind from the moment the window asks for the next
+// part until that part is read or found in its socket); a sender at a
+// steady r bytes a second below 496, in parts of a second or less, falls
+// behind at the latest PaceWindow after the last bytes that made up for
+// it (4 s, at 480 bytes a second as at 256, after a burst or a re-opened
+// connection alike), sooner when its lead is spent first (PaceInitial /
+// (1 - r/512) after its beginning: 2 s at half of the pace); one between
+// 496 and 512 only once its lead is spent: that long after its
+// beginning, at the latest PaceLead / (1 - r/512) after a burst (32 s,
+// 64 s at 496). One silent for PaceLead is behind by the end of a caller's wait for a place (WaitForPlace, as
+// long). What a connection's first read takes counts as received at its
+// coming (HttpAcceptorHost::adopt: taken into its place, or into the
+// waiting room before it), so a burst that waited for a place, or sent a
+// moment after connecting, has spent that time of its lead: a caller
+// waiting with a whole request sees every place given before it came
+// behind its pace within its own wait, unless its client keeps sending.
+constexpr auto PaceInitial = pace::Initial;
+constexpr std::uint64_t PaceStepBytes = pace::StepBytes;
+constexpr auto PaceLead = pace::Lead;
+constexpr auto PaceWindow = pace::Window;
+constexpr auto PaceSlack = pace::Slack;
+// The window's slots: what came within one counts until the window no
+// longer holds the last byte of it (a slot's width more, at most).
+constexpr auto PaceSlot = PaceWindow / static_cast<std::int64_t>(Pace::Slots - 1);
+// What a byte buys: 1953125 ns, exactly (no rounding adds up over a long
+// upload).
+constexpr auto PaceOfAByte = std::chrono::nanoseconds(PaceInitial) / static_cast<std::int64_t>(PaceStepBytes);
+static_assert(PaceOfAByte * static_cast<std::int64_t>(PaceStepBytes) == PaceInitial,
+              "a byte buys a whole number of nanoseconds");
+
+// A whole request waits this long for a place from the moment it is whole
+// (a caller's wait: every place given before it came is behind its pace by
+// then, unless its client keeps sending); so does one at the pace, from its
+// coming, and up to PacedMore more while it keeps its pace (by then a
+// place held below the pace has fallen behind it, however its client
+// began). One not whole waits a second for its request (behind its pace
+// after that), a moment more once it brought the pace's first second
+// (a part read a moment late).
+constexpr auto WaitForPlace = pace::Lead;
+constexpr auto PacedMore = pace::Window;
+
+// A request not whole is at the pace once its body brought two seconds of
+// the pace (a burst, one write or segments of one, comes within
+// milliseconds) and what came after its first part seen kept the pace
+// from that part to its last, over PacedPartsApart at least: its bytes
+// over its age, up to PacedSlackBytes (a part read a moment late, about
+// 94 ms of the pace; below what a sender at 480 bytes a second lacks by
+// the time it brought two seconds' bytes). Its header does not count: a
+// client that sends a large header and then trickles is below the pace.
+// 520 bytes a second keeps it, 480 does not, in parts of a second or of a
+// quarter, whether its header came with its first bytes or alone.
+constexpr std::uint64_t PacedSlackBytes = 48;
+constexpr auto PacedPartsApart = pace::Initial / 2;
+
+} // namespace
+
+void Pace::begin(std::chrono::steady_clock::time_point now)
+{
+    // A part that begins at a paced coming (its header, or its body with
+    // it in the same read) has its first second behind it.
+    begun_ = paced_ && now == pacedAt_ ? now - PaceInitial : now;
+    lead_ = due_ = now + PaceInitial;
+    count_ = 0;
+    windowAsked_ = false;
+}
+
+void Pace::beginPaced(std::chrono::steady_clock::time_point at)
+{
+    paced_ = true;
+    pacedAt_ = at;
+    begin(at);
+}
+
+void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
+{
+    // Each byte buys its exact share of PaceInitial (PaceOfAByte): a
+    // sender at the pace or above never falls behind it, whatever the size
+    // of its parts. What would reach past PaceLead ahead of `now` buys
+    // nothing (counted no further: the product stays within the clock's
+    // range whatever `bytes`).
+    if (bytes == 0)
+        return;
+    now = std::max(now, begun_);
+    // Within the part's first second, PaceLead from its beginning: a burst
+    // that comes in pieces over that second (its client's writes, the
+    // socket's buffers) buys what one sent at once would, whoever came
+    // meanwhile.
+    const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(
+        now - begun_ < PaceInitial ? begun_ + PaceLead : now + PaceLead);
+    if (lead_ < lead) {
+        const std::uint64_t worth =
+            std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - lead_) / PaceOfAByte) + 1);
+        lead_ = std::min(lead_ + PaceOfAByte * static_cast<std::int64_t>(worth), lead);
+    }
+    // The window: bytes of the same slot of time together.
+    const auto slot = [this](std::chrono::steady_clock::time_point t) { return (t - begun_) / PaceSlot; };
+    if (count_ > 0 && slot(slots_[newest_].last) == slot(now)) {
+        slots_[newest_].bytes += bytes;
+        slots_[newest_].last = now;
+    } else {
+        newest_ = static_cast<std::uint8_t>(count_ == 0 ? 0 : (newest_ + 1) % Slots);
+        slots_[newest_] = Slot{now, bytes};
+        count_ = static_cast<std::uint8_t>(std::min<std::size_t>(count_ + 1, Slots));
+    }
+    due_ = lead_;
+    windowAsked_ = true;
+}
+
+std::chrono::steady_clock::time_point Pace::windowDue() const
+{
+    // Unless more comes: the window loses its slots one by one, the oldest
+    // first, PaceWindow after the last byte of each, and the part's first
+    // second PaceWindow after its beginning; what is asked of it only
+    // shrinks in between. Due at the first of those moments (from now, the
+    // time of the last bytes) at which what it holds falls short of the
+    // pace up to PaceSlack before the last bytes.
+    const auto now = slots_[newest_].last;
+    const auto upTo = now - PaceSlack;
+    const auto shortOf = [&](std::chrono::steady_clock::time_point at, std::uint64_t held) {
+        const auto from = at - PaceWindow < begun_ ? begun_ + PaceInitial : at - PaceWindow;
+        return upTo > from && held < static_cast<std::uint64_t>((upTo - from) / PaceOfAByte);
+    };
+    const std::size_t oldest = (newest_ + Slots + 1 - count_) % Slots;
+    std::uint64_t held = 0;
+    std::size_t k = 0; // the slots before it are out of the window
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Slot& slot = slots_[(oldest + i) % Slots];
+        if (slot.last + PaceWindow <= now && k == i)
+            ++k;
+        else
+            held += slot.bytes;
+    }
+    if (shortOf(now, held))
+        return now;
+    const auto firstSecondGoes = begun_ + PaceWindow;
+    bool firstSecondGone = firstSecondGoes <= now;
+    for (; k < count_; ++k) {
+        const Slot& slot = slots_[(oldest + k) % Slots];
+        const auto goes = slot.last + PaceWindow;
+        if (!firstSecondGone && firstSecondGoes <= goes) {
+            firstSecondGone = true;
+            if (shortOf(firstSecondGoes, held))
+                return firstSecondGoes;
+        }
+        held -= slot.bytes;
+        if (shortOf(goes, held))
+            return goes;
+    }
+    return std::chrono::steady_clock::time_point::max();
+}
+
+void Admission::looked(AdmissionEntry& entry, const AdmissionLook& look, Time now)
+{
+    const std::size_t before = entry.looked;
+    entry.looked = look.bytes;
+    entry.atPeek = !look.byLength && look.atPeek;
+    entry.headerOnly = look.byLength && look.headerOnly;
+    const bool whole = look.byLength || entry.atPeek;
+    if (whole && !entry.whole)
+        entry.wholeAt = now; // its wait runs from now
+    entry.whole = whole;
+    if (whole) {
+        entry.paced = false;
+        return;
+    }
+    if (look.bytes <= before)
+        return;
+    if (before == 0) {
+        entry.seenAt = now;
+        entry.firstBody = look.body;
+    }
+    entry.grewAt = now;
+    entry.body = look.body;
+    const auto age = now - entry.seenAt;
+    const std::uint64_t since = entry.body - std::min(entry.body, entry.firstBody);
+    entry.keeping = since > 0 && PaceOfAByte * static_cast<std::int64_t>(since + PacedSlackBytes) >= age;
+    entry.paced = entry.keeping && entry.body >= 2 * pace::StepBytes && age >= PacedPartsApart;
+}
+
+bool Admission::pacedAt(const AdmissionEntry& entry, Time now)
+{
+    return !entry.whole && entry.paced && now - entry.grewAt <= pace::Initial + pace::Slack;
+}
+
+bool Admission::waitOver(const AdmissionEntry& entry, Time now)
+{
+    if (entry.whole)
+        return now - std::max(entry.since, entry.wholeAt) > WaitForPlace;
+    if (entry.paced)
+        return now - entry.since > (pacedAt(entry, now) ? WaitForPlace + PacedMore : WaitForPlace);
+    // One whose body keeps the pace may yet show it (two seconds of its
+    // bytes): it waits for that while each part keeps it.
+    if (entry.keeping && now - entry.grewAt <= pace::Initial + pace::Slack)
+        return now - entry.since > WaitForPlace + pace::Slack;
+    return now - entry.since > (entry.looked >= pace::StepBytes ? pace::Initial + pace::Slack : pace::Initial);
+}
+
+int Admission::rank(const AdmissionEntry& entry, Time now)
+{
+    if (entry.whole)
+        return entry.headerOnly ? 2 : entry.atPeek ? 1 : 0;
+    return pacedAt(entry, now) ? -1 : 3;
+}
+
+Admission::Claim Admission::claimOf(const AdmissionEntry& entry, Time now) const
+{
+    switch (rank(entry, now)) {
+    case -1:
+        return Claim::Paced;
+    case 0:
+        return Claim::Whole;
+    case 1:
+    case 2:
+        return Claim::Other;
+    default:
+        return Claim::NotWhole;
+    }
+}
+
+bool Admission::full(const AdmissionPlaces& places) const
+{
+    return limits_.maxConnections > 0 &&
+           places.openConnections() >= static_cast<std::size_t>(limits_.maxConnections);
+}
+
+std::size_t Admission::arrivingShare() const
+{
+    if (limits_.arrivingPlaces > 0)
+        return static_cast<std::size_t>(limits_.arrivingPlaces);
+    return static_cast<std::size_t>(std::max(limits_.maxConnections, 0)) / 2;
+}
+
+std::size_t Admission::arriving(const AdmissionPlaces& places)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0, open = places.openConnections(); i < open; ++i)
+        n += places.placeAsRead(i).arriving() ? 1 : 0;
+    return n;
+}
+
+bool Admission::claimShareOk(const AdmissionPlaces& places, Claim claim) const
+{
+    // Only a request whole by its length has a place whatever the requests
+    // still arriving hold; the others take one within their share.
+    return claim == Claim::Whole || claim == Claim::Newcomer || limits_.maxConnections <= 0 ||
+           arriving(places) < arrivingShare();
+}
+
+bool Admission::placeCanComeFree(const AdmissionPlaces& places)
+{
+    // One reads a request (and may fall behind its pace), or lingers after
+    // its answer, or sends an answer (whether it keeps its connection or
+    // closes it, the place comes free once it is out), or holds a request
+    // of a client that keeps its connection (answered so, it waits idle for
+    // its next request, and an idle one gives its place).
+    for (std::size_t i = 0, n = places.openConnections(); i < n; ++i)
+        if (const AdmissionPlace p = places.placeAsRead(i); p.reading || p.lingering || places.comesFree(i))
+            return true;
+    return false;
+}
+
+std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places, Time now, Claim claim,
+                                                   bool mayLinger) const
+{
+    // A connection holding a place without using it gives it up: one
+    // lingering after its answer first of all (its exchange is over), then
+    // one that reads a request behind its pace or past its header's
+    // deadline, the one furthest past its time first, then a kept-alive one
+    // idle for more than a moment (the one idle longest). Never one holding
+    // a complete request. A claim within the share of requests still
+    // arriving, with that share taken, only takes the place of another such
+    // request behind its pace. A request whole by its length, with more
+    // than that share taken, takes the place of the request still arriving
+    // nearest to falling behind its pace.
+    // One look at each place as far as its connection has read (no call to
+    // the system); the candidates past their time or idle are asked again
+    // in turn, the best first, until none left can go before the best found.
+    const bool shareLeft = claimShareOk(places, claim);
+    const auto pastItsTime = [&](const AdmissionPlace& p) {
+        Clock::duration past = Clock::duration::min();
+        if (limits_.headerTimeoutMs > 0)
+            past = now - p.progressAt - std::chrono::milliseconds(limits_.headerTimeoutMs);
+        if (!p.betweenRequests)
+            past = std::max(past, now - p.paceDue);
+        return past;
+    };
+    const auto idlePast = [&](const AdmissionPlace& p) {
+        return p.betweenRequests && now - p.progressAt >= std::chrono::milliseconds(limits_.idleGraceMs);
+    };
+    std::vector<std::pair<Clock::duration, std::size_t>> behind;
+    std::vector<std::pair<Time, std::size_t>> idles;
+    std::optional<std::size_t> share;
+    Time shareDue = Time::max();
+    std::size_t arrivingCount = 0;
+    for (std::size_t i = 0, n = places.openConnections(); i < n; ++i) {
+        const AdmissionPlace p = places.placeAsRead(i);
+        if (p.lingering && mayLinger && shareLeft)
+            return Victim{i, GiveUp::Lingering, false};
+        if (!p.reading)
+            continue;
+        if (p.arriving()) {
+            ++arrivingCount;
+            if (p.paceDue < shareDue) {
+                share = i;
+                shareDue = p.paceDue;
+            }
+        }
+        if (!shareLeft && !p.arriving())
+            continue;
+        if (const auto past = pastItsTime(p); past > Clock::duration::zero())
+            behind.push_back({past, i});
+        if (shareLeft && idlePast(p))
+            idles.push_back({p.progressAt, i});
+    }
+    // The furthest past its time (the first of equals), as its socket
+    // stands: a place only comes nearer its time once its unread bytes
+    // count, so those behind the best found so far are not asked.
+    const auto nearer = [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+    };
+    std::make_heap(behind.begin(), behind.end(), nearer);
+    std::optional<Victim> best;
+    Clock::duration furthest{};
+    for (auto end = behind.end(); end != behind.begin(); --end) {
+        const auto [asRead, i] = behind.front();
+        if (best && (furthest > asRead || (furthest == asRead && best->index < i)))
+            break;
+        std::pop_heap(behind.begin(), end, nearer);
+        const AdmissionPlace p = places.place(i);
+        if (!shareLeft && !p.arriving())
+            continue;
+        const auto past = pastItsTime(p);
+        if (past > Clock::duration::zero() && (!best || past > furthest || (past == furthest && i < best->index))) {
+            best = Victim{i, GiveUp::Behind, p.betweenRequests};
+            furthest = past;
+        }
+    }
+    if (best)
+        return best;
+    // Else the one idle longest (the first of equals), as its socket
+    // stands: its unread bytes only make it idle since later, or not idle.
+    const auto later = [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    };
+    std::make_heap(idles.begin(), idles.end(), later);
+    Time idleSince{};
+    for (auto end = idles.end(); end != idles.begin(); --end) {
+        const auto [asRead, i] = idles.front();
+        if (best && (idleSince < asRead || (idleSince == asRead && best->index < i)))
+            break;
+        std::pop_heap(idles.begin(), end, later);
+        const AdmissionPlace p = places.place(i);
+        if (idlePast(p) && (!best || p.progressAt < idleSince || (p.progressAt == idleSince && i < best->index))) {
+            best = Victim{i, GiveUp::Idle, true};
+            idleSince = p.progressAt;
+        }
+    }
+    if (best)
+        return best;
+    if (claim == Claim::Whole && share && arrivingCount > arrivingShare())
+        return Victim{*share, GiveUp::Share, false};
+    return std::nullopt;
+}
+
+Admission::Time Admission::due(const AdmissionPlaces& places, Time now, bool mayLinger) const
+{
+    // When the first place falls behind its pace, passes its header's
+    // deadline, or has been idle long enough to be given up; now when one
+    // lingers, or when requests still arriving hold more than their share.
+    auto due = Time::max();
+    std::size_t arrivingCount = 0;
+    for (std::size_t i = 0, n = places.openConnections(); i < n; ++i) {
+        const AdmissionPlace p = places.place(i);
+        if (p.lingering && mayLinger)
+            due = std::min(due, now);
+        if (!p.reading)
+            continue;
+        arrivingCount += p.arriving() ? 1 : 0;
+        if (limits_.headerTimeoutMs > 0)
+            due = std::min(due, p.progressAt + std::chrono::milliseconds(limits_.headerTimeoutMs));
+        due = std::min(due, p.betweenRequests ? p.progressAt + std::chrono::milliseconds(limits_.idleGraceMs)
+                                              : p.paceDue);
+    }
+    if (limits_.maxConnections > 0 && arrivingCount > arrivingShare())
+        due = std::min(due, now);
+    return due;
+}
+
+void Admission::cameFree(std::size_t openStill, Time now)
+{
+    // Come free at the bound (its connection held the last place, or every
+    // place was taken within the moment): kept a moment for a request whole
+    // by its length. No more are kept than are free.
+    if (limits_.maxConnections <= 0 || limits_.placeKeptMs <= 0)
+        return;
+    if (openStill >= static_cast<std::size_t>(limits_.maxConnections))
+        fullAt_ = now;
+    if (now - fullAt_ < std::chrono::milliseconds(limits_.placeKeptMs))
+        keptFree_.push_back(now);
+}
+
+bool Admission::placeFreeForAny(const AdmissionPlaces& places, Time now)
+{
+    // The places kept are the last ones come free within placeKeptMs, no
+    // more than are free: a request whole by its length that takes a free
+    // place takes a kept one (the one kept longest goes).
+    if (full(places))
+        return false;
+    if (keptFree_.empty())
+        return true;
+    const std::size_t open = places.openConnections();
+    const std::size_t free =
+        limits_.maxConnections > 0 ? static_cast<std::size_t>(limits_.maxConnections) - std::min(
+                                                                                            open, static_cast<std::size_t>(limits_.maxConnections))
+                                   : keptFree_.size() + 1;
+    const auto kept = std::chrono::milliseconds(limits_.placeKeptMs);
+    while (!keptFree_.empty() && (keptFree_.front() + kept <= now || keptFree_.size() > free))
+        keptFree_.pop_front();
+    return free > keptFree_.size();
+}
+
+bool Admission::grant(Actor& actor, Time now, Claim claim)
+{
+    const bool isFull = full(actor);
+    switch (claim) {
+    case Claim::Whole:
+        // Any free place, a kept one included, or one given up.
+        if (!isFull)
+            return true;
+        break;
+    case Claim::Paced:
+        // Within the share: any free place, a kept one included.
+        if (!isFull)
+            return claimShareOk(actor, claim);
+        break;
+    case Claim::Other:
+        if (placeFreeForAny(actor, now))
+            return claimShareOk(actor, claim);
+        if (!isFull)
+            return false;
+        break;
+    case Claim::NotWhole:
+    case Claim::Newcomer:
+        // Only a place free that nobody whole waits for: never one made.
+        return placeFreeForAny(actor, now) && claimShareOk(actor, Claim::NotWhole);
+    }
+    const auto v = victim(actor, now, claim, actor.mayLinger());
+    if (!v)
+        return false;
+    actor.giveUp(*v);
+    return true;
+}
+
+bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, std::size_t index,
+                           Time now) const
+{
+    // A request that may take a place before this one: of a lower rank, or
+    // of the same rank and come before; one at the pace only while the share
+    // of requests still arriving has room for it.
+    const int own = rank(room[index], now);
+    int pacedOk = -1;
+    for (std::size_t i = 0; i < room.size(); ++i) {
+        if (i == index || !ready(room[i], now))
+            continue;
+        const int r = rank(room[i], now);
+        if (!(r == own ? i < index : r < own))
+            continue;
+        if (r == -1) {
+            if (pacedOk < 0)
+                pacedOk = claimShareOk(places, Claim::Paced) ? 1 : 0;
+            if (pacedOk == 0)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Admission::placeOne(std::vector<AdmissionEntry>& room, Actor& actor, std::size_t index, Time now)
+{
+    if (!ready(room[index], now) || readyAhead(room, actor, index, now) || !grant(actor, now, claimOf(room[index], now)))
+        return false;
+    const AdmissionEntry entry = room[index];
+    room.erase(room.begin() + static_cast<std::ptrdiff_t>(index));
+    actor.admit(entry);
+    return true;
+}
+
+void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Time now, bool byLengthOnly)
+{
+    // The waiting room, in the order of coming: those at the pace first (if
+    // their share has room), then those whole by their length, those taken
+    // as whole at the look's size, those whole by their header; one not
+    // whole takes only a place free that no whole request waits for, within
+    // the share. One whose wait is over is told the server is busy, and all
+    // of them when no place can come free.
+    if (room.empty())
+        return;
+    for (const int ranked : {-1, 0, 1, 2}) {
+        if (byLengthOnly && ranked > 0)
+            break;
+        bool stop = false;
+        for (std::size_t i = 0; i < room.size();) {
+            if (!ready(room[i], now) || rank(room[i], now) != ranked) {
+                ++i;
+                continue;
+            }
+            if (grant(actor, now, claimOf(room[i], now))) {
+                const AdmissionEntry entry = room[i];
+                room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
+                actor.admit(entry);
+                continue;
+            }
+            // No place for one at the pace within its share: the whole ones
+            // may still have theirs.
+            stop = ranked != -1;
+            break;
+        }
+        if (stop)
+            break;
+    }
+    if (byLengthOnly)
+        return;
+    int canFree = -1; // whether a place can come free, once asked
+    for (std::size_t i = 0; i < room.size();) {
+        if (!ready(room[i], now) && grant(actor, now, Claim::NotWhole)) {
+            const AdmissionEntry entry = room[i];
+            room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
+            actor.admit(entry);
+            continue;
+        }
+        if (canFree < 0)
+            canFree = placeCanComeFree(actor) ? 1 : 0;
+        const bool none = full(actor) && canFree == 0;
+        if (!room[i].whole && waitOver(room[i], now) && !none) {
+            // At the end of its wait, what came since the last look (a part
+            // the loop had no turn to see yet) may make it whole, or keep
+            // its pace: looked at once more.
+            if (!actor.lookAgain(i))
+                continue; // gone
+        }
+        if (waitOver(room[i], now) || none) {
+            // Told why: no place could come free, or none came within its
+            // wait (busy), or its request was not whole in its time.
+            const AdmissionEntry entry = room[i];
+            const auto why = entry.whole || entry.paced || canFree == 0 ? HttpServer::TurnedAway::Busy
+                                                                        : HttpServer::TurnedAway::NotWhole;
+            room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
+            actor.turnAway(entry, why);
+            continue;
+        }
+        ++i;
+    }
+}
+
+Admission::Arrival Admission::arrive(std::vector<AdmissionEntry>& room, Actor& actor, Time now,
+                                     const std::function<std::size_t()>& lookWhole, bool roomFree)
+{
+    // The room's requests at the pace and whole by their length go first: a
+    // place come free since the last look is theirs.
+    placeWaiting(room, actor, now, true);
+    // Below the bound, nobody waiting and no place kept: a place at once,
+    // its socket not looked at.
+    if (room.empty() && (keptFree_.empty() ? !full(actor) : placeFreeForAny(actor, now)))
+        return Arrival::Adopt;
+    const std::size_t looked = lookWhole();
+    const bool isFull = full(actor);
+    if (!isFull) {
+        // A place is free: a request whole by its length takes it (a kept
+        // one included); any other waits with the room, placed at the room's
+        // look, or as its request is seen whole.
+        if (looked > 0 || !roomFree)
+            return Arrival::Adopt;
+        return Arrival::Wait;
+    } else {
+        // Every place taken: a place given up for it, unless a whole request
+        // of the room goes before it (one whole by its length before a
+        // newcomer whole by its length; any that may take a place before
+        // one that is not whole).
+        bool ahead = false;
+        for (const AdmissionEntry& e : room)
+            if (ready(e, now) && (looked == 0 || rank(e, now) == 0 ||
+                                  (rank(e, now) == -1 && claimShareOk(actor, Claim::Paced)))) {
+                ahead = true;
+                break;
+            }
+        if (!ahead) {
+            if (const auto v = victim(actor, now, looked > 0 ? Claim::Whole : Claim::Newcomer, actor.mayLinger())) {
+                actor.giveUp(*v);
+                return Arrival::Adopt;
+            }
+        }
+    }
+    // No place now: the waiting room, unless none can come free.
+    if (!placeCanComeFree(actor))
+        return Arrival::Refuse;
+    return looked > 0 ? Arrival::WaitWhole : Arrival::Wait;
+}
+
+} // namespace platform

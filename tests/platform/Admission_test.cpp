@@ -1,0 +1,788 @@
+// Admission at the bound of open connections, as one policy, on a clock of
+// the test's own: the clients of every shape the service meets (callers
+// calling back to back, a storm of them, uploads at the pace, senders below
+// it, bursts, holders, tricklers, senders at the pace that never finish)
+// run against platform/Admission through a small simulation of the server
+// and its waiting room, a millisecond at a time. What a run shows does not
+// depend on the machine: the same on a busy one as on a quiet one.
+#include "platform/Admission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace admission_sim {
+
+using namespace std::chrono_literals;
+using platform::Admission;
+using platform::AdmissionEntry;
+using platform::AdmissionLook;
+using platform::AdmissionPlace;
+using Clock = std::chrono::steady_clock;
+using Time = Clock::time_point;
+using Ms = std::chrono::milliseconds;
+
+constexpr std::size_t Never = std::numeric_limits<std::size_t>::max();
+
+// A kind of client: what it has sent `age` after connecting, the length of
+// its request (whole at that many bytes; Never: never whole), its header's.
+struct Shape {
+    std::string name;
+    std::function<std::size_t(Clock::duration age)> sent;
+    std::size_t length = 0;
+    std::size_t header = 200;
+    Clock::duration serve = 2ms;  // its answer, once its request is whole
+    Clock::duration reopen = 1ms; // its next connection after an answer or a 503
+    enum Kind { Caller, Upload, Crowd } kind = Crowd;
+    bool once = false; // comes once: an upload
+};
+
+// A steady sender: the header and `first` body bytes at once, then `rate`
+// bytes a second in parts `every` apart.
+std::function<std::size_t(Clock::duration)> steady(std::size_t header, std::size_t first, std::size_t rate,
+                                                    Clock::duration every = 1s)
+{
+    return [=](Clock::duration age) {
+        const auto parts = static_cast<std::size_t>(age / every);
+        return header + first + parts * static_cast<std::size_t>(rate * std::chrono::duration<double>(every).count());
+    };
+}
+
+Shape caller()
+{
+    Shape s;
+    s.name = "caller";
+    s.kind = Shape::Caller;
+    s.length = 300;
+    s.header = 300;
+    s.sent = [](Clock::duration) { return std::size_t{300}; };
+    return s;
+}
+
+Shape upload(std::size_t rate, std::size_t size)
+{
+    Shape s;
+    s.name = "upload " + std::to_string(rate) + " B/s";
+    s.kind = Shape::Upload;
+    s.once = true;
+    s.header = 200;
+    s.length = 200 + size;
+    // In parts of a quarter of a second, the first with the header.
+    s.sent = steady(200, rate / 4, rate, 250ms);
+    return s;
+}
+
+// The shapes of the crowds beside the callers.
+Shape crowd(const std::string& name)
+{
+    Shape s;
+    s.name = name;
+    if (name == "512, 512 more, a byte a second") {
+        // A header declaring 100,000 bytes in the first 512, 512 more half a
+        // second later, then a byte a second.
+        s.header = 150;
+        s.length = 150 + 100000;
+        s.sent = [](Clock::duration age) -> std::size_t {
+            if (age < 550ms)
+                return 512;
+            return 1024 + static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(age - 550ms).count());
+        };
+    } else if (name == "512, 512 more, then nothing") {
+        s.header = 150;
+        s.length = 150 + 100000;
+        s.sent = [](Clock::duration age) -> std::size_t { return age < 550ms ? 512 : 1024; };
+    } else if (name == "480 B/s, header in the first write") {
+        s.header = 150;
+        s.length = 150 + 100000;
+        s.sent = steady(150, 480, 480);
+    } else if (name == "600 B/s never finishing") {
+        s.header = 150;
+        s.length = 150 + 60'000'000;
+        s.sent = steady(150, 600, 600);
+    } else if (name == "burst then hold") {
+        s.header = 150;
+        s.length = 150 + 100000;
+        s.sent = [](Clock::duration) -> std::size_t { return 8192; };
+    } else if (name == "holding") {
+        s.header = 150;
+        s.length = 150 + 100;
+        s.sent = [](Clock::duration) -> std::size_t { return 0; };
+    } else if (name == "trickle after Expect") {
+        s.header = 200; // whole by its header: it asks leave to send its body
+        s.length = 200 + 100000;
+        s.sent = [](Clock::duration age) {
+            return 200 + static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(age).count());
+        };
+    } else if (name == "pace for a second, then stalls") {
+        s.header = 150;
+        s.length = 150 + 100000;
+        s.sent = [](Clock::duration age) -> std::size_t {
+            return age < 1s ? 150 + 512 + static_cast<std::size_t>(512 * std::chrono::duration<double>(age).count())
+                            : 150 + 1024;
+        };
+    } else if (name == "storm") {
+        s = caller();
+        s.name = name;
+        s.kind = Shape::Crowd;
+    } else {
+        ADD_FAILURE() << "no shape " << name;
+    }
+    return s;
+}
+
+struct Outcome {
+    std::size_t answered = 0, refused = 0, pushedOut = 0, timedOut = 0;
+    // Still in its place at the run's end, reading its request.
+    std::size_t holding = 0;
+};
+
+// The server, its room and its clients, a millisecond at a time.
+class Simulation : public Admission::Actor {
+public:
+    explicit Simulation(int bound) : admission_(limits_)
+    {
+        limits_.maxConnections = bound;
+        limits_.waitingRoom = 0;
+    }
+
+    // Clients of a shape, connecting `at`, spread over `spread`.
+    void add(const Shape& shape, std::size_t count, Clock::duration at = 0ms, Clock::duration spread = 0ms)
+    {
+        shapes_.push_back(shape);
+        for (std::size_t i = 0; i < count; ++i) {
+            Client c;
+            c.shape = shapes_.size() - 1;
+            c.next = start_ + at + (count > 1 ? spread * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count) : 0ms);
+            clients_.push_back(c);
+        }
+    }
+
+    void run(Clock::duration length)
+    {
+        const Time end = start_ + length;
+        for (; now_ < end; now_ += 1ms) {
+            arrivals();
+            roomLooks();
+            admission_.placeWaiting(room_, *this, now_, (now_ - start_) % 20ms != 0ms);
+            reads();
+            answers();
+        }
+    }
+
+    Outcome outcome(const std::string& shape) const
+    {
+        Outcome o;
+        for (const Client& c : clients_)
+            if (shapes_[c.shape].name == shape) {
+                o.answered += c.outcome.answered;
+                o.refused += c.outcome.refused;
+                o.pushedOut += c.outcome.pushedOut;
+                o.timedOut += c.outcome.timedOut;
+            }
+        for (const Conn& conn : open_)
+            if (shapes_[clients_[conn.client].shape].name == shape && conn.phase == Conn::Reading)
+                ++o.holding;
+        return o;
+    }
+    const std::vector<std::string>& faults() const { return faults_; }
+    // Callers whose call waited in the room.
+    std::size_t callersWaited() const { return callersWaited_; }
+    std::size_t mostArriving() const { return mostArriving_; }
+
+    // --- What the policy acts on.
+    std::size_t openConnections() const override { return open_.size(); }
+    AdmissionPlace place(std::size_t index) const override
+    {
+        const Conn& c = open_[index];
+        AdmissionPlace p;
+        p.reading = c.phase == Conn::Reading;
+        p.progressAt = c.progressAt;
+        p.paceDue = c.pace.due();
+        return p;
+    }
+    bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
+    void giveUp(const Admission::Victim& victim) override
+    {
+        const Conn c = open_[victim.index];
+        if (c.phase != Conn::Reading)
+            faults_.push_back(at() + "a place holding a whole request was given up");
+        if (victim.why == Admission::GiveUp::Share && Admission::arriving(*this) <= admission_.arrivingShare())
+            faults_.push_back(at() + "a request still arriving pushed out within its share");
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(victim.index));
+        end(c.client, &Outcome::pushedOut);
+    }
+    void admit(const AdmissionEntry& entry) override
+    {
+        Client& client = clients_[static_cast<std::size_t>(entry.fd)];
+        client.placedFromRoom = true;
+        adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
+        (void)client;
+    }
+    void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
+    {
+        const Client& client = clients_[static_cast<std::size_t>(entry.fd)];
+        const Shape& shape = shapes_[client.shape];
+        const std::size_t arrivingNow = Admission::arriving(*this);
+        if (shape.kind == Shape::Caller && arrivingNow > admission_.arrivingShare())
+            faults_.push_back(at() + "a caller told 503 while requests still arriving hold " +
+                              std::to_string(arrivingNow) + " places");
+        if (std::getenv("QZ_SIM_TRACE") && shape.kind == Shape::Upload)
+            std::fprintf(stderr, "%s%s refused: whole %d paced %d keeping %d looked %zu body %zu since %lld grew %lld arriving %zu open %zu room %zu\n",
+                         at().c_str(), shape.name.c_str(), entry.whole, entry.paced, entry.keeping, entry.looked, entry.body,
+                         (long long)std::chrono::duration_cast<Ms>(entry.since - start_).count(),
+                         (long long)std::chrono::duration_cast<Ms>(entry.grewAt - start_).count(), arrivingNow, open_.size(), room_.size());
+        end(static_cast<std::size_t>(entry.fd), &Outcome::refused);
+    }
+    bool lookAgain(std::size_t index) override
+    {
+        AdmissionEntry& e = room_[index];
+        look(e, clients_[static_cast<std::size_t>(e.fd)], now_);
+        return true;
+    }
+    bool mayLinger() const override { return true; }
+
+    // A look at a room's socket comes this long after the bytes (the loop
+    // busy elsewhere); the room looks once more before a 503.
+    Clock::duration lookLate = 0ms;
+
+private:
+    struct Client {
+        std::size_t shape = 0;
+        Time next;               // its next connection (max: none)
+        bool connected = false;  // in the room or open
+        Time since;              // its connection's coming
+        bool placedFromRoom = false;
+        Outcome outcome;
+    };
+    struct Conn {
+        std::size_t client = 0;
+        enum Phase { Reading, Serving } phase = Reading;
+        platform::Pace pace;
+        std::size_t read = 0;
+        bool headerDone = false;
+        Time progressAt, servedAt;
+        std::uint64_t sinceProgress = 0;
+    };
+
+    std::string at() const
+    {
+        return "at " + std::to_string(std::chrono::duration_cast<Ms>(now_ - start_).count()) + " ms: ";
+    }
+    std::size_t sent(const Client& c, Time t) const
+    {
+        const Shape& s = shapes_[c.shape];
+        return std::min(s.sent(t - c.since), s.length);
+    }
+
+    void arrivals()
+    {
+        bool any = false;
+        // From a client that turns with the clock: callers come neither
+        // first nor last of a millisecond's newcomers.
+        const std::size_t n = clients_.size(), from = n > 0 ? ++turn_ * 7919 % n : 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = (from + k) % n;
+            Client& c = clients_[i];
+            if (c.connected || c.next > now_)
+                continue;
+            any = true;
+            c.connected = true;
+            c.since = now_;
+            c.placedFromRoom = false;
+            std::size_t looked = 0;
+            const auto arrival = admission_.arrive(
+                room_, *this, now_,
+                [&] {
+                    const std::size_t n = sent(c, now_);
+                    return looked = n >= shapes_[c.shape].length ? n : 0;
+                },
+                true);
+            switch (arrival) {
+            case Admission::Arrival::Adopt:
+                adopt(i, now_, false);
+                break;
+            case Admission::Arrival::Wait:
+            case Admission::Arrival::WaitWhole: {
+                AdmissionEntry e;
+                e.fd = static_cast<int>(i);
+                e.since = e.wholeAt = now_;
+                e.whole = arrival == Admission::Arrival::WaitWhole;
+                e.looked = e.whole ? looked : 0;
+                room_.push_back(e);
+                callersWaited_ += shapes_[c.shape].kind == Shape::Caller ? 1 : 0;
+                break;
+            }
+            case Admission::Arrival::Refuse:
+                end(i, &Outcome::refused);
+                break;
+            }
+        }
+        if (any)
+            admission_.placeWaiting(room_, *this, now_, true);
+    }
+
+    void look(AdmissionEntry& e, const Client& c, Time t)
+    {
+        const Shape& s = shapes_[c.shape];
+        const std::size_t n = std::min(sent(c, t), std::size_t{64 * 1024});
+        if (n == e.looked && !(e.whole && e.headerOnly))
+            return;
+        AdmissionLook l;
+        l.bytes = n;
+        l.body = n > s.header ? n - s.header : 0;
+        const bool expects = s.name == "trickle after Expect";
+        l.byLength = n >= s.length || (expects && n >= s.header);
+        l.headerOnly = expects && n < s.length;
+        l.atPeek = !l.byLength && n == 64 * 1024;
+        if (e.whole && !e.headerOnly)
+            return;
+        Admission::looked(e, l, now_);
+    }
+
+    void roomLooks()
+    {
+        for (std::size_t i = 0; i < room_.size();) {
+            AdmissionEntry& e = room_[i];
+            const Client& c = clients_[static_cast<std::size_t>(e.fd)];
+            const Time seenUpTo = std::max(c.since, now_ - lookLate);
+            if (sent(c, seenUpTo) == e.looked || (e.whole && !e.headerOnly)) {
+                ++i;
+                continue;
+            }
+            look(e, c, seenUpTo);
+            if (Admission::ready(e, now_) && admission_.placeOne(room_, *this, i, now_))
+                continue;
+            ++i;
+        }
+    }
+
+    void adopt(std::size_t client, Time coming, bool paced)
+    {
+        Client& c = clients_[client];
+        Conn conn;
+        conn.client = client;
+        conn.progressAt = now_;
+        if (paced)
+            conn.pace.beginPaced(coming);
+        else
+            conn.pace.begin(coming);
+        open_.push_back(conn);
+        // What its first read takes counts at its coming.
+        read(open_.back(), coming);
+        (void)c;
+    }
+
+    void read(Conn& conn, Time countedAt)
+    {
+        const Client& c = clients_[conn.client];
+        const Shape& s = shapes_[c.shape];
+        const std::size_t n = sent(c, now_);
+        if (n <= conn.read)
+            return;
+        const std::size_t before = conn.read;
+        conn.read = n;
+        conn.sinceProgress += n - before;
+        if (conn.sinceProgress >= 1024 || (!conn.headerDone && n >= s.header)) {
+            conn.progressAt = now_;
+            conn.sinceProgress = 0;
+        }
+        if (!conn.headerDone && n >= s.header) {
+            conn.headerDone = true;
+            conn.pace.received(s.header - std::min(before, s.header), countedAt);
+            conn.pace.begin(now_);
+            conn.pace.received(n - s.header, now_);
+        } else {
+            conn.pace.received(n - before, countedAt);
+        }
+        if (n >= s.length) {
+            conn.phase = Conn::Serving;
+            queue_.push_back(conn.client);
+        }
+    }
+
+    void reads()
+    {
+        std::size_t arriving = 0;
+        for (std::size_t i = 0; i < open_.size();) {
+            Conn& conn = open_[i];
+            if (conn.phase == Conn::Reading) {
+                read(conn, now_);
+                // The header's deadline: no progress for 5 s.
+                if (!conn.headerDone && now_ - conn.progressAt > Ms(limits_.headerTimeoutMs)) {
+                    const std::size_t client = conn.client;
+                    open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+                    cameFree();
+                    end(client, &Outcome::timedOut);
+                    continue;
+                }
+                arriving += conn.phase == Conn::Reading ? 1 : 0;
+            }
+            ++i;
+        }
+        mostArriving_ = std::max(mostArriving_, arriving);
+    }
+
+    void answers()
+    {
+        // One thread answers the requests in their order: AnswersPerMs a
+        // millisecond.
+        for (std::size_t k = 0; k < AnswersPerMs && !queue_.empty(); ++k) {
+            const std::size_t client = queue_.front();
+            queue_.pop_front();
+            const auto it =
+                std::find_if(open_.begin(), open_.end(), [client](const Conn& c) { return c.client == client; });
+            if (it == open_.end())
+                continue;
+            open_.erase(it);
+            cameFree();
+            end(client, &Outcome::answered);
+        }
+    }
+
+    void cameFree()
+    {
+        admission_.cameFree(open_.size() + 1, now_);
+        admission_.placeFreeForAny(*this, now_);
+    }
+
+    void end(std::size_t client, std::size_t Outcome::*what)
+    {
+        Client& c = clients_[client];
+        ++(c.outcome.*what);
+        c.connected = false;
+        const Shape& s = shapes_[c.shape];
+        c.next = s.once ? Time::max() : now_ + s.reopen;
+    }
+
+    platform::HttpServerLimits limits_;
+    Admission admission_;
+    const Time start_ = Time{} + std::chrono::hours(1);
+    Time now_ = start_;
+    std::vector<Shape> shapes_;
+    std::vector<Client> clients_;
+    std::vector<Conn> open_;
+    std::vector<AdmissionEntry> room_;
+    std::deque<std::size_t> queue_;
+    static constexpr std::size_t AnswersPerMs = 4;
+    std::vector<std::string> faults_;
+    std::size_t mostArriving_ = 0;
+    std::size_t callersWaited_ = 0;
+    std::size_t turn_ = 0;
+};
+
+// The callers come once the crowd beside them holds its places.
+constexpr auto CallersFrom = 300ms;
+
+// The eight callers' calls answered alone, at a bound, over the run.
+std::size_t callersAlone(int bound, Clock::duration length)
+{
+    Simulation sim(bound);
+    sim.add(caller(), 8, CallersFrom);
+    sim.run(length);
+    return sim.outcome("caller").answered;
+}
+
+struct Row {
+    std::string shape;
+    int bound;
+    std::size_t clients;
+    // The uploads at the pace have their place (else: told 503 after their
+    // wait, every place of the share held by senders at the pace).
+    bool uploadsAnswered = true;
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.shape << ", bound " << r.bound << ", " << r.clients; }
+
+class AdmissionShapes : public ::testing::TestWithParam<Row> {};
+
+// Whatever clients whose requests are still arriving do, callers sending
+// whole requests keep their places (never 503 while those hold more than
+// half of them, at least half their rate alone), and uploads at the pace
+// have theirs unless senders at the pace hold their whole share.
+TEST_P(AdmissionShapes, CallersKeepHalfThePlacesAndUploadsAtThePaceHaveTheirs)
+{
+    const Row& row = GetParam();
+    const auto length = 9s;
+    Simulation sim(row.bound);
+    sim.add(crowd(row.shape), row.clients, 0ms, 100ms);
+    sim.add(caller(), 8, CallersFrom);
+    sim.add(upload(520, 16 * 1024), 1, 1500ms);
+    sim.add(upload(1024, 16 * 1024), 1, 1500ms);
+    sim.add(upload(4096, 16 * 1024), 1, 1500ms);
+    sim.run(length);
+
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    const Outcome callers = sim.outcome("caller");
+    const std::size_t alone = callersAlone(row.bound, length);
+    EXPECT_EQ(callers.refused + callers.pushedOut + callers.timedOut, 0u)
+        << "callers: " << callers.answered << " answered, " << callers.refused << " refused";
+    if (row.shape == "storm") {
+        // Whole requests too: the one thread that answers gives each client
+        // its turn, the callers their part of it.
+        const double fair = static_cast<double>(alone) * 8.0 / static_cast<double>(8 + row.clients);
+        EXPECT_GE(static_cast<double>(callers.answered) * 2, fair)
+            << "callers: " << callers.answered << " answered beside the storm, " << alone << " alone";
+    } else {
+        EXPECT_GE(callers.answered * 2, alone)
+            << "callers' share: " << callers.answered << " of " << alone << " alone";
+    }
+    for (const std::size_t rate : {520u, 1024u, 4096u}) {
+        const Outcome up = sim.outcome("upload " + std::to_string(rate) + " B/s");
+        // One whole within its wait has its place as any whole request.
+        if (row.uploadsAnswered || rate == 4096) {
+            EXPECT_EQ(up.answered + up.holding, 1u)
+                << rate << " B/s: refused " << up.refused << ", pushed out " << up.pushedOut;
+        } else {
+            EXPECT_EQ(up.refused, 1u) << rate << " B/s: answered " << up.answered << ", holding " << up.holding
+                                      << ", pushed out " << up.pushedOut
+                                      << " beside senders at the pace holding their share";
+        }
+    }
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> r;
+    const std::vector<std::string> below = {"512, 512 more, a byte a second",
+                                            "512, 512 more, then nothing",
+                                            "480 B/s, header in the first write",
+                                            "burst then hold",
+                                            "holding",
+                                            "trickle after Expect",
+                                            "pace for a second, then stalls",
+                                            "storm"};
+    for (const std::string& shape : below)
+        for (const int bound : {10, 100})
+            for (const std::size_t clients : {std::size_t{10}, std::size_t{100}, std::size_t{1000}})
+                r.push_back({shape, bound, clients, true});
+    // At the pace, never finishing: they hold the share; an upload arriving
+    // then waits its wait and is told 503, unless the share is not full.
+    for (const int bound : {10, 100})
+        for (const std::size_t clients : {std::size_t{100}, std::size_t{1000}})
+            r.push_back({"600 B/s never finishing", bound, clients, false});
+    r.push_back({"600 B/s never finishing", 100, 10, true});
+    r.push_back({"512, 512 more, a byte a second", 1000, 1000, true});
+    r.push_back({"480 B/s, header in the first write", 1000, 1000, true});
+    r.push_back({"storm", 1000, 1000, true});
+    r.push_back({"600 B/s never finishing", 1000, 1000, false});
+    r.push_back({"600 B/s never finishing", 1000, 100, true});
+    return r;
+}
+
+std::string rowName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string n;
+    for (const char c : info.param.shape)
+        n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n + "_bound" + std::to_string(info.param.bound) + "_" + std::to_string(info.param.clients) + "_" +
+           std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShape, AdmissionShapes, ::testing::ValuesIn(rows()), rowName);
+
+// A request not whole is at the pace only while its body keeps 512 bytes a
+// second from its first part, each part within a second of the one before;
+// its header does not count, nor a burst.
+TEST(AdmissionPace, AtThePaceIsTheBodysBytesOverItsAge)
+{
+    struct Case {
+        const char* name;
+        std::size_t header, first, rate;
+        Clock::duration every;
+        bool paced; // by 3 s
+    } cases[] = {
+        {"520 B/s in parts of a second, header with the first", 200, 520, 520, 1s, true},
+        {"520 B/s in quarters", 200, 130, 520, 250ms, true},
+        {"520 B/s, the header alone first", 200, 0, 520, 1s, true},
+        {"1 KiB/s", 200, 1024, 1024, 1s, true},
+        {"4 KiB/s in quarters", 200, 1024, 4096, 250ms, true},
+        {"480 B/s, header with the first", 150, 480, 480, 1s, false},
+        {"480 B/s in quarters", 150, 120, 480, 250ms, false},
+        {"480 B/s, the header alone first", 150, 0, 480, 1s, false},
+        {"a burst, then nothing", 150, 8000, 0, 1s, false},
+    };
+    for (const Case& c : cases) {
+        const Time t0 = Time{} + 1h;
+        AdmissionEntry e;
+        e.since = t0;
+        bool paced = false;
+        for (auto t = 0ms; t <= 3000ms; t += 10ms) {
+            const auto parts = static_cast<std::size_t>(t / c.every);
+            const std::size_t body =
+                c.first + parts * static_cast<std::size_t>(c.rate * std::chrono::duration<double>(c.every).count());
+            AdmissionLook l;
+            l.bytes = c.header + body;
+            l.body = body;
+            Admission::looked(e, l, t0 + t);
+            paced = paced || Admission::pacedAt(e, t0 + t);
+            if (!c.paced) {
+                EXPECT_FALSE(Admission::pacedAt(e, t0 + t)) << c.name << " at " << t.count() << " ms";
+            }
+        }
+        EXPECT_EQ(paced, c.paced) << c.name;
+    }
+    // The first shape: 512 bytes, 512 more half a second later, then a byte
+    // a second; never at the pace, and its wait is not drawn out.
+    const Time t0 = Time{} + 1h;
+    AdmissionEntry e;
+    e.since = t0;
+    for (auto t = 0ms; t <= 3000ms; t += 10ms) {
+        AdmissionLook l;
+        l.bytes = t < 550ms ? 512 : 1024 + static_cast<std::size_t>((t - 550ms) / 1s);
+        l.body = l.bytes - 150;
+        Admission::looked(e, l, t0 + t);
+        EXPECT_FALSE(Admission::pacedAt(e, t0 + t)) << t.count() << " ms";
+    }
+    EXPECT_TRUE(Admission::waitOver(e, t0 + 2200ms));
+}
+
+// Each waits its wait: 2 s once whole, from the moment it became whole; at
+// the pace 2 s and up to 4 s more while it keeps it; 1 s not whole, 1.125 s
+// once it brought 512 bytes.
+TEST(AdmissionPace, EachWaitsItsWait)
+{
+    const Time t0 = Time{} + 1h;
+    AdmissionEntry whole;
+    whole.since = whole.wholeAt = t0;
+    whole.whole = true;
+    EXPECT_FALSE(Admission::waitOver(whole, t0 + 2000ms));
+    EXPECT_TRUE(Admission::waitOver(whole, t0 + 2001ms));
+
+    // Not whole; whole at 4.5 s: its wait runs from then.
+    AdmissionEntry late;
+    late.since = t0;
+    AdmissionLook part;
+    part.bytes = 200 + 1024;
+    part.body = 1024;
+    Admission::looked(late, part, t0);
+    for (auto t = 250ms; t < 4500ms; t += 250ms) {
+        part.bytes += 1024;
+        part.body += 1024;
+        Admission::looked(late, part, t0 + t);
+        EXPECT_FALSE(Admission::waitOver(late, t0 + t)) << t.count() << " ms";
+    }
+    part.byLength = true;
+    Admission::looked(late, part, t0 + 4500ms);
+    EXPECT_FALSE(Admission::waitOver(late, t0 + 6500ms));
+    EXPECT_TRUE(Admission::waitOver(late, t0 + 6501ms));
+
+    // At the pace, then silent: 2 s from its coming.
+    AdmissionEntry stalls;
+    stalls.since = t0;
+    part = AdmissionLook{};
+    part.bytes = 150 + 600;
+    part.body = 600;
+    Admission::looked(stalls, part, t0);
+    part.bytes += 600;
+    part.body += 600;
+    Admission::looked(stalls, part, t0 + 1000ms);
+    EXPECT_TRUE(Admission::pacedAt(stalls, t0 + 1000ms));
+    EXPECT_FALSE(Admission::waitOver(stalls, t0 + 2000ms));
+    EXPECT_TRUE(Admission::waitOver(stalls, t0 + 2126ms));
+
+    // Not whole, nothing or 100 bytes: 1 s; 512 bytes: 1.125 s.
+    for (const std::size_t bytes : {std::size_t{0}, std::size_t{100}, std::size_t{512}}) {
+        AdmissionEntry slow;
+        slow.since = t0;
+        AdmissionLook l;
+        l.bytes = bytes;
+        if (bytes > 0)
+            Admission::looked(slow, l, t0);
+        const auto wait = bytes >= 512 ? 1125ms : 1000ms;
+        EXPECT_FALSE(Admission::waitOver(slow, t0 + wait)) << bytes;
+        EXPECT_TRUE(Admission::waitOver(slow, t0 + wait + 1ms)) << bytes;
+    }
+}
+
+// The part that shows the pace may be read only at the end of the wait
+// (the loop busy elsewhere): the room looks once more before its 503.
+TEST(AdmissionRoom, ThePartReadLateIsLookedAtBeforeThe503)
+{
+    Simulation sim(10);
+    sim.lookLate = 50ms;
+    sim.add(crowd("holding"), 100, 0ms, 100ms);
+    // Its first part 100 ms after connecting, its second a second later:
+    // seen by the room 50 ms late, after the end of its wait (1.125 s).
+    Shape up = upload(520, 4 * 1024);
+    up.sent = [](Clock::duration age) -> std::size_t {
+        return age < 100ms ? 0 : 200 + 520 + 520 * static_cast<std::size_t>((age - 100ms) / 1s);
+    };
+    sim.add(up, 1, 1500ms);
+    sim.run(6s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    const Outcome o = sim.outcome(up.name);
+    EXPECT_EQ(o.answered + o.holding, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+}
+
+// At the bound, a caller calling again on a new connection takes the place
+// its last one left, kept a moment for it: it never waits beside clients
+// that hold what they sent.
+TEST(AdmissionRoom, ACallersNextConnectionTakesThePlaceItsLastOneLeft)
+{
+    Simulation sim(10);
+    sim.add(caller(), 8);
+    sim.add(crowd("holding"), 100, 0ms, 100ms);
+    sim.run(4s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    EXPECT_EQ(sim.callersWaited(), 0u);
+    EXPECT_GT(sim.outcome("caller").answered, 0u);
+}
+
+// Places open, as a table: what a unit row needs of AdmissionPlaces.
+class Places : public platform::AdmissionPlaces {
+public:
+    std::vector<AdmissionPlace> open;
+    std::size_t openConnections() const override { return open.size(); }
+    AdmissionPlace place(std::size_t index) const override { return open[index]; }
+    bool comesFree(std::size_t) const override { return false; }
+};
+
+// A place that comes free at the bound, or within the moment after every
+// place was taken, is kept 50 ms for a request whole by its length; below
+// the bound none is kept.
+TEST(AdmissionKept, APlaceComeFreeAtTheBoundIsKeptAMoment)
+{
+    platform::HttpServerLimits limits;
+    limits.maxConnections = 4;
+    limits.placeKeptMs = 50;
+    const Time t0 = Time{} + 1h;
+    struct Case {
+        const char* name;
+        std::size_t openStill; // counting the one that goes
+        Clock::duration sinceFull; // since a place last came free from a full server (-1: never)
+        bool kept;
+    } cases[] = {
+        {"at the bound", 4, -1ms, true},
+        {"below the bound, the bound reached long ago", 3, 200ms, false},
+        {"below the bound, every place taken within the moment", 3, 20ms, true},
+        {"below the bound, never full", 2, -1ms, false},
+    };
+    for (const Case& c : cases) {
+        Admission admission(limits);
+        Places places;
+        if (c.sinceFull >= 0ms)
+            admission.cameFree(4, t0 - c.sinceFull); // came free from a full server then
+        admission.cameFree(c.openStill, t0);
+        places.open.assign(c.openStill - 1, AdmissionPlace{});
+        // Kept: a newcomer not whole does not have it (as many are kept as
+        // came free within the moment, no more than are free).
+        EXPECT_EQ(!admission.placeFreeForAny(places, t0), c.kept) << c.name;
+        EXPECT_TRUE(admission.placeFreeForAny(places, t0 + 50ms)) << c.name << ": kept past the moment";
+    }
+}
+
+} // namespace admission_sim
