@@ -282,12 +282,19 @@ std::size_t Admission::arriving(const AdmissionPlaces& places)
     return n;
 }
 
+std::size_t Admission::arrivingNow(const AdmissionPlaces& places) const
+{
+    if (!arrivingCount_)
+        arrivingCount_ = arriving(places);
+    return *arrivingCount_;
+}
+
 bool Admission::claimShareOk(const AdmissionPlaces& places, Claim claim) const
 {
     // Only a request whole by its length has a place whatever the requests
     // still arriving hold; the others take one within their share.
     return claim == Claim::Whole || claim == Claim::Newcomer || limits_.maxConnections <= 0 ||
-           arriving(places) < arrivingShare();
+           arrivingNow(places) < arrivingShare();
 }
 
 bool Admission::placeCanComeFree(const AdmissionPlaces& places)
@@ -492,6 +499,7 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
     if (!v)
         return false;
     actor.giveUp(*v);
+    forget();
     return true;
 }
 
@@ -522,11 +530,13 @@ bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const Admiss
 
 bool Admission::placeOne(std::vector<AdmissionEntry>& room, Actor& actor, std::size_t index, Time now)
 {
+    forget();
     if (!ready(room[index], now) || readyAhead(room, actor, index, now) || !grant(actor, now, claimOf(room[index], now)))
         return false;
     const AdmissionEntry entry = room[index];
     room.erase(room.begin() + static_cast<std::ptrdiff_t>(index));
     actor.admit(entry);
+    forget();
     return true;
 }
 
@@ -540,6 +550,7 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     // of them when no place can come free.
     if (room.empty())
         return;
+    forget();
     for (const int ranked : {-1, 0, 1, 2}) {
         if (byLengthOnly && ranked > 0)
             break;
@@ -553,6 +564,7 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
                 const AdmissionEntry entry = room[i];
                 room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
                 actor.admit(entry);
+                forget();
                 continue;
             }
             // No place for one at the pace within its share: the whole ones
@@ -571,6 +583,7 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
             const AdmissionEntry entry = room[i];
             room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
             actor.admit(entry);
+            forget();
             continue;
         }
         if (canFree < 0)
@@ -582,6 +595,7 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
             // its pace: looked at once more.
             if (!actor.lookAgain(i))
                 continue; // gone
+            forget();
         }
         if (waitOver(room[i], now) || none) {
             // Told why: no place could come free, or none came within its
@@ -591,6 +605,7 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
                                                                         : HttpServer::TurnedAway::NotWhole;
             room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
             actor.turnAway(entry, why);
+            forget();
             continue;
         }
         ++i;
@@ -603,6 +618,7 @@ Admission::Arrival Admission::arrive(std::vector<AdmissionEntry>& room, Actor& a
     // The room's requests at the pace and whole by their length go first: a
     // place come free since the last look is theirs.
     placeWaiting(room, actor, now, true);
+    forget();
     // Below the bound, nobody waiting and no place kept: a place at once,
     // its socket not looked at.
     if (room.empty() && (keptFree_.empty() ? !full(actor) : placeFreeForAny(actor, now)))
@@ -631,6 +647,7 @@ Admission::Arrival Admission::arrive(std::vector<AdmissionEntry>& room, Actor& a
         if (!ahead) {
             if (const auto v = victim(actor, now, looked > 0 ? Claim::Whole : Claim::Newcomer, actor.mayLinger())) {
                 actor.giveUp(*v);
+                forget();
                 return Arrival::Adopt;
             }
         }

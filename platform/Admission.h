@@ -284,6 +284,10 @@ public:
     Claim claimOf(const AdmissionEntry& entry, Time now) const;
 
 private:
+    // The places held by requests still arriving, counted once for a
+    // decision (forgotten as the places change: one given, one given up).
+    std::size_t arrivingNow(const AdmissionPlaces& places) const;
+    void forget() const { arrivingCount_.reset(); }
     bool claimShareOk(const AdmissionPlaces& places, Claim claim) const;
 
     const HttpServerLimits& limits_;
@@ -294,6 +298,7 @@ private:
     std::deque<Time> keptFree_;
     // When a place last came free from a full server.
     Time fullAt_;
+    mutable std::optional<std::size_t> arrivingCount_;
 };
 
 } // namespace platform

@@ -19,7 +19,9 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace admission_sim {
@@ -487,10 +489,15 @@ constexpr auto CallersFrom = 300ms;
 // The eight callers' calls answered alone, at a bound, over the run.
 std::size_t callersAlone(int bound, Clock::duration length)
 {
+    // The same for every row of a bound: run once.
+    static std::map<std::pair<int, Clock::rep>, std::size_t> runs;
+    const auto key = std::make_pair(bound, length.count());
+    if (const auto it = runs.find(key); it != runs.end())
+        return it->second;
     Simulation sim(bound);
     sim.add(caller(), 8, CallersFrom);
     sim.run(length);
-    return sim.outcome("caller").answered;
+    return runs[key] = sim.outcome("caller").answered;
 }
 
 struct Row {

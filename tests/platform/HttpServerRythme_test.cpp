@@ -364,6 +364,7 @@ protected:
         // the bound's rule does.
         auto limites = serveur.limits();
         limites.maxConnections = 3;
+        limites.arrivingPlaces = limites.maxConnections; // the pace alone: the uploads fill the bound
         serveur.setLimits(limites);
         serveur.onGetDocument = [](HttpConnection& c) {
             c.sendAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok", false);
@@ -432,6 +433,7 @@ TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
         tenue = c.tenue;
         auto limites = serveur.limits();
         limites.maxConnections = 4;
+        limites.arrivingPlaces = limites.maxConnections; // the pace alone: the uploads fill the bound
         serveur.setLimits(limites);
         std::promise<std::vector<std::string>> venus;
         appels = venus.get_future();

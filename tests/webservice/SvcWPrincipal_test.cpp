@@ -273,7 +273,15 @@ protected:
         platform::SettingsStore::setFolders("", "");
     }
 
-    void Demarrer() { ASSERT_TRUE(module->DemarrerServeurHttp()); }
+    void Demarrer()
+    {
+        ASSERT_TRUE(module->DemarrerServeurHttp());
+        if (rythmeSeul_) {
+            auto limites = module->ServeurHttp().limits();
+            limites.arrivingPlaces = limites.maxConnections;
+            module->ServeurHttp().setLimits(limites);
+        }
+    }
     std::uint16_t Port() { return module->PortEcoute(); }
 
     // One idle pass; true when it processed a request.
@@ -298,12 +306,18 @@ protected:
     void RetenirAppels(std::vector<std::unique_ptr<RawHttpClient>>& appels, int n, const std::string& entete = {});
     // A bound of `borne` open connections, and no deadline that closes a
     // slow one: only the bound's rule does.
-    void BorneSansDelais(int borne = 3)
+    // `rythmeSeul`: the rules of the pace and of the waiting room alone, at
+    // a bound that slow clients fill on purpose: requests still arriving may
+    // hold every place (the share that whole requests keep has its rows in
+    // tests/platform/Admission_test.cpp and RouteHttpPlaces).
+    void BorneSansDelais(int borne = 3, bool rythmeSeul = true)
     {
+        rythmeSeul_ = rythmeSeul;
         module->Parametres.ConnexionsMaximum = borne;
         module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
         module->Parametres.DelaiLectureMs = 600000;
     }
+    bool rythmeSeul_ = false;
     // The header of a call whose body of 1000000 bytes comes slowly.
     std::string EnteteCorpsLent() const
     {
@@ -3027,6 +3041,7 @@ TEST_F(RouteHttp, AtTheBoundAConnectionIdlePastTheHeaderDeadlineGivesWayAndIsTol
     module->Parametres.DelaiEnteteMs = TParametresSvcW::DelaiEnteteMaximumMs;
     module->Parametres.DelaiLectureMs = 600000;
     module->Parametres.ConnexionsMaximum = 3;
+    rythmeSeul_ = true; // the trickling bodies fill the bound on purpose
     Demarrer();
     auto& serveur = module->ServeurHttp();
     const std::string entete =
@@ -5197,7 +5212,7 @@ class RouteHttpAssaillants : public RouteHttp, public ::testing::WithParamInterf
 TEST_P(RouteHttpAssaillants, CallersGetTheirAnswersBesideClientsHoldingThePlaces)
 {
     const CasAssaillants& c = GetParam();
-    BorneSansDelais(c.borne);
+    BorneSansDelais(c.borne, false);
     Demarrer();
     auto& serveur = module->ServeurHttp();
     const std::string sans = c.genre == GenreAssaillant::Rafales
