@@ -254,6 +254,9 @@ public:
     }
     bool mayLinger() const override { return true; }
 
+    // While the service holds its calls, from and until these moments of
+    // the run, nothing is answered.
+    Clock::duration heldFrom{}, heldUntil{};
     // A look at a room's socket comes this long after the bytes (the loop
     // busy elsewhere); the room looks once more before a 503.
     Clock::duration lookLate = 0ms;
@@ -439,6 +442,8 @@ private:
     {
         // One thread answers the requests in their order: AnswersPerMs a
         // millisecond.
+        if (now_ >= start_ + heldFrom && now_ < start_ + heldUntil)
+            return; // the service held (a base read again): nothing answered
         for (std::size_t k = 0; k < AnswersPerMs && !queue_.empty(); ++k) {
             const std::size_t client = queue_.front();
             queue_.pop_front();
@@ -746,6 +751,22 @@ TEST(AdmissionRoom, ACallersNextConnectionTakesThePlaceItsLastOneLeft)
     for (const std::string& f : sim.faults())
         ADD_FAILURE() << f;
     EXPECT_EQ(sim.callersWaited(), 0u);
+    EXPECT_GT(sim.outcome("caller").answered, 0u);
+}
+
+// Calls held by the service for seconds (the base read again) keep their
+// places, far behind any pace: a place holding a whole request is never
+// given up, whoever comes.
+TEST(AdmissionRoom, APlaceHoldingAWholeRequestIsNeverGivenUp)
+{
+    Simulation sim(10);
+    sim.heldFrom = 1s;
+    sim.heldUntil = 4s;
+    sim.add(crowd("holding"), 100, 0ms, 100ms);
+    sim.add(caller(), 8, 300ms);
+    sim.run(6s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
     EXPECT_GT(sim.outcome("caller").answered, 0u);
 }
 
