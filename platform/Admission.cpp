@@ -551,29 +551,37 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     if (room.empty())
         return;
     forget();
-    for (const int ranked : {-1, 0, 1, 2}) {
-        if (byLengthOnly && ranked > 0)
-            break;
-        bool stop = false;
-        for (std::size_t i = 0; i < room.size();) {
-            if (!ready(room[i], now) || rank(room[i], now) != ranked) {
-                ++i;
+    // Those that may take a place, by rank, the first come first within
+    // each (one pass over the room; those placed leave it together).
+    std::vector<std::pair<int, std::size_t>>& order = order_;
+    order.clear();
+    for (std::size_t i = 0; i < room.size(); ++i)
+        if (ready(room[i], now))
+            if (const int r = rank(room[i], now); r <= 0 || !byLengthOnly)
+                order.push_back({r, i});
+    if (!order.empty()) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        bool pacedBlocked = false, placed = false;
+        for (const auto& [r, i] : order) {
+            if (r == -1 && pacedBlocked)
                 continue;
-            }
             if (grant(actor, now, claimOf(room[i], now))) {
-                const AdmissionEntry entry = room[i];
-                room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
-                actor.admit(entry);
+                actor.admit(room[i]);
+                room[i].fd = -1; // placed: leaves the room below
+                placed = true;
                 forget();
                 continue;
             }
             // No place for one at the pace within its share: the whole ones
             // may still have theirs.
-            stop = ranked != -1;
-            break;
+            if (r != -1)
+                break;
+            pacedBlocked = true;
         }
-        if (stop)
-            break;
+        if (placed)
+            room.erase(std::remove_if(room.begin(), room.end(), [](const AdmissionEntry& e) { return e.fd < 0; }),
+                       room.end());
     }
     if (byLengthOnly)
         return;
@@ -612,12 +620,9 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     }
 }
 
-Admission::Arrival Admission::arrive(std::vector<AdmissionEntry>& room, Actor& actor, Time now,
+Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Actor& actor, Time now,
                                      const std::function<std::size_t()>& lookWhole, bool roomFree)
 {
-    // The room's requests at the pace and whole by their length go first: a
-    // place come free since the last look is theirs.
-    placeWaiting(room, actor, now, true);
     forget();
     // Below the bound, nobody waiting and no place kept: a place at once,
     // its socket not looked at.

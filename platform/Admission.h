@@ -37,6 +37,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -272,13 +273,15 @@ public:
     // whose wait is over (all, when none can come free). `byLengthOnly`:
     // only those at the pace and those whole by their length.
     void placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Time now, bool byLengthOnly);
-    // A newcomer: what becomes of it (the room's requests that may take a
-    // place before it placed first).
+    // A newcomer: what becomes of it. The room's requests at the pace and
+    // whole by their length are placed first (placeWaiting, byLengthOnly),
+    // once for the newcomers taken together: a place come free since the
+    // last look is theirs.
     enum class Arrival { Adopt, Wait, WaitWhole, Refuse };
     // `lookWhole`: the bytes of its request whole by its length in its
     // socket (0: not whole), asked only when needed. `roomFree`: the room
     // may take one more.
-    Arrival arrive(std::vector<AdmissionEntry>& room, Actor& actor, Time now,
+    Arrival arrive(const std::vector<AdmissionEntry>& room, Actor& actor, Time now,
                    const std::function<std::size_t()>& lookWhole, bool roomFree);
 
     Claim claimOf(const AdmissionEntry& entry, Time now) const;
@@ -299,6 +302,8 @@ private:
     // When a place last came free from a full server.
     Time fullAt_;
     mutable std::optional<std::size_t> arrivingCount_;
+    // The room's order, kept from one look to the next.
+    std::vector<std::pair<int, std::size_t>> order_;
 };
 
 } // namespace platform

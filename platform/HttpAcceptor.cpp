@@ -587,6 +587,10 @@ void HttpAcceptor::placeWaiting(bool byLengthOnly)
     if (waiting_.empty())
         return;
     admission_.placeWaiting(waiting_, *this, std::chrono::steady_clock::now(), byLengthOnly);
+    if (waiting_.empty()) {
+        waitingLook_->stop();
+        dueLook_->stop();
+    }
     if (!byLengthOnly)
         lookWhenDue();
 }

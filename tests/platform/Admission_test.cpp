@@ -24,6 +24,11 @@
 #include <utility>
 #include <vector>
 
+// The simulation runs hundreds of thousands of steps a row: optimised even
+// where the tests are built without (the pushed options end with the file).
+#pragma GCC push_options
+#pragma GCC optimize("O1")
+
 namespace admission_sim {
 
 using namespace std::chrono_literals;
@@ -292,6 +297,9 @@ private:
 
     void arrivals()
     {
+        // The room's requests at the pace and whole by their length first, as
+        // the acceptor does at each signal of newcomers.
+        admission_.placeWaiting(room_, *this, now_, true);
         bool any = false;
         // From a client that turns with the clock: callers come neither
         // first nor last of a millisecond's newcomers.
@@ -814,3 +822,5 @@ TEST(AdmissionKept, APlaceComeFreeAtTheBoundIsKeptAMoment)
 }
 
 } // namespace admission_sim
+
+#pragma GCC pop_options
