@@ -759,8 +759,13 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         // At the bound, or close to it, the connection is not kept for the
         // call with credentials: it takes a new one (through the waiting
         // room), rather than keep a place its client may find closed to
-        // make room when it sends that call.
-        if (connexion.RepondreErreur401(serveur_->nearBound() ? 0 : LingerTimeout))
+        // make room when it sends that call. Kept, it waits for that call
+        // as long as the server waits for a kept-alive connection's next
+        // request (LingerTimeout, or DelaiLectureMs when shorter), which its
+        // "Keep-Alive" says in whole seconds, never more than the wait: under
+        // a second none can be promised, and the 401 closes its connection.
+        const int32_t garde = serveur_->limits().keepAliveTimeoutMs / 1000;
+        if (connexion.RepondreErreur401(serveur_->nearBound() ? 0 : garde))
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
         return true;
     }

@@ -3105,6 +3105,44 @@ TEST_F(RouteHttp, AKeptAliveConnectionAfterA401IsNotClosedBeforeItsLimit)
     }
 }
 
+// The keep-alive 401 names the wait its connection is kept for: 10 s, or
+// the read limit (DelaiLectureMs) when shorter, in whole seconds, never
+// more than the wait; under a second none can be promised, and the 401
+// closes its connection.
+TEST_F(RouteHttp, TheKeepAliveOfA401NamesTheWaitItsConnectionIsKeptFor)
+{
+    const struct {
+        std::int32_t delaiLectureMs;
+        const char* keepAlive; // nullptr: the 401 closes
+    } cas[] = {
+        {3600000, "10"}, {30000, "10"}, {10000, "10"}, {9999, "9"}, {4000, "4"},
+        {2500, "2"},     {1000, "1"},   {999, nullptr}, {100, nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.delaiLectureMs);
+        module->Parametres.DelaiLectureMs = c.delaiLectureMs;
+        Demarrer();
+        RawHttpClient k(Port());
+        ASSERT_TRUE(k.send(Post("<e/>", "SOAPAction: a\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.completeAnswer() > 0 || k.ended();
+        }));
+        const std::string reponse = k.takeAnswer();
+        SCOPED_TRACE(reponse);
+        EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
+        if (c.keepAlive) {
+            EXPECT_NE(reponse.find("\r\nConnection: keep-alive\r\n"), std::string::npos);
+            EXPECT_NE(reponse.find("\r\nKeep-Alive: " + std::string(c.keepAlive) + "\r\n"), std::string::npos);
+        } else {
+            EXPECT_NE(reponse.find("\r\nConnection: Close\r\n"), std::string::npos);
+            EXPECT_EQ(reponse.find("Keep-Alive:"), std::string::npos);
+        }
+        module->ArreterServeurHttp();
+    }
+}
+
 // At the bound, a newcomer takes the place of a client that holds one
 // without using it: here one reading its request that has made no progress
 // for longer than the header's deadline (the one idle the longest; a
