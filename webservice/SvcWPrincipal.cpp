@@ -219,10 +219,10 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
                                   " connexions permises sont ouvertes");
         else if (pourquoi == platform::HttpServer::TurnedAway::NotWhole)
             Journaliser(fin ? "fin des refus : " + n + " connexion(s) refus\xE9" "e(s) (503), leur requ\xEAte "
-                                                        "incompl\xE8te apr\xE8s une seconde d'attente d'une place"
+                                                        "incompl\xE8te au terme de leur attente d'une place"
                             : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
                                   " connexions permises sont ouvertes ou r\xE9serv\xE9" "es un instant, leur "
-                                  "requ\xEAte n'\xE9" "tait pas compl\xE8te au bout d'une seconde");
+                                  "requ\xEAte n'\xE9" "tait pas compl\xE8te dans le d\xE9lai accord\xE9");
         else if (pourquoi == platform::HttpServer::TurnedAway::Stopped) {
             // Begun and ended at the stop: its one line counts them.
             if (fin)

@@ -2575,8 +2575,8 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
                                  [&](const std::string& l) { return l.starts_with(debut); });
         };
         const std::string borne = "connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes";
-        EXPECT_EQ(lignes(borne + " ou r\xE9serv\xE9" "es un instant, leur requ\xEAte n'\xE9" "tait pas compl\xE8" "te au "
-                                 "bout d'une seconde"),
+        EXPECT_EQ(lignes(borne + " ou r\xE9serv\xE9" "es un instant, leur requ\xEAte n'\xE9" "tait pas compl\xE8" "te dans "
+                                 "le d\xE9lai accord\xE9"),
                   1);
         EXPECT_EQ(std::count(journal.begin(), journal.end(), borne), 1);
         module->ArreterServeurHttp();
