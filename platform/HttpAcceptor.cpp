@@ -131,6 +131,23 @@ std::size_t wholeByLength(int fd, const HttpServerLimits& limits)
                : 0;
 }
 
+// Whether a waiting socket's request is whole as the server stops
+// listening, as the room tells it (see HttpAcceptor::look): whole by its
+// length or to its last chunk, by its header when it asks leave to send
+// its body, or taken as whole at WaitingPeekBytes; or its client ended its
+// side (answered by the server as any such client). `state`: socketState.
+bool wholeAtStop(int fd, short state, const HttpServerLimits& limits)
+{
+    if ((state & (POLLRDHUP | POLLHUP)) != 0)
+        return true;
+    ssize_t n;
+    do
+        n = ::recv(fd, peekBuffer(), WaitingPeekBytes, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return n > 0 && (static_cast<std::size_t>(n) == WaitingPeekBytes ||
+                     requestWhole(std::string_view(peekBuffer(), static_cast<std::size_t>(n)), limits));
+}
+
 } // namespace
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
@@ -242,14 +259,21 @@ void HttpAcceptor::acceptAll()
     // is taken (a client whose connection was made is owed an answer, as
     // one already taken), beyond the bound of open connections too, and
     // read at the next turns (not from within the owner's call that stops
-    // the server). Those in the waiting room first: they came before.
+    // the server). Those in the waiting room first: they came before. Of
+    // those, one whose request is not whole in its socket is told the
+    // server is busy now, as at the stop: nothing of it was read, and read
+    // on it would wait for the rest of a request its client may never send,
+    // to be closed in silence at the read's time limit.
     while (!waiting_.empty()) {
         const Waiting w = waiting_.front();
         leaveWaiting(0);
-        if (resetByPeer(socketState(w.fd)))
+        const short state = socketState(w.fd);
+        if (resetByPeer(state))
             ::close(w.fd);
-        else
+        else if (wholeAtStop(w.fd, state, limits_))
             host_.adopt(w.fd, w.peer);
+        else
+            refuse(w.fd, stopped_);
     }
     sockaddr_storage peer{};
     for (int fd; listener_ >= 0 && (fd = acceptOne(peer)) >= 0;)

@@ -82,7 +82,10 @@ public:
     bool listening() const { return listener_ >= 0; }
 
     // Takes every connection the system holds, beyond the bound too (the
-    // server stops listening: each is owed an answer).
+    // server stops listening: each is owed an answer), and those of the
+    // waiting room whose requests are whole in their sockets; the room's
+    // others are told the server is busy, counted as turned away at the
+    // stop.
     void acceptAll();
 
     // The event loop's passes: one ended (its wake-up, `lookAsked` when its

@@ -363,11 +363,13 @@ public:
     // The same, except the connections `spare` answers true for: they stay
     // open, served by the event loop, until they close themselves (after
     // their answer, as any other). The connections the system holds in the
-    // listening queue, and those waiting for a place at the bound, are
-    // accepted first and asked of `spare` too; they are read from the next
-    // pass of the loop, and those not spared are told the server is busy
-    // (503, as at the bound) rather than closed unread; the other
-    // connections not spared end as close() says.
+    // listening queue, and those waiting for a place at the bound whose
+    // requests are whole in their sockets, are accepted first and asked of
+    // `spare` too; they are read from the next pass of the loop, and those
+    // not spared are told the server is busy (503, as at the bound) rather
+    // than closed unread. Those waiting for a place without a whole request
+    // are told so at once, as by close(); the other connections not spared
+    // end as close() says.
     void close(const std::function<bool(HttpConnection&)>& spare);
     bool isListening() const;
     std::uint16_t port() const;

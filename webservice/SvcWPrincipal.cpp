@@ -219,10 +219,10 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
                                   " connexions permises sont ouvertes");
         else if (pourquoi == platform::HttpServer::TurnedAway::NotWhole)
             Journaliser(fin ? "fin des refus : " + n + " connexion(s) refus\xE9" "e(s) (503), leur requ\xEAte "
-                                                        "incompl\xE8te apr\xE8s une seconde d'attente d'une place"
+                                                        "incompl\xE8te au terme de leur attente d'une place"
                             : "connexions refus\xE9" "es (503) : les " + std::to_string(actifs_.ConnexionsMaximum) +
                                   " connexions permises sont ouvertes ou r\xE9serv\xE9" "es un instant, leur "
-                                  "requ\xEAte n'\xE9" "tait pas compl\xE8te au bout d'une seconde");
+                                  "requ\xEAte n'\xE9" "tait pas compl\xE8te dans le d\xE9lai accord\xE9");
         else if (pourquoi == platform::HttpServer::TurnedAway::Stopped) {
             // Begun and ended at the stop: its one line counts them.
             if (fin)
@@ -759,8 +759,13 @@ bool TFicheSvcWPrincipal::TraiterRequeteSoap(TSvcWConnexion& connexion)
         // At the bound, or close to it, the connection is not kept for the
         // call with credentials: it takes a new one (through the waiting
         // room), rather than keep a place its client may find closed to
-        // make room when it sends that call.
-        if (connexion.RepondreErreur401(serveur_->nearBound() ? 0 : LingerTimeout))
+        // make room when it sends that call. Kept, it waits for that call
+        // as long as the server waits for a kept-alive connection's next
+        // request (LingerTimeout, or DelaiLectureMs when shorter), which its
+        // "Keep-Alive" says in whole seconds, never more than the wait: under
+        // a second none can be promised, and the 401 closes its connection.
+        const int32_t garde = serveur_->limits().keepAliveTimeoutMs / 1000;
+        if (connexion.RepondreErreur401(serveur_->nearBound() ? 0 : garde))
             ChangerEtatRequete(connexion, TSvcWConnexion::EtatLibre); // kept alive for the next request
         return true;
     }

@@ -258,7 +258,8 @@ public:
     // message XML-escaped and sent as ISO-8859-1 with references).
     static std::string FauteDeSecours(const std::string& message);
 
-    // Time-out of the deferred 401's keep-alive, in seconds.
+    // Time-out of the deferred 401's keep-alive, in seconds (DelaiLectureMs
+    // when shorter).
     static constexpr int32_t LingerTimeout = 10;
     // Bodies of this size or more are read ahead, off the model's thread
     // (a smaller one is read in far less than a millisecond).

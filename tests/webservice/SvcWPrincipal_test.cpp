@@ -1972,6 +1972,96 @@ TEST_F(RouteHttp, ACallerWaitingForAPlaceAtALossIsAnsweredAsTheOthers)
 const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n"
                            "Content-Length: 23\r\nConnection: close\r\n\r\n503 Service Unavailable";
 
+// A caller waiting for a place without a whole request (nothing sent yet,
+// a part of its header, its header and a part of its body) is told at once
+// that the server is busy when the service stops, at a loss of the data
+// server as at the service's own stop: nothing of its request was read,
+// and read on it would wait for a rest its client may never send, to be
+// closed in silence at the read's time limit. The stop's line counts them.
+TEST_F(RouteHttp, ACallerWaitingForAPlaceWithoutAWholeRequestIsToldAtOnceAtALossAsAtTheStop)
+{
+    BorneSansDelais();
+    const struct {
+        const char* nom;
+        TCauseInterruption cause;
+        // In the stop's line: the three waiting, and at the service's own
+        // stop the three bodies still coming (at a loss they are read on).
+        int refuses;
+    } arrets[] = {
+        {"a loss of the data server", TCauseInterruption::ConnexionPerdue, 3},
+        {"the operator's stop", TCauseInterruption::Arret, 6},
+    };
+    const std::string envois[] = {"", "POST /Admin HTTP/1.1\r\nHo", EnteteCorpsLent() + std::string(100, 'x')};
+    // A request not whole waits a second for a place: a round in which the
+    // machine held the test half of that or more, and one of them was told
+    // before the stop, tells nothing, and is run again.
+    Veille veille(std::chrono::milliseconds(500));
+    for (const auto& arret : arrets) {
+        SCOPED_TRACE(arret.nom);
+        bool rejouer = true;
+        while (rejouer && !HasFatalFailure()) [&] {
+            rejouer = false;
+            Demarrer();
+            auto& serveur = module->ServeurHttp();
+            std::vector<std::unique_ptr<RawHttpClient>> corps;
+            Allure allure;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_NO_FATAL_FAILURE(OccuperPlace(corps, 512, &allure));
+            std::vector<std::unique_ptr<RawHttpClient>> attente;
+            veille.regarder();
+            for (const std::string& envoi : envois) {
+                attente.push_back(std::make_unique<RawHttpClient>(Port()));
+                if (!envoi.empty()) {
+                    ASSERT_TRUE(attente.back()->send(envoi));
+                }
+            }
+            const auto repondu = [&] {
+                bool un = false;
+                for (auto& k : attente) {
+                    k->drain();
+                    un = un || k->ended();
+                }
+                return un;
+            };
+            ASSERT_TRUE(pumpUntil([&] {
+                veille.regarder();
+                return serveur.waitingConnections() == attente.size() || repondu();
+            }));
+            veille.regarder();
+            if (veille.reprendre(!repondu())) {
+                rejouer = true;
+                module->ArreterServeurHttp();
+                return;
+            }
+            ASSERT_FALSE(repondu()) << "they wait for a place";
+            ASSERT_EQ(serveur.connectionCount(), 3u);
+
+            journal.clear();
+            module->ArreterServeurHttp(arret.cause);
+            // Told at once: a wait of 10 s finds one read on.
+            EXPECT_TRUE(AttendreCourt(
+                [&] {
+                    bool tous = true;
+                    for (auto& k : attente) {
+                        k->drain();
+                        tous = tous && k->ended();
+                    }
+                    return tous;
+                },
+                10000));
+            for (std::size_t i = 0; i < attente.size(); ++i) {
+                EXPECT_EQ(attente[i]->received(), Occupe) << i;
+                EXPECT_FALSE(attente[i]->resetByPeer()) << i;
+            }
+            EXPECT_EQ(std::count(journal.begin(), journal.end(),
+                                 "arr\xEAt du serveur : " + std::to_string(arret.refuses) +
+                                     " connexion(s) refus\xE9" "e(s) (503), leurs demandes non ex\xE9" "cut\xE9" "es"),
+                      1);
+            EXPECT_TRUE(traitement.requetes.empty());
+        }();
+    }
+}
+
 // A caller that resets its connection while it waits for a place is gone,
 // as one that resets while its call waits for its turn: its call is not
 // run, and the place that comes free goes to the next caller waiting.
@@ -2499,8 +2589,8 @@ TEST_F(RouteHttp, ACallerWaitsForAPlaceOneSecondForItsRequestAndTwoWithIt)
                                  [&](const std::string& l) { return l.starts_with(debut); });
         };
         const std::string borne = "connexions refus\xE9" "es (503) : les 3 connexions permises sont ouvertes";
-        EXPECT_EQ(lignes(borne + " ou r\xE9serv\xE9" "es un instant, leur requ\xEAte n'\xE9" "tait pas compl\xE8" "te au "
-                                 "bout d'une seconde"),
+        EXPECT_EQ(lignes(borne + " ou r\xE9serv\xE9" "es un instant, leur requ\xEAte n'\xE9" "tait pas compl\xE8" "te dans "
+                                 "le d\xE9lai accord\xE9"),
                   1);
         EXPECT_EQ(std::count(journal.begin(), journal.end(), borne), 1);
         module->ArreterServeurHttp();
@@ -3026,6 +3116,44 @@ TEST_F(RouteHttp, AKeptAliveConnectionAfterA401IsNotClosedBeforeItsLimit)
         EXPECT_GE(g.fin, limite) << "closed after " << s << " s";
         EXPECT_LE(g.fin, limite + std::chrono::seconds(20)) << "closed after " << s << " s";
         EXPECT_EQ(g.client->received(), "");
+    }
+}
+
+// The keep-alive 401 names the wait its connection is kept for: 10 s, or
+// the read limit (DelaiLectureMs) when shorter, in whole seconds, never
+// more than the wait; under a second none can be promised, and the 401
+// closes its connection.
+TEST_F(RouteHttp, TheKeepAliveOfA401NamesTheWaitItsConnectionIsKeptFor)
+{
+    const struct {
+        std::int32_t delaiLectureMs;
+        const char* keepAlive; // nullptr: the 401 closes
+    } cas[] = {
+        {3600000, "10"}, {30000, "10"}, {10000, "10"}, {9999, "9"}, {4000, "4"},
+        {2500, "2"},     {1000, "1"},   {999, nullptr}, {100, nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.delaiLectureMs);
+        module->Parametres.DelaiLectureMs = c.delaiLectureMs;
+        Demarrer();
+        RawHttpClient k(Port());
+        ASSERT_TRUE(k.send(Post("<e/>", "SOAPAction: a\r\n")));
+        ASSERT_TRUE(pumpUntil([&] {
+            PasseInactive();
+            k.drain();
+            return k.completeAnswer() > 0 || k.ended();
+        }));
+        const std::string reponse = k.takeAnswer();
+        SCOPED_TRACE(reponse);
+        EXPECT_EQ(StatusLine(reponse), "HTTP/1.1 401 Unauthorized");
+        if (c.keepAlive) {
+            EXPECT_NE(reponse.find("\r\nConnection: keep-alive\r\n"), std::string::npos);
+            EXPECT_NE(reponse.find("\r\nKeep-Alive: " + std::string(c.keepAlive) + "\r\n"), std::string::npos);
+        } else {
+            EXPECT_NE(reponse.find("\r\nConnection: Close\r\n"), std::string::npos);
+            EXPECT_EQ(reponse.find("Keep-Alive:"), std::string::npos);
+        }
+        module->ArreterServeurHttp();
     }
 }
 
