@@ -956,12 +956,15 @@ namespace {
 // for good (its due moment minutes away), or until a moment `Apres` after
 // the caller began to wait, when its client's bytes are found in its
 // socket and its due moment moves minutes on (the look at that moment
-// finds it within its pace: nothing changes).
+// finds it within its pace: nothing changes). The first look at the place
+// past that moment while the caller waits: when, and whether the due look
+// made it (the acceptor counts a due look before it looks).
 class HotePlaceEnAvance : public HoteUnePlace {
 public:
     static constexpr std::chrono::milliseconds Apres{30};
     bool rattrape = false;
-    mutable std::optional<std::chrono::steady_clock::time_point> du;
+    mutable std::optional<std::chrono::steady_clock::time_point> du, premierRegard;
+    mutable bool parLeRegardDu = false;
 
 private:
     void lue(Place& p, std::chrono::steady_clock::time_point maintenant) const override
@@ -972,10 +975,25 @@ private:
             return;
         if (!du && acceptant->waiting() > 0)
             du = maintenant + Apres;
+        if (du && maintenant >= *du && !premierRegard && acceptant->waiting() > 0) {
+            premierRegard = maintenant;
+            parLeRegardDu = acceptant->dueLooks() > 0;
+        }
         if (maintenant < du.value_or(maintenant + Apres))
             p.paceDue = du.value_or(maintenant + Apres);
     }
 };
+
+// The longest the loop went without a turn, over the turns the row pumped
+// up to `jusqua` (and the one just past it).
+std::chrono::steady_clock::duration PlusLongueTenue(const std::vector<std::chrono::steady_clock::time_point>& tours,
+                                                    std::chrono::steady_clock::time_point jusqua)
+{
+    std::chrono::steady_clock::duration plusLongue{};
+    for (std::size_t i = 1; i < tours.size() && tours[i - 1] <= jusqua; ++i)
+        plusLongue = std::max(plusLongue, tours[i] - tours[i - 1]);
+    return plusLongue;
+}
 
 } // namespace
 
@@ -986,6 +1004,16 @@ private:
 // all) is not looked at again and again. Counted over the room's looks
 // for a while past the moment (a busy machine runs fewer of them, never
 // more).
+// The room's own look (every 20 ms; the moment comes 30 ms after the
+// caller began to wait, 10 ms from the looks on either side of it) looks
+// at the place too. When the loop was held across the look before the
+// moment, that look runs late, past the moment but before the due look:
+// it finds the place within its pace, and the due look goes to the
+// place's next moment, minutes on. The moment was looked at, but the row
+// cannot tell whether the due look would have been: it tries again, on a
+// new acceptor. A try in which the loop had a turn every few milliseconds
+// up to that first look is judged, whatever the tries before it; the hang
+// guard judges the last one.
 TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
 {
     qztest::ensureCoreApplication();
@@ -997,37 +1025,63 @@ TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
         {"ahead of its pace throughout", false, 0},
         {"due, then within its pace after all", true, 2},
     };
+    // Well under the 10 ms between the moment and the room's looks.
+    constexpr auto Tenue = std::chrono::milliseconds(5);
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        HotePlaceEnAvance hote;
-        hote.rattrape = c.rattrape;
-        platform::HttpServerLimits limites;
-        limites.maxConnections = 1;
-        // The pace alone: requests still arriving may hold every place.
-        limites.arrivingPlaces = limites.maxConnections;
-        limites.lingerMs = 100;
-        limites.headerTimeoutMs = 600000;
-        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
-        hote.acceptant = acceptant.get();
-        std::uint16_t port = 0;
-        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
-        RawHttpClient appel(port);
-        ASSERT_TRUE(appel.send(Demande("/appel")));
-        ASSERT_TRUE(Arrive(appel));
-        ASSERT_TRUE(pumpUntil([&] { return acceptant->wholeWaiting() == 1; }));
-        const auto debut = std::chrono::steady_clock::now();
-        // Past the moment by a while, well within the caller's wait for a
-        // place (it is not turned away meanwhile).
-        const auto fin = debut + HotePlaceEnAvance::Apres + std::chrono::milliseconds(300);
-        pumpUntil([&] { return std::chrono::steady_clock::now() >= fin; });
-        EXPECT_LE(acceptant->dueLooks(), c.auPlus);
-        // The moment was looked at (while the caller still waits: a
-        // machine stalled for its whole wait turns it away first).
-        if (c.rattrape && acceptant->waiting() == 1) {
-            EXPECT_GE(acceptant->dueLooks(), 1u);
+        for (int essai = 1;; ++essai) {
+            SCOPED_TRACE(essai);
+            HotePlaceEnAvance hote;
+            hote.rattrape = c.rattrape;
+            platform::HttpServerLimits limites;
+            limites.maxConnections = 1;
+            // The pace alone: requests still arriving may hold every place.
+            limites.arrivingPlaces = limites.maxConnections;
+            limites.lingerMs = 100;
+            limites.headerTimeoutMs = 600000;
+            auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+            hote.acceptant = acceptant.get();
+            std::uint16_t port = 0;
+            ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+            RawHttpClient appel(port);
+            ASSERT_TRUE(appel.send(Demande("/appel")));
+            ASSERT_TRUE(Arrive(appel));
+            // The loop's turns, from before the caller is taken.
+            std::vector<std::chrono::steady_clock::time_point> tours{std::chrono::steady_clock::now()};
+            ASSERT_TRUE(pumpUntil([&] {
+                tours.push_back(std::chrono::steady_clock::now());
+                return acceptant->wholeWaiting() == 1;
+            }));
+            const auto debut = std::chrono::steady_clock::now();
+            // Past the moment by a while, well within the caller's wait for
+            // a place (it is not turned away meanwhile).
+            const auto fin = debut + HotePlaceEnAvance::Apres + std::chrono::milliseconds(300);
+            pumpUntil([&] {
+                tours.push_back(std::chrono::steady_clock::now());
+                return tours.back() >= fin;
+            });
+            EXPECT_LE(acceptant->dueLooks(), c.auPlus);
+            // The moment was looked at (while the caller still waits: a
+            // machine stalled for its whole wait turns it away first), by
+            // the due look unless the loop was held across the room's look
+            // before it.
+            if (c.rattrape && acceptant->waiting() == 1) {
+                const auto tenue = PlusLongueTenue(tours, hote.premierRegard.value_or(tours.back()));
+                if (!hote.parLeRegardDu && tenue >= Tenue && std::chrono::steady_clock::now() < garde) {
+                    std::printf("the loop was held %lld ms before the moment was looked at: again\n",
+                                static_cast<long long>(
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(tenue).count()));
+                    continue;
+                }
+                ASSERT_TRUE(hote.premierRegard.has_value()) << "the moment was never looked at";
+                EXPECT_TRUE(hote.parLeRegardDu) << "the room's own look came first past the moment";
+                EXPECT_GE(acceptant->dueLooks(), 1u);
+            }
+            EXPECT_TRUE(hote.adoptees.empty());
+            acceptant.reset();
+            break;
         }
-        EXPECT_TRUE(hote.adoptees.empty());
-        acceptant.reset();
     }
 }
 
@@ -1165,13 +1219,9 @@ std::string EnvoisBloquants(std::uint16_t port, const std::vector<Envoi>& envois
     return recu;
 }
 
-std::string AppelBloquant(std::uint16_t port, const std::string& premier, const std::vector<std::string>& suite = {},
-                          std::chrono::milliseconds intervalle = {})
+std::string AppelBloquant(std::uint16_t port, const std::string& demande)
 {
-    std::vector<Envoi> envois{{std::chrono::milliseconds(0), premier}};
-    for (std::size_t i = 0; i < suite.size(); ++i)
-        envois.push_back({static_cast<int>(i + 1) * intervalle, suite[i]});
-    return EnvoisBloquants(port, envois);
+    return EnvoisBloquants(port, {{std::chrono::milliseconds(0), demande}});
 }
 
 } // namespace
@@ -1180,11 +1230,17 @@ std::string AppelBloquant(std::uint16_t port, const std::string& premier, const 
 // new connection its answer closes, the place each call leaves is kept a
 // moment for its next one; an upload that came meanwhile, at the pace
 // (its header and 1 KiB at once, then 1 KiB a second), shows its pace by
-// its second part and has the next place that comes free, and its answer,
-// rather than a 503 at the end of its second while the caller's calls come
-// and go. (A caller thread held for longer than the moment lets the place
-// go to the upload anyway: a fault may pass on a busy machine, the row
-// never fails wrongly.)
+// a part half a second or more after its first, and has the next place
+// that comes free, and its answer, rather than a 503 at the end of its
+// second while the caller's calls come and go. (A caller thread held for
+// longer than the moment lets the place go to the upload anyway: a fault
+// may pass on a busy machine.) The upload streams its second and third
+// KiB as a client sending a file does, 128 bytes every eighth of a second
+// on a schedule from its start (a thread woken late sends what it owes at
+// once): the parts between half a second and a second after its first
+// each show its pace, so a sender held for a while still shows it within
+// its second. In two parts a second apart, one held 125 ms past its
+// second would be told 503 however the service does.
 TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndAgain)
 {
     auto limites = serveur->limits();
@@ -1218,11 +1274,12 @@ TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndA
     } arret{fin, fini, appelant};
     // The caller under way: the place is its, come free and taken again.
     ASSERT_TRUE(pumpUntil([&] { return appels >= 20; }));
-    const std::string piece(1024, 'x');
-    auto televersement = std::async(std::launch::async, [&] {
-        return AppelBloquant(port, "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 3072\r\n\r\n" + piece,
-                             {piece, piece}, std::chrono::milliseconds(1000));
-    });
+    std::vector<Envoi> envois{
+        {std::chrono::milliseconds(0),
+         "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 3072\r\n\r\n" + std::string(1024, 'x')}};
+    for (int k = 1; k <= 16; ++k)
+        envois.push_back({k * std::chrono::milliseconds(125), std::string(128, 'x')});
+    auto televersement = std::async(std::launch::async, [&] { return EnvoisBloquants(port, envois); });
     ASSERT_TRUE(pumpUntil([&] { return televersement.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(televersement.get(), Reponse("3072", false));
 }

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <ostream>
@@ -283,31 +284,44 @@ std::string RecuRythme(std::uint64_t octets)
 }
 
 // An upload: its header, then `pieces` pieces of `piece` bytes, the k-th at
-// k * `periode` + `retard` after the header went; what it got back. A
-// client told the server is busy mid-body stops there, and raises
-// `poussee` (the others then stop too: the test fails at once, not at the
-// uploads' end).
+// k * `periode` + `retard` after the header went; what it got back, and
+// the longest its own thread sent a piece past that time once `depuis`
+// had come (a thread the machine held: a sender on time would not have
+// been as far behind its pace then). A client told the server is busy
+// mid-body stops there, and raises `poussee` (the others then stop too:
+// the test fails at once, not at the uploads' end).
 struct Televersement {
     std::uint64_t piece;
     int pieces;
     std::chrono::milliseconds periode, retard;
 };
 
-std::string Televerser(std::uint16_t port, const Televersement& t, std::atomic<bool>& poussee)
-{
-    const int fd = ConnecterRythme(port);
-    if (fd < 0)
-        return "not connected";
-    const std::uint64_t longueur = t.piece * static_cast<std::uint64_t>(t.pieces);
+struct Televerse {
     std::string recu;
+    Horloge::duration enRetard{};
+};
+
+Televerse Televerser(std::uint16_t port, const Televersement& t, std::atomic<bool>& poussee, Horloge::time_point depuis)
+{
+    Televerse r;
+    const int fd = ConnecterRythme(port);
+    if (fd < 0) {
+        r.recu = "not connected";
+        return r;
+    }
+    const std::uint64_t longueur = t.piece * static_cast<std::uint64_t>(t.pieces);
+    std::string& recu = r.recu;
     bool fin = !EnvoyerRythme(fd, "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: " +
                                       std::to_string(longueur) + "\r\n\r\n");
     const auto debut = Horloge::now();
     int k = 1;
     for (; k <= t.pieces && !fin && !poussee; ++k) {
-        std::this_thread::sleep_until(debut + k * t.periode + t.retard);
+        const auto prevu = debut + k * t.periode + t.retard;
+        std::this_thread::sleep_until(prevu);
         // An answer before the body's end: pushed out.
         fin = LireRythme(fd, recu, 0) || !recu.empty() || !EnvoyerRythme(fd, std::string(t.piece, 'x'));
+        if (const auto envoye = Horloge::now(); envoye >= depuis)
+            r.enRetard = std::max(r.enRetard, envoye - prevu);
     }
     if (fin || k <= t.pieces) {
         // Cut short: answered mid-body (or its connection ended), or
@@ -317,11 +331,11 @@ std::string Televerser(std::uint16_t port, const Televersement& t, std::atomic<b
         if (!recu.empty())
             recu += LireJusquALaFin(fd);
         ::close(fd);
-        return recu;
+        return r;
     }
     recu += LireJusquALaFin(fd);
     ::close(fd);
-    return recu;
+    return r;
 }
 
 // A caller sending a whole request at once, then reading to the end; again
@@ -395,85 +409,143 @@ protected:
 // answered; the callers beside them wait for a place (none comes free,
 // none is behind its pace) and are told the server is busy, or take a
 // place that came free.
+// The row's own clients keep their schedule but for the machine: a piece
+// sent late is below the pace for that long, and a piece the loop reads
+// late is judged by the window as having come then. Rightly pushed out
+// so, an upload tells nothing of the service: a try that went wrong while
+// a client sent a piece RetardClients late or more (once the callers
+// came), or while the loop was held TenueBoucle or more (the rows that
+// do not hold it on purpose), is made again, on connections of its own.
+// Below both, every upload keeps its place whatever the machine did: the
+// 520 bytes a second have 95 ms of their surplus over the 30 ms at every
+// piece the callers see, and the window forgives a piece read up to
+// 172 ms late (its 125 ms of slack, and 47 ms of the surplus of three
+// seconds). A try within both is judged, whatever the tries before it;
+// the hang guard judges the last one.
 TEST_P(HttpServerBorneRythme, AnUploadAtThePaceOrAboveKeepsItsPlace)
 {
+    constexpr auto RetardClients = 50ms;
+    constexpr auto TenueBoucle = 100ms;
     const CasRythme& c = GetParam();
     const std::uint16_t port = serveur.port();
-    std::atomic<bool> poussee{false}; // an upload was pushed out
-    const auto debut = Horloge::now();
-    const auto duree = c.televersement.pieces * c.televersement.periode + c.televersement.retard;
-    std::vector<std::future<std::string>> televersements;
-    for (int i = 0; i < 3; ++i)
-        televersements.push_back(
-            std::async(std::launch::async, Televerser, port, c.televersement, std::ref(poussee)));
-    std::future<std::vector<std::string>> appels;
-    if (c.appelsDes.count() > 0)
-        appels = std::async(std::launch::async, [&poussee, port, debut, c] {
-            std::this_thread::sleep_until(debut + c.appelsDes);
-            return Appeler(port, debut + c.televersement.pieces * c.televersement.periode, poussee);
-        });
+    const auto garde = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     const auto pret = [](const auto& f) { return f.wait_for(0s) == std::future_status::ready; };
-    std::future<std::string> longue;
-    if (c.tenue.count() > 0) {
-        // Under way: the three in their places, their bodies coming.
-        ASSERT_TRUE(pumpUntil([&] {
-            if (serveur.connectionCount() != 3)
-                return false;
-            for (std::size_t i = 0; i < 3; ++i)
-                if (serveur.connection(i)->bodyBytesRead() < 2 * c.televersement.piece)
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        std::atomic<bool> poussee{false}; // an upload was pushed out
+        const auto debut = Horloge::now();
+        const auto duree = c.televersement.pieces * c.televersement.periode + c.televersement.retard;
+        std::vector<std::future<Televerse>> televersements;
+        for (int i = 0; i < 3; ++i)
+            televersements.push_back(std::async(std::launch::async, Televerser, port, c.televersement,
+                                                std::ref(poussee), debut + c.appelsDes));
+        std::future<std::vector<std::string>> appels;
+        if (c.appelsDes.count() > 0)
+            appels = std::async(std::launch::async, [&poussee, port, debut, c] {
+                std::this_thread::sleep_until(debut + c.appelsDes);
+                return Appeler(port, debut + c.televersement.pieces * c.televersement.periode, poussee);
+            });
+        // The longest the loop went without a turn.
+        Horloge::time_point tour{};
+        Horloge::duration tenueBoucle{};
+        const auto regarder = [&] {
+            const auto maintenant = Horloge::now();
+            if (tour != Horloge::time_point{})
+                tenueBoucle = std::max(tenueBoucle, maintenant - tour);
+            tour = maintenant;
+        };
+        std::future<std::string> longue;
+        if (c.tenue.count() > 0) {
+            // Under way: the three in their places, their bodies coming.
+            ASSERT_TRUE(pumpUntil([&] {
+                if (serveur.connectionCount() != 3)
                     return false;
-            return true;
-        }));
-        // A fourth place, taken by a long call whose body comes but for its
-        // last byte (within its pace for 2 s). A caller comes and waits for
-        // a place; the long call's last byte, and the loop is held; another
-        // caller comes in the middle of it. Once the loop is free again,
-        // the uploads' bytes of those seconds wait unread in their sockets
-        // until its next look at them, after the waiting room's.
-        tenue = c.tenue;
-        auto limites = serveur.limits();
-        limites.maxConnections = 4;
-        limites.arrivingPlaces = limites.maxConnections; // the pace alone: the uploads fill the bound
-        serveur.setLimits(limites);
-        std::promise<std::vector<std::string>> venus;
-        appels = venus.get_future();
-        longue = std::async(std::launch::async, [&poussee, port, c, venus = std::move(venus)]() mutable {
-            const int fd = ConnecterRythme(port);
-            EnvoyerRythme(fd, "POST /long HTTP/1.1\r\nHost: h\r\nContent-Length: 2048\r\n\r\n" + std::string(2047, 'x'));
-            std::this_thread::sleep_for(300ms);
-            auto attend = std::async(std::launch::async, Appeler, port, Horloge::now(), std::cref(poussee));
-            std::this_thread::sleep_for(300ms);
-            EnvoyerRythme(fd, "x");
-            std::this_thread::sleep_for(c.tenue / 2);
-            auto vient = std::async(std::launch::async, Appeler, port, Horloge::now(), std::cref(poussee));
-            std::string recu;
-            const auto garde = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
-            while (recu.size() < std::string_view(ReponseLongue).size() && !LireRythme(fd, recu, 100) &&
-                   Horloge::now() < garde) {
-            }
-            ::close(fd);
-            auto reponses = attend.get();
-            for (std::string& r : vient.get())
-                reponses.push_back(std::move(r));
-            venus.set_value(std::move(reponses));
-            return recu;
-        });
+                for (std::size_t i = 0; i < 3; ++i)
+                    if (serveur.connection(i)->bodyBytesRead() < 2 * c.televersement.piece)
+                        return false;
+                return true;
+            }));
+            // A fourth place, taken by a long call whose body comes but for
+            // its last byte (within its pace for 2 s). A caller comes and
+            // waits for a place; the long call's last byte, and the loop is
+            // held; another caller comes in the middle of it. Once the loop
+            // is free again, the uploads' bytes of those seconds wait unread
+            // in their sockets until its next look at them, after the
+            // waiting room's.
+            tenue = c.tenue;
+            auto limites = serveur.limits();
+            limites.maxConnections = 4;
+            limites.arrivingPlaces = limites.maxConnections; // the pace alone: the uploads fill the bound
+            serveur.setLimits(limites);
+            std::promise<std::vector<std::string>> venus;
+            appels = venus.get_future();
+            longue = std::async(std::launch::async, [&poussee, port, c, venus = std::move(venus)]() mutable {
+                const int fd = ConnecterRythme(port);
+                EnvoyerRythme(fd,
+                              "POST /long HTTP/1.1\r\nHost: h\r\nContent-Length: 2048\r\n\r\n" + std::string(2047, 'x'));
+                std::this_thread::sleep_for(300ms);
+                auto attend = std::async(std::launch::async, Appeler, port, Horloge::now(), std::cref(poussee));
+                std::this_thread::sleep_for(300ms);
+                EnvoyerRythme(fd, "x");
+                std::this_thread::sleep_for(c.tenue / 2);
+                auto vient = std::async(std::launch::async, Appeler, port, Horloge::now(), std::cref(poussee));
+                std::string recu;
+                const auto finLecture = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+                while (recu.size() < std::string_view(ReponseLongue).size() && !LireRythme(fd, recu, 100) &&
+                       Horloge::now() < finLecture) {
+                }
+                ::close(fd);
+                auto reponses = attend.get();
+                for (std::string& r : vient.get())
+                    reponses.push_back(std::move(r));
+                venus.set_value(std::move(reponses));
+                return recu;
+            });
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            regarder();
+            return std::all_of(televersements.begin(), televersements.end(), pret) &&
+                   (!appels.valid() || pret(appels));
+        })) << "the uploads last " << std::chrono::duration_cast<std::chrono::milliseconds>(duree).count() << " ms";
+        const std::uint64_t longueur = c.televersement.piece * static_cast<std::uint64_t>(c.televersement.pieces);
+        ASSERT_TRUE(appels.valid());
+        std::vector<Televerse> faits;
+        for (auto& t : televersements)
+            faits.push_back(t.get());
+        const std::string longueRecue = longue.valid() ? longue.get() : ReponseLongue;
+        const auto reponses = appels.get();
+        const auto appelJuste = [](const std::string& r) {
+            return r == OccupeRythme || r == "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        };
+        const bool juste =
+            std::all_of(faits.begin(), faits.end(), [&](const Televerse& f) { return f.recu == RecuRythme(longueur); }) &&
+            longueRecue == ReponseLongue && !reponses.empty() && std::all_of(reponses.begin(), reponses.end(), appelJuste);
+        Horloge::duration enRetard{};
+        for (const Televerse& f : faits)
+            enRetard = std::max(enRetard, f.enRetard);
+        const bool tenu = enRetard >= RetardClients || (c.tenue.count() == 0 && tenueBoucle >= TenueBoucle);
+        if (!juste && tenu && Horloge::now() < garde) {
+            std::printf("a client sent a piece %lld ms late, the loop was held %lld ms: again\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(enRetard).count()),
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(tenueBoucle).count()));
+            // As the try began: the bound of three, nothing open.
+            tenue = 0ms;
+            auto limites = serveur.limits();
+            limites.maxConnections = 3;
+            limites.arrivingPlaces = limites.maxConnections; // the pace alone: the uploads fill the bound
+            serveur.setLimits(limites);
+            ASSERT_TRUE(pumpUntil([&] { return serveur.connectionCount() == 0; }));
+            continue;
+        }
+        for (const Televerse& f : faits)
+            EXPECT_EQ(f.recu, RecuRythme(longueur));
+        EXPECT_EQ(longueRecue, ReponseLongue);
+        EXPECT_FALSE(reponses.empty());
+        for (const std::string& r : reponses)
+            EXPECT_TRUE(appelJuste(r)) << r;
+        break;
     }
-    ASSERT_TRUE(pumpUntil([&] {
-        return std::all_of(televersements.begin(), televersements.end(), pret) && (!appels.valid() || pret(appels));
-    })) << "the uploads last " << std::chrono::duration_cast<std::chrono::milliseconds>(duree).count() << " ms";
-    const std::uint64_t longueur = c.televersement.piece * static_cast<std::uint64_t>(c.televersement.pieces);
-    for (auto& t : televersements)
-        EXPECT_EQ(t.get(), RecuRythme(longueur));
-    ASSERT_TRUE(appels.valid());
-    if (longue.valid()) {
-        EXPECT_EQ(longue.get(), ReponseLongue);
-    }
-    const auto reponses = appels.get();
-    EXPECT_FALSE(reponses.empty());
-    for (const std::string& r : reponses)
-        EXPECT_TRUE(r == OccupeRythme || r == "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok")
-            << r;
 }
 
 // Pieces of one second at 520 and 600 bytes a second, each 30 ms after its

@@ -419,9 +419,11 @@ TEST_F(ClientDonneesTest, TimeoutDisconnectionAndNoConnectionEndTheRequest)
     EXPECT_FALSE(client->Occupe());
     EXPECT_FALSE(client->TcpActif()) << "the time limit closes the connection";
 
+    // Logged in again without a limit (its own requests are not the ones
+    // tested), then none for the request: only the drop ends it.
+    ParametresClientServeur::DefinirDelaiRequeteSynchrone(0);
     hostRecu = false;
     connecterABC();
-    ParametresClientServeur::DefinirDelaiRequeteSynchrone(0); // no limit: only the drop ends it
     platform::SocketTimer coupure;
     coupure.setSingleShot(true);
     coupure.setInterval(20);
