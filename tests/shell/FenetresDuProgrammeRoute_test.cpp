@@ -252,6 +252,11 @@ std::string nomCasMessage(const CasMessage& c)
 
 void PrintTo(const CasMessage& c, std::ostream* os) { *os << nomCasMessage(c); }
 
+// How long the row waits for each window of the data server over the
+// list's message, before it records the fault: the windows show in the
+// very read that brings them (longer where the loop was held).
+constexpr int DelaiFenetreMs = 5000;
+
 // "Le superviseur est toujours administrateur.": "Adm." double-clicked on
 // SPR's line of the users list. While it is open, the data server sends
 // the row's windows.
@@ -284,7 +289,7 @@ struct FenetreSurUnMessageDuProgramme : FenetresDuProgramme, ::testing::WithPara
             attendues.push_back(TexteQt(TexteMessageServeur));
         if (e != Envoi::Message)
             attendues.push_back("Impossible de passer en mode exclusif");
-        delai = std::make_shared<qztest::DelaiLigne>(DelaiLigneMs);
+        delai = std::make_shared<qztest::DelaiLigne>(DelaiFenetreMs);
     }
 
     // Closes whatever of the row's windows still shows (the row's end).
