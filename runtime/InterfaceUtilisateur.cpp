@@ -75,6 +75,12 @@ void TInterfaceSansFenetre::ExecuterAvecPatience(const std::string& Texte, const
         Methode();
 }
 
+int IInterfaceUtilisateur::AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre,
+                                                      TypeGenreMessage Genre, TypeBoutonsMessage Boutons)
+{
+    return AfficherMessage(true, Texte, Titre, Genre, Boutons, nullptr, true);
+}
+
 // ---- The other run-with-waiting entry points: through ExecuterAvecPatience ----
 
 void IInterfaceUtilisateur::ExecuterProcedureAvecPatience(const std::string& Texte, const TMethodePatience& Procedure)
@@ -164,6 +170,13 @@ int AfficherMessage(bool Interactif, const std::string& Texte, const std::string
 {
     return InterfaceUtilisateur().AfficherMessage(Interactif, AvecSautsDeLigne(Texte), AvecSautsDeLigne(Titre), Genre,
                                                   Boutons, Controle, Immediat);
+}
+
+int AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
+                               TypeBoutonsMessage Boutons)
+{
+    return InterfaceUtilisateur().AfficherMessageDuProgramme(AvecSautsDeLigne(Texte), AvecSautsDeLigne(Titre), Genre,
+                                                             Boutons);
 }
 
 void AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,

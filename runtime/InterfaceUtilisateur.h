@@ -64,6 +64,12 @@ public:
     virtual int AfficherMessage(bool Interactif, const std::string& Texte, const std::string& Titre,
                                 TypeGenreMessage Genre, TypeBoutonsMessage Boutons, TFenetre Controle,
                                 bool Immediat) = 0;
+    // A message the program shows by itself, not asked for by the operator
+    // (the data server's message, its refusal of exclusive mode): shown at
+    // once, over whatever is open, a message included, never put off behind
+    // it. By default AfficherMessage, shown now.
+    virtual int AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre,
+                                           TypeGenreMessage Genre, TypeBoutonsMessage Boutons);
     // Closes itself after Delai milliseconds.
     virtual void AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,
                                           TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat) = 0;
@@ -156,6 +162,8 @@ int ReponseNonInteractive(TypeBoutonsMessage Boutons);
 int AfficherMessage(bool Interactif, const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
                     TypeBoutonsMessage Boutons, TFenetre Controle = nullptr, int Reserve1 = 0, int Reserve2 = 0,
                     int Reserve3 = 0, bool Immediat = true);
+int AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
+                               TypeBoutonsMessage Boutons);
 void AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int Reserve = 0,
                               bool Immediat = true);

@@ -731,9 +731,10 @@ void TFicheNetClient::AbandonnerRechargements()
 
 void TFicheNetClient::ClientDonneesSurReceptionMessage(const std::string& texte)
 {
+    // The program's own window: at once over whatever is open, a message
+    // of the program's or another of the data server's included.
     afficherApresLecture([texte] {
-        AfficherMessage(true, texte, TexteCle("VclCommIpMessageDuServeur"), GMStandard, MDBOk, nullptr, 0, 0, 0,
-                        true);
+        AfficherMessageDuProgramme(texte, TexteCle("VclCommIpMessageDuServeur"), GMStandard, MDBOk);
     });
 }
 
@@ -822,10 +823,9 @@ void TFicheNetClient::ClientDonneesSurReponseDemandeModeExclusif(bool acceptee)
 {
     if (!acceptee)
         afficherApresLecture([] {
-            AfficherMessage(true,
-                            "Impossible de passer en mode exclusif pour l'instant. Veuillez r\xE9" "it\xE9" "rer votre "
-                            "demande un peu plus tard.",
-                            std::string(), GMInformation, MDBOk, nullptr, 0, 0, 0, true);
+            AfficherMessageDuProgramme("Impossible de passer en mode exclusif pour l'instant. Veuillez r\xE9" "it\xE9"
+                                       "rer votre demande un peu plus tard.",
+                                       std::string(), GMInformation, MDBOk);
         });
 }
 

@@ -798,8 +798,8 @@ TEcranClientNouveau::TEcranClientNouveau(const TLiens& liens)
     // too), from an event of its own, once the list has shown the outcome.
     DefinirSignalementIssueInconnue([this](const std::string& modification) {
         QTimer::singleShot(0, this, [modification] {
-            AfficherMessage(true, std::string(TexteModificationConnexionPerdue) + "\n" + modification + ".", "",
-                            GMAlerte, MDBOk);
+            AfficherMessage(true, std::string(TexteModificationConnexionPerdue) + "\n" + modification + ".",
+                            TexteCle("EcrClientNouveauModificationSansReponseTitre"), GMAlerte, MDBOk);
         });
     });
 
@@ -1028,8 +1028,11 @@ void TEcranClientNouveau::afficherTexteEtat()
 {
     TexteEtat = texteEtat();
     // A window asked for under a call in flight waits for its end.
-    const std::string attente =
+    std::string attente =
         fenetresDifferees_ > 0 ? " - " + TexteCle("EcrClientNouveauFenetreApresAppel") : std::string();
+    // Quitter waits for a list's change: what for, and until when.
+    if (quitterApresModifications_)
+        attente += " - " + Format(TexteCle("EcrClientNouveauQuitterApresModification"), {finQuitter_});
     const QString titre = VersQString(TexteCle("EcrSvcWPrincipalServiceWeb") + " " + TexteCle("SupConstQuarzel2") +
                                       " - " + TexteEtat + attente);
     // Whole on its line: a longer title (a call awaited after the stop and
@@ -1800,6 +1803,9 @@ bool TEcranClientNouveau::attendreModificationsAvantFin()
         return true;
     quitterApresModifications_ = true;
     const int limite = liens_.ModuleSvcW ? liens_.ModuleSvcW->Parametres.DelaiArretMs : 0;
+    // The end, to the second after it: the program ends at the latest then.
+    finQuitter_ = TimeToStr(Now() + (std::max(limite, 0) + 999) / 86400000.0);
+    afficherTexteEtat();
     Journaliser(NiveauJournal::Information,
                 Format("Quitter pendant une modification : le programme attend la r\xE9ponse du serveur de donn\xE9" "es "
                        "\xE0 la modification en cours, au plus %d ms (DelaiArretMs).",
@@ -1810,6 +1816,7 @@ bool TEcranClientNouveau::attendreModificationsAvantFin()
         if (!quitterApresModifications_)
             return;
         quitterApresModifications_ = false;
+        afficherTexteEtat();
         Journaliser(NiveauJournal::Avertissement,
                     Format("Quitter : limite de %d ms pass\xE9" "e sans la r\xE9ponse du serveur de donn\xE9" "es \xE0 la "
                            "modification en cours ; le programme s'arr\xEAte.",
@@ -1836,6 +1843,7 @@ void TEcranClientNouveau::suivreModificationsAvantFin()
                     return;
                 }
                 fenetre->quitterApresModifications_ = false;
+                fenetre->afficherTexteEtat();
                 if (fenetre->quitter())
                     fenetre->hide();
             });

@@ -257,6 +257,8 @@ private:
     bool attendreModificationsAvantFin();
     void suivreModificationsAvantFin();
     bool quitterApresModifications_ = false;
+    // When the stop's limit ends that wait (hh:nn:ss), said by the title.
+    std::string finQuitter_;
     void verrouiller();
     void deverrouiller();
     void definirDelai(std::uint32_t secondes);

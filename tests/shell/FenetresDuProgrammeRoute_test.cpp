@@ -4,10 +4,12 @@
 // the user list after a login is awaited, hold nothing: the calls are
 // answered, the login ends and the base is published as soon as the data
 // server has answered, the window still open.
+#include "messaging/BaseUtilisateurs.h"
 #include "platform/MessageLoop.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/fenetres/EcrClientNouveau.h"
 #include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/EcrListeUtilisateurs.h"
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/shell/SoapBrut.h"
@@ -17,6 +19,7 @@
 #include "tools/loopback/Server.h"
 #include "ui/controles/OLbsSkinCtrls.h"
 #include "ui/dialogues/OLBoiteDeDialogue.h"
+#include "ui/grille/OLSkinListe.h"
 #include "ui/service/InterfaceFenetree.h"
 #include "webservice/SvcWPrincipal.h"
 
@@ -217,5 +220,180 @@ INSTANTIATE_TEST_SUITE_P(FenetresDuProgramme, FenetreDuProgrammeSousUneAttente,
                                            Cas{Fenetre::MessageServeur, Attente::ListeUtilisateurs},
                                            Cas{Fenetre::RefusModeExclusif, Attente::ListeUtilisateurs}),
                          [](const ::testing::TestParamInfo<Cas>& i) { return nomCas(i.param); });
+
+// ---- Over a message of the program's own ----
+
+// What the data server sends while the program's own message is open:
+// its message, its refusal of exclusive mode, or both in one write.
+enum class Envoi {
+    Message,
+    Refus,
+    LesDeux,
+};
+
+// Which window the row closes first once all show: the one on top (the
+// operator's way), or the one at the bottom (the list's own message).
+enum class Ordre {
+    DessusDAbord,
+    DessousDAbord,
+};
+
+struct CasMessage {
+    Envoi envoi;
+    Ordre ordre;
+};
+
+std::string nomCasMessage(const CasMessage& c)
+{
+    static const char* const envois[] = {"ServerMessage", "ExclusiveRefusal", "MessageAndRefusalInOneWrite"};
+    return std::string(envois[static_cast<int>(c.envoi)]) +
+           (c.ordre == Ordre::DessusDAbord ? "TopClosedFirst" : "BottomClosedFirst");
+}
+
+void PrintTo(const CasMessage& c, std::ostream* os) { *os << nomCasMessage(c); }
+
+// How long the row waits for each window of the data server over the
+// list's message, before it records the fault: the windows show in the
+// very read that brings them (longer where the loop was held).
+constexpr int DelaiFenetreMs = 5000;
+
+// "Le superviseur est toujours administrateur.": "Adm." double-clicked on
+// SPR's line of the users list. While it is open, the data server sends
+// the row's windows.
+struct FenetreSurUnMessageDuProgramme : FenetresDuProgramme, ::testing::WithParamInterface<CasMessage> {
+    QPointer<QWidget> cible;
+    QPoint point;
+    bool envoye = false, finie = false;
+    // The windows as they showed, the list's message first; closed in the
+    // row's order, one a look.
+    std::vector<QPointer<TOLCustomBoiteDeDialogue>> ouvertes;
+    std::vector<QString> attendues; // the texts of the windows the data server sent
+    std::shared_ptr<qztest::DelaiLigne> delai;
+    std::size_t fermees = 0;
+    std::vector<std::string> fautes;
+
+    static QString texteListe() { return TexteCleQ("ListeUtilisateursEcrAdminLeSPREstToujoursAdministrateurs"); }
+
+    void envoyer()
+    {
+        envoye = true;
+        const Envoi e = GetParam().envoi;
+        for (std::int32_t c : serveur->connections())
+            if (serveur->loggedIn(c)) {
+                if (e != Envoi::Refus)
+                    serveur->sendMessage(c, TexteMessageServeur);
+                if (e != Envoi::Message)
+                    serveur->refuseExclusiveMode(c);
+            }
+        if (e != Envoi::Refus)
+            attendues.push_back(TexteQt(TexteMessageServeur));
+        if (e != Envoi::Message)
+            attendues.push_back("Impossible de passer en mode exclusif");
+        delai = std::make_shared<qztest::DelaiLigne>(DelaiFenetreMs);
+    }
+
+    // Closes whatever of the row's windows still shows (the row's end).
+    void toutFermer()
+    {
+        for (const QString& t : attendues)
+            if (TOLCustomBoiteDeDialogue* d = dialogueAvec(t); d && d->Bouton(OLBFermer))
+                d->Bouton(OLBFermer)->Click();
+        if (TOLCustomBoiteDeDialogue* d = dialogueAvec(texteListe()); d && d->Bouton(OLBFermer))
+            d->Bouton(OLBFermer)->Click();
+    }
+
+    void guetter() override
+    {
+        if (finie) {
+            toutFermer();
+            return;
+        }
+        if (!envoye) {
+            if (TOLCustomBoiteDeDialogue* d = dialogueAvec(texteListe())) {
+                ouvertes.emplace_back(d);
+                envoyer();
+            }
+            return;
+        }
+        if (ouvertes.size() < attendues.size() + 1) {
+            // Each window of the data server shows over the list's message,
+            // still open, within the row's time.
+            const QString t = attendues[ouvertes.size() - 1];
+            if (TOLCustomBoiteDeDialogue* d = dialogueAvec(t); d && ouvertes.front() && ouvertes.front()->isVisible()) {
+                ouvertes.emplace_back(d);
+                return;
+            }
+            if (delai->echu()) {
+                fautes.push_back("\"" + t.toStdString() + "\" did not show over the list's message");
+                finie = true;
+            }
+            return;
+        }
+        // One closed a look: the others stay open.
+        for (std::size_t i = 0; i < ouvertes.size(); ++i) {
+            const bool fermee = GetParam().ordre == Ordre::DessusDAbord ? i >= ouvertes.size() - fermees : i < fermees;
+            if (!fermee && (!ouvertes[i] || !ouvertes[i]->isVisible())) {
+                fautes.push_back("closing a window closed another: " + std::to_string(i) + " after " +
+                                 std::to_string(fermees) + " closed");
+                finie = true;
+                return;
+            }
+        }
+        if (fermees == ouvertes.size()) {
+            finie = true;
+            return;
+        }
+        const std::size_t i = GetParam().ordre == Ordre::DessusDAbord ? ouvertes.size() - 1 - fermees : fermees;
+        ++fermees;
+        if (ouvertes[i] && ouvertes[i]->Bouton(OLBFermer))
+            ouvertes[i]->Bouton(OLBFermer)->Click();
+    }
+};
+
+// The data server's windows land while the list's own message is open: each
+// shows at once over it (the second over the first), and closing any of
+// them, the list's message included, leaves the others open.
+TEST_P(FenetreSurUnMessageDuProgramme, ShowsAtOnceOverItAndEachClosesAlone)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(connecter("spr"));
+    ASSERT_TRUE(fenetre->AfficherOnglet("UTLS", "LST_UTIL", false, false));
+    ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    auto* liste = dynamic_cast<TFicheListeUtilisateurs*>(fenetre->FrameCourante());
+    ASSERT_TRUE(liste);
+    TRynStringList* l = liste->ListeUtilisateurs->Liste;
+    const auto& table = liste->TableUtilisateursListe();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (BaseUtilisateurs().TrouverUtilisateurParNumero(table[i].NumeroUtilisateur) &&
+            BaseUtilisateurs().Utilisateurs.Courant()->Code == "SPR") {
+            QRect r;
+            l->RectangleCellule(2, static_cast<int>(i) + l->FixedRows(), r); // "Adm."
+            cible = l->viewport();
+            point = r.center();
+        }
+    ASSERT_TRUE(cible) << "no line for SPR";
+    QTimer::singleShot(0, fenetre, [this] { QTest::mouseDClick(cible, Qt::LeftButton, {}, point); });
+    ASSERT_TRUE(qztest::attendreLigne([&] { return finie && !dialogueAvec(texteListe()); }, 3 * DelaiLigneMs))
+        << (envoye ? "the windows never closed" : "the list's message never showed");
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(ouvertes.size(), attendues.size() + 1);
+    EXPECT_EQ(fermees, ouvertes.size());
+    ASSERT_TRUE(qztest::attendreLigne(
+        [&] {
+            return std::none_of(attendues.begin(), attendues.end(), [](const QString& t) { return dialogueAvec(t); });
+        },
+        DelaiLigneMs));
+    EXPECT_EQ(etat(), EnEdition);
+}
+
+INSTANTIATE_TEST_SUITE_P(FenetresDuProgramme, FenetreSurUnMessageDuProgramme,
+                         ::testing::Values(CasMessage{Envoi::Message, Ordre::DessusDAbord},
+                                           CasMessage{Envoi::Message, Ordre::DessousDAbord},
+                                           CasMessage{Envoi::Refus, Ordre::DessusDAbord},
+                                           CasMessage{Envoi::LesDeux, Ordre::DessusDAbord},
+                                           CasMessage{Envoi::LesDeux, Ordre::DessousDAbord}),
+                         [](const ::testing::TestParamInfo<CasMessage>& i) { return nomCasMessage(i.param); });
 
 } // namespace fenetres_du_programme

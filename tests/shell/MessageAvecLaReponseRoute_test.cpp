@@ -4,12 +4,14 @@
 // queued behind it), or a change made in a list or in the selection
 // pop-up of the plannings' administrators or of a group's users. The
 // window opens once the frames of that read are handled, and everything
-// the answer brings comes while it is still open: the calls are answered
-// and the list shows the change's outcome. The pop-up's change waits for
-// the data server as any change of a list does: a message that comes
-// during that wait is shown, never dropped. The latencies from the data
-// server's answer are written to the test's output (a busy machine makes
-// them longer, not wrong).
+// the answer brings comes while it is still open, within a second of the
+// data server's answer: the calls are answered and the list shows the
+// change's outcome. The pop-up's change waits for the data server as any
+// change of a list does: a message that comes during that wait is shown,
+// never dropped. The second is counted in the looks of the row's watch,
+// one every 5 ms at most: a busy machine, which looks less often, makes
+// the row slower, not wrong. The latencies from the data server's answer
+// are written to the test's output.
 #include "messaging/BaseUtilisateurs.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/fenetres/EcrClientNouveau.h"
@@ -45,6 +47,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Named: the unity build puts this file beside others with helpers of the
@@ -56,6 +59,9 @@ namespace message_avec_reponse {
 // row whose window holds the answer fails in seconds.
 // Where the loop was held, longer (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 10000;
+// The watch looks every 5 ms: what the answer brings comes within this
+// many looks of the data server's answer (a second on an idle machine).
+constexpr int RegardsReponse = 200;
 const char* const TexteMessageServeur = "Sauvegarde du serveur de donn\xE9" "es \xE0 midi.";
 const char* const NouveauNomPlanning = "Ailleurs";
 // MAR: allowed to administer, assigned to no planning.
@@ -131,6 +137,9 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
     bool vueMontree = false;
     bool ouverteALaFin = false; // the window still open once all had come
     qint64 delaiIssue = -1;     // the change's outcome, from the data server's answer
+    // The watch's looks since the data server's answer, and at the outcome
+    // and at each call's answer.
+    int regards = 0, regardsIssue = -1, regardsPremier = -1, regardsSecond = -1;
     std::vector<std::string> fautes;
 
     void SetUp() override
@@ -215,11 +224,21 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
         return false;
     }
 
+    // The looks at which each came, noted once it has.
+    void noterRegards()
+    {
+        for (auto [delai, regard] : {std::pair{delaiIssue, &regardsIssue}, std::pair{delaiPremier, &regardsPremier},
+                                     std::pair{delaiSecond, &regardsSecond}})
+            if (delai >= 0 && *regard < 0)
+                *regard = regards;
+    }
+
     bool venu()
     {
         if (delaiIssue < 0 && depuisLaReponse.isValid() && issue())
             delaiIssue = depuisLaReponse.elapsed();
         suivre();
+        noterRegards();
         const bool appels = delaiPremier >= 0 && (delaiSecond >= 0 || !second);
         return appels && delaiIssue >= 0;
     }
@@ -351,6 +370,10 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
     // Fermer button closes it.
     void guetter() override
     {
+        if (depuisLaReponse.isValid()) {
+            ++regards;
+            venu();
+        }
         suivre();
         if (gesteFait && !nomTape && GetParam().attente == Attente::Plannings)
             if (auto* champ = dynamic_cast<QLineEdit*>(ChampSaisieSimpleOuvert()); champ && champ->isVisible()) {
@@ -467,14 +490,21 @@ TEST_P(MessageAvecLaReponseRoute, TheAnswerIsTakenWhileTheWindowStaysOpen)
                             : vueEnvoyee ? "the window was never shown"
                                          : "the answer was never held");
     ASSERT_TRUE(qztest::attendreLigne([&] { return venu(); }, 3 * DelaiLigneMs));
-    std::printf("[ latency  ] %s: outcome %lld ms, calls %lld ms and %lld ms after the data server\n",
+    std::printf("[ latency  ] %s: outcome %lld ms, calls %lld ms and %lld ms after the data server "
+                "(%d, %d and %d looks)\n",
                 nomCas(c).c_str(), static_cast<long long>(delaiIssue), static_cast<long long>(delaiPremier),
-                static_cast<long long>(delaiSecond));
+                static_cast<long long>(delaiSecond), regardsIssue, regardsPremier, regardsSecond);
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
     fautes.clear();
     EXPECT_TRUE(ouverteALaFin) << "outcome " << delaiIssue << " ms, calls " << delaiPremier << " ms and "
                                << delaiSecond << " ms after the data server, once the window had closed";
+    // Within the second, in the watch's looks.
+    EXPECT_LT(regardsIssue, RegardsReponse) << "the outcome " << delaiIssue << " ms after the data server";
+    EXPECT_LT(regardsPremier, RegardsReponse) << "the first call " << delaiPremier << " ms after the data server";
+    if (second) {
+        EXPECT_LT(regardsSecond, RegardsReponse) << "the second call " << delaiSecond << " ms after the data server";
+    }
     for (auto* client : {premier.get(), second.get()}) {
         if (!client)
             continue;

@@ -8,8 +8,10 @@
 #include "messaging/BaseUtilisateurs.h"
 #include "messaging/CommunicationTcp.h"
 #include "platform/MessageLoop.h"
+#include "runtime/SysUtils.h"
 #include "shell/fenetres/EcrClientNouveau.h"
 #include "shell/fenetres/EcrListeUtilisateurs.h"
+#include "shell/fenetres/TexteQt.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/shell/ProgrammeLoopback.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -168,6 +172,13 @@ TEST_P(ModificationCoupee, TheOperatorIsToldTheChangeMayOrMayNotHaveBeenMade)
     EXPECT_TRUE(qztest::attendreLigne([&] { return messageAvec(TexteModificationConnexionPerdue); }, DelaiLigneMs))
         << "no message said the change may not have been made; the journal:" << dernieresLignes();
     EXPECT_TRUE(messageAvec(modification)) << "the message does not name the change";
+    // Titled as the program's other alerts (the silent server's): its band
+    // is not left empty.
+    for (std::size_t i = 0; i < messages->Textes.size(); ++i)
+        if (messages->Textes[i].find(TexteModificationConnexionPerdue) != std::string::npos) {
+            EXPECT_EQ(messages->Titres[i], TexteCle("EcrClientNouveauModificationSansReponseTitre"));
+        }
+    EXPECT_FALSE(TexteCleDonneQ("EcrClientNouveauModificationSansReponseTitre").isEmpty());
     EXPECT_EQ(lignes(modification + " - " + TexteModificationConnexionPerdue), 1) << dernieresLignes();
     // The very text a web-service caller gets at a loss.
     EXPECT_STREQ(TexteModificationConnexionPerdue, TFicheSvcWPrincipal::TexteConnexionPerdue);
@@ -205,8 +216,21 @@ TEST_P(QuitterSousUneModification, TheProgramEndsOnceTheChangeHasItsAnswer)
     if (fin == FinQuitter::Limite)
         serviceWeb->Module().Parametres.DelaiArretMs = 200;
     bool quitteALaDemande = true;
-    changer([this, &quitteALaDemande] {
+    // What the title says while the program waits, and when it may say
+    // the wait ends: the limit from just before the click or just after
+    // it, to the second above.
+    QString titreAttente;
+    int largeurAttente = 0; // the title's width as drawn then
+    std::vector<std::string> fins;
+    const auto limite = [this] {
+        return TimeToStr(Now() + (serviceWeb->Module().Parametres.DelaiArretMs + 999) / 86400000.0);
+    };
+    changer([this, &quitteALaDemande, &titreAttente, &largeurAttente, &fins, &limite] {
+        fins.push_back(limite());
         (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
+        fins.push_back(limite());
+        titreAttente = fenetre->LabelTitre->text();
+        largeurAttente = QFontMetrics(fenetre->LabelTitre->font()).horizontalAdvance(titreAttente);
         quitteALaDemande = platform::MessageLoop::quitRequested();
         if (GetParam() == FinQuitter::Reponse)
             serveur->answerHeld();
@@ -217,6 +241,20 @@ TEST_P(QuitterSousUneModification, TheProgramEndsOnceTheChangeHasItsAnswer)
     ASSERT_TRUE(platform::MessageLoop::quitRequested()) << "the program never ended";
     EXPECT_FALSE(quitteALaDemande) << "the program ended with the change awaiting its answer";
     EXPECT_EQ(lignes("Quitter pendant une modification"), 1) << dernieresLignes();
+    // While it waited, the screen said what for and until when, the title
+    // read whole.
+    ASSERT_EQ(fins.size(), 2u);
+    EXPECT_FALSE(TexteCleDonneQ("EcrClientNouveauQuitterApresModification").isEmpty());
+    const std::string attente = TexteCle("EcrClientNouveauQuitterApresModification");
+    const auto dit = [&](const std::string& heure) {
+        return titreAttente.contains(VersQString(Format(attente, {heure})));
+    };
+    EXPECT_TRUE(dit(fins[0]) || dit(fins[1])) << titreAttente.toStdString() << " (until " << fins[0] << " or "
+                                              << fins[1] << ")";
+    EXPECT_LE(largeurAttente, fenetre->LabelTitre->contentsRect().width()) << titreAttente.toStdString();
+    // Once over, it no longer says it.
+    const QString quitter = VersQString(attente.substr(0, 9));
+    EXPECT_FALSE(fenetre->LabelTitre->text().contains(quitter)) << fenetre->LabelTitre->text().toStdString();
     if (fin == FinQuitter::Reponse) {
         EXPECT_TRUE(faite()) << "the answer did not reach the list before the end";
         EXPECT_EQ(serveur->administrationLog().size(), 1u);

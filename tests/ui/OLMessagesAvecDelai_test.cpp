@@ -5,6 +5,7 @@
 #include "ui/dialogues/OLMessagesAvecDelai.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +14,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 TEST(OLMessagesAvecDelai, BoutonsDesDrapeaux)
 {
@@ -107,6 +109,66 @@ TEST(OLMessagesAvecDelai, MessagesDemandesPendantUneInformation)
     EXPECT_EQ(differee, 0);
     EXPECT_EQ(dessus, 7);
     EXPECT_EQ(vus, (std::vector<std::string>{"premier", "dessus", "attend"}));
+    EXPECT_EQ(TOLCustomMessage::NombreMessagesDifferes(), 0);
+}
+
+// A message the program shows by itself (JamaisDiffere) never waits: asked
+// while an information is open it shows at once over it, and a second one
+// over the first; closing the one on top leaves those under it open. An
+// information asked while one shows waits, and shows once it has closed.
+TEST(OLMessagesAvecDelai, UnMessageDuProgrammeSAfficheSurLesMessagesOuverts)
+{
+    qztest::applicationWidgets();
+    std::vector<std::string> vus;
+    int differee = -1;
+    {
+        // The messages on screen when each one showed.
+        std::vector<int> ouverts;
+        int premierDuProgramme = -1, secondDuProgramme = -1;
+        bool dessousOuvert = false;
+        QPointer<QWidget> premier;
+        qztest::Repondeur r([&](QWidget* w) {
+            auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+            const std::string m = static_cast<TFrameNCheckBox*>(d->Contenu())->Message();
+            vus.push_back(m);
+            ouverts.push_back(TOLCustomMessage::NombreMessagesOuverts);
+            if (m == "premier") {
+                premier = w;
+                premierDuProgramme = AfficherMessageSkinee(true, "du programme", "Message du serveur", GMStandard,
+                                                           MDBOk, nullptr, true, true);
+            } else if (m == "du programme") {
+                secondDuProgramme = AfficherMessageSkinee(true, "second du programme", "", GMInformation, MDBOk,
+                                                          nullptr, true, true);
+                dessousOuvert = premier && premier->isVisible();
+            } else if (m == "second du programme") {
+                differee = AfficherMessageSkinee(true, "attend", "", GMInformation, MDBOk, nullptr, true);
+            }
+            QTest::mouseClick(d->Bouton(OLBFermer), Qt::LeftButton);
+        });
+        EXPECT_EQ(AfficherMessageSkinee(true, "premier", "", GMStandard, MDBOk, nullptr, true), 1);
+        EXPECT_EQ(premierDuProgramme, 1);
+        EXPECT_EQ(secondDuProgramme, 1);
+        EXPECT_TRUE(dessousOuvert) << "closing the message on top closed the one under it";
+        EXPECT_EQ(differee, 0);
+        EXPECT_EQ(vus, (std::vector<std::string>{"premier", "du programme", "second du programme", "attend"}));
+        EXPECT_EQ(ouverts, (std::vector<int>{1, 2, 3, 1}));
+        EXPECT_EQ(TOLCustomMessage::NombreMessagesDifferes(), 0);
+    }
+
+    // Alone, a message of the program's closing shows the one that waited
+    // behind it.
+    vus.clear();
+    qztest::Repondeur r([&](QWidget* w) {
+        auto* d = static_cast<TOLCustomBoiteDeDialogue*>(w);
+        const std::string m = static_cast<TFrameNCheckBox*>(d->Contenu())->Message();
+        vus.push_back(m);
+        if (m == "du programme")
+            differee = AfficherMessageSkinee(true, "attend", "", GMInformation, MDBOk, nullptr, true);
+        QTest::mouseClick(d->Bouton(OLBFermer), Qt::LeftButton);
+    });
+    EXPECT_EQ(AfficherMessageSkinee(true, "du programme", "", GMStandard, MDBOk, nullptr, true, true), 1);
+    EXPECT_EQ(differee, 0);
+    EXPECT_EQ(vus, (std::vector<std::string>{"du programme", "attend"}));
     EXPECT_EQ(TOLCustomMessage::NombreMessagesDifferes(), 0);
 }
 

@@ -162,7 +162,7 @@ void TOLCustomMessage::showEvent(QShowEvent* e)
 
 int TOLCustomMessage::Afficher(bool Immediat)
 {
-    if ((NombreMessagesOuverts == 0 && Immediat) || !Differable) {
+    if ((NombreMessagesOuverts == 0 && Immediat) || !Differable || JamaisDiffere) {
         // Not now (platform::MessageLoop::modalLoopAllowed): no answer.
         if (!platform::MessageLoop::modalLoopAllowed())
             return ResultatBouton(BoutonClique());

@@ -32,7 +32,7 @@ public:
     };
 
     // Shows the dialog, or puts it in the waiting queue (a deferrable one
-    // while a message is open, or with Immediat false); answers
+    // while a message is open, or with Immediat false, unless JamaisDiffere); answers
     // ResultatBouton(BoutonClique()), 0 for a queued dialog.
     virtual int Afficher(bool Immediat);
     int Afficher() override { return Afficher(true); }
@@ -41,6 +41,10 @@ public:
                       TOLbsSkinData* skinData);
 
     bool Differable = false;
+    // Shown at once even while another message is open, over it (a message
+    // the program shows by itself); a Differable one still shows the
+    // waiting queue when it closes.
+    bool JamaisDiffere = false;
     // The dialog deletes itself once shown from the waiting queue (set by
     // the message routines, which do not keep their dialogs).
     bool LibererApresAffichage = false;

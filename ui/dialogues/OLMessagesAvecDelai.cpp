@@ -183,7 +183,8 @@ TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons)
 void DefinirSkinDataMessagesSkinee(TOLbsSkinData* skinData) { skinDataMessages() = skinData; }
 
 int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
-                          TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat)
+                          TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat,
+                          bool JamaisDiffere)
 {
     if (!Interactif)
         return (Genre == GMInformation || Genre == GMAide) ? mrOk : mrYes;
@@ -268,6 +269,8 @@ int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::
     if (Genre == GMStandard || Genre == GMConfirmation || Genre == GMInformation)
         n->SetTitreMessage(Titre);
     n->SetMessage(Texte);
+    if (auto* m = qobject_cast<TOLCustomMessage*>(dialogue))
+        m->JamaisDiffere = JamaisDiffere;
     return afficherEtLiberer(dialogue, Immediat);
 }
 

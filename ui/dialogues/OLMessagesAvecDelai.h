@@ -100,8 +100,11 @@ TOLBDBoutons BoutonsDialogueDeMessage(TypeBoutonsMessage boutons);
 // A message with a delay opens by itself: it stays above the windows open
 // and keeps the keyboard while it is the modal window on top (made active
 // again when a window under it takes the activation).
+// JamaisDiffere: a message the program shows by itself, shown at once over
+// the messages open rather than put in the waiting queue behind them.
 int AfficherMessageSkinee(bool Interactif, const std::string& Texte, const std::string& Titre,
-                          TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat);
+                          TypeGenreMessage Genre, TypeBoutonsMessage Boutons, QWidget* Controle, bool Immediat,
+                          bool JamaisDiffere = false);
 void AfficherMessageAvecDelaiSkinee(const std::string& Texte, const std::string& Titre, int Delai,
                                     TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat);
 void DefinirSkinDataMessagesSkinee(TOLbsSkinData* skinData);

@@ -69,6 +69,14 @@ int TInterfaceFenetree::AfficherMessage(bool Interactif, const std::string& Text
     return AfficherMessageSkinee(Interactif, Texte, Titre, Genre, Boutons, static_cast<QWidget*>(Controle), Immediat);
 }
 
+int TInterfaceFenetree::AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre,
+                                                   TypeGenreMessage Genre, TypeBoutonsMessage Boutons)
+{
+    if (!fenetree())
+        return TInterfaceSansFenetre::AfficherMessageDuProgramme(Texte, Titre, Genre, Boutons);
+    return AfficherMessageSkinee(true, Texte, Titre, Genre, Boutons, nullptr, true, true);
+}
+
 void TInterfaceFenetree::AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,
                                                   TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat)
 {

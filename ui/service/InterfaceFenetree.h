@@ -31,6 +31,9 @@ class TInterfaceFenetree : public TInterfaceSansFenetre {
 public:
     int AfficherMessage(bool Interactif, const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
                         TypeBoutonsMessage Boutons, TFenetre Controle, bool Immediat) override;
+    // Shown at once, over a message open (never in the waiting queue).
+    int AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
+                                   TypeBoutonsMessage Boutons) override;
     void AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,
                                   TypeGenreMessage Genre, TypeBoutonsMessage Boutons, bool Immediat) override;
     int PoserQuestion(const std::string& Texte, const std::string& Titre, TypeBoutonsMessage Boutons,
