@@ -1,5 +1,6 @@
 #include "platform/Fiber.h"
 
+#include "platform/AddressSanitizer.h"
 #include "platform/MessageLoop.h"
 
 #include <QThread>
@@ -15,19 +16,7 @@
 #include <utility>
 #include <vector>
 
-// GCC says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, clang
-// (before its version 15) only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define QZ_FIBER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QZ_FIBER_ASAN 1
-#endif
-#endif
-#ifndef QZ_FIBER_ASAN
-#define QZ_FIBER_ASAN 0
-#endif
-#if QZ_FIBER_ASAN
+#if QZ_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -45,7 +34,7 @@ namespace {
 inline void SwitchStarts([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
                          [[maybe_unused]] std::size_t size)
 {
-#if QZ_FIBER_ASAN
+#if QZ_ASAN
     __sanitizer_start_switch_fiber(fakeStack, bottom, size);
 #endif
 }
@@ -55,7 +44,7 @@ inline void SwitchStarts([[maybe_unused]] void** fakeStack, [[maybe_unused]] con
 inline void SwitchEnds([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** fromBottom,
                        [[maybe_unused]] std::size_t* fromSize)
 {
-#if QZ_FIBER_ASAN
+#if QZ_ASAN
     __sanitizer_finish_switch_fiber(fakeStack, fromBottom, fromSize);
 #endif
 }

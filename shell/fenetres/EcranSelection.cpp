@@ -26,20 +26,21 @@ namespace {
 // The width the system gives a vertical scroll bar.
 constexpr int LargeurBarreVerticale = 17;
 
-std::unique_ptr<TTableSelection> tableSelection;
+// The tables of the entry points under way, in the order they began: a
+// pop-up's change waits for the data server once the pop-up has closed, and
+// another list may open its own pop-up meanwhile, and a third one during
+// that one's wait. The entry points end in any order; each frees its own
+// table alone, which its pop-up and its validation read until then.
+std::vector<std::unique_ptr<TTableSelection>> tablesSelection;
 
-// The table of one entry point: freed at the end in every case, unless
-// another pop-up has taken its place meanwhile (a pop-up's change waits for
-// the data server once the pop-up has closed, and another list may open
-// its own then): that one's table is left to it.
+// The table of one entry point, freed at its end in every case.
 struct TableDuTraitement {
-    TableDuTraitement() : propre(new TTableSelection) { tableSelection.reset(propre); }
+    TableDuTraitement() : propre(tablesSelection.emplace_back(std::make_unique<TTableSelection>()).get()) {}
     ~TableDuTraitement()
     {
-        if (tableSelection.get() == propre)
-            tableSelection.reset();
+        std::erase_if(tablesSelection, [this](const std::unique_ptr<TTableSelection>& t) { return t.get() == propre; });
     }
-    TTableSelection* propre;
+    TTableSelection* const propre;
     TableDuTraitement(const TableDuTraitement&) = delete;
     TableDuTraitement& operator=(const TableDuTraitement&) = delete;
 };
@@ -101,9 +102,12 @@ void DessinerCoche(QPainter& p, const QRect& r, const QImage& coche)
 }
 
 // The common start of both entry points: the pop-up, hidden, with its texts.
-std::unique_ptr<TEcranSelec> CreerEcranSelec()
+// Its parent is the window of the control it opens for: the window active
+// then may be another pop-up, hidden, whose change waits for the data
+// server, and freed at its end with its children, this one among them.
+std::unique_ptr<TEcranSelec> CreerEcranSelec(QWidget* controle)
 {
-    auto ecran = std::make_unique<TEcranSelec>(QApplication::activeWindow());
+    auto ecran = std::make_unique<TEcranSelec>(controle ? controle->window() : QApplication::activeWindow());
     ecran->SetOLSkinData(DonneesSkinParDefaut());
     ecran->SetCaption(TexteCle("EcranSelectionEcrSelecUtilisateurs"));
     ecran->BoutonValider->SetCaption(TexteCleQ("EcranSelectionSupConstValider"));
@@ -124,15 +128,15 @@ void AjusterLargeur(TEcranSelec& ecran)
 }
 
 // Validation of the administrators pop-up, on that planning.
-bool ValiderAdministrateurs(std::uint32_t planning)
+bool ValiderAdministrateurs(const TTableSelection& table, std::uint32_t planning)
 {
     const std::uint32_t groupe = NumeroGroupeAdministration();
-    if (groupe == 0 || !tableSelection)
+    if (groupe == 0)
         return true;
     TBaseUtilisateurs& b = BaseUtilisateurs();
     TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
-    for (const TEnregistrementSelection& e : tableSelection->ParNumero()) {
+    for (const TEnregistrementSelection& e : table.ParNumero()) {
         if (!b.TrouverUtilisateurParNumero(e.NumeroUtilisateur))
             continue;
         if (e.Coche) {
@@ -148,14 +152,14 @@ bool ValiderAdministrateurs(std::uint32_t planning)
 bool ValiderSelectionUtilisateurs(TEcranSelec* ecran, std::uint32_t groupe, std::uint32_t planning)
 {
     TRynStringList& l = *ecran->ListeSelection->Liste;
-    if (l.NombreLignesSelectionnees() == 0 || !tableSelection)
+    if (l.NombreLignesSelectionnees() == 0 || !ecran->Table)
         return true;
     TBaseUtilisateurs& b = BaseUtilisateurs();
     TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
     TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
     std::vector<std::uint32_t> utilisateurs;
     for (int i = 1; i <= l.NombreLignesSelectionnees(); ++i)
-        if (TEnregistrementSelection* e = tableSelection->Ligne(l.LigneSelectionnee(i)))
+        if (TEnregistrementSelection* e = ecran->Table->Ligne(l.LigneSelectionnee(i)))
             utilisateurs.push_back(e->NumeroUtilisateur);
     for (std::uint32_t u : utilisateurs)
         if (b.TrouverUtilisateurParNumero(u))
@@ -190,7 +194,7 @@ std::vector<TEnregistrementSelection> TTableSelection::ParNumero() const
     return v;
 }
 
-TTableSelection* TableSelection() { return tableSelection.get(); }
+TTableSelection* TableSelection() { return tablesSelection.empty() ? nullptr : tablesSelection.back().get(); }
 
 // ---- TEcranSelec ---------------------------------------------------------------------
 
@@ -246,9 +250,9 @@ TEcranSelec::~TEcranSelec() = default;
 
 TEnregistrementSelection* TEcranSelec::EnregistrementLigne(int ligneGrille) const
 {
-    if (!tableSelection)
+    if (!Table)
         return nullptr;
-    return tableSelection->Ligne(ligneGrille - ListeSelection->Liste->FixedRows() + 1);
+    return Table->Ligne(ligneGrille - ListeSelection->Liste->FixedRows() + 1);
 }
 
 void TEcranSelec::BoutonValiderClick() { hide(); }
@@ -288,7 +292,7 @@ int ExecuterEcranSelec(TEcranSelec* ecran, const QRect& ancre, TValidationSelec 
 {
     TRynStringList& l = *ecran->ListeSelection->Liste;
     l.ViderSelection();
-    l.DefinirNombreLignes(tableSelection ? tableSelection->Nombre() : 0, 1, 0);
+    l.DefinirNombreLignes(ecran->Table ? ecran->Table->Nombre() : 0, 1, 0);
     const QScreen* ecranSysteme = ecran->screen() ? ecran->screen() : QGuiApplication::primaryScreen();
     const QSize taille = ecranSysteme ? ecranSysteme->size() : QSize(1920, 1080);
     ecran->move(PlacerEcranSelec(ancre, ecran->frameGeometry(), taille));
@@ -343,8 +347,9 @@ bool EditerAdministrateursProfil(QWidget* controle, std::uint32_t planning, bool
         if (!b.TrouverProfilServeurParNumero(planning))
             return false;
     }
-    std::unique_ptr<TEcranSelec> ecran = CreerEcranSelec();
     TableDuTraitement table;
+    std::unique_ptr<TEcranSelec> ecran = CreerEcranSelec(controle);
+    ecran->Table = table.propre;
 
     // The candidates.
     const std::uint32_t groupe = NumeroGroupeAdministration();
@@ -363,9 +368,9 @@ bool EditerAdministrateursProfil(QWidget* controle, std::uint32_t planning, bool
                 continue;
             if (b.TrouverAffectation(planning, n) && b.Affectations.Courant()->Groupe != groupe)
                 continue;
-            tableSelection->Ajouter({n, RangCodeUtilisateur(n), b.EstAdministrateurDuProfil(planning)});
+            table.propre->Ajouter({n, RangCodeUtilisateur(n), b.EstAdministrateurDuProfil(planning)});
         }
-        if (tableSelection->Nombre() == 0) {
+        if (table.propre->Nombre() == 0) {
             Message("EcranSelectionAucunAdministrateurDisponible", "EcranSelectionAffectationImpossible");
             return false;
         }
@@ -422,7 +427,7 @@ bool EditerAdministrateursProfil(QWidget* controle, std::uint32_t planning, bool
 
     const QRect ancre = AncreControle(controle, ecran->width(), ADroite);
     const int resultat =
-        ExecuterEcranSelec(ecran.get(), ancre, [planning](TEcranSelec*) { return ValiderAdministrateurs(planning); });
+        ExecuterEcranSelec(ecran.get(), ancre, [planning](TEcranSelec* s) { return ValiderAdministrateurs(*s->Table, planning); });
     return resultat == mrOk;
 }
 
@@ -439,8 +444,9 @@ bool AjouterUtilisateursProfil(TOLSkinListe* liste, std::uint32_t groupe, std::u
         if (!b.TrouverProfilServeurParNumero(planning))
             return false;
     }
-    std::unique_ptr<TEcranSelec> ecran = CreerEcranSelec();
     TableDuTraitement table;
+    std::unique_ptr<TEcranSelec> ecran = CreerEcranSelec(liste);
+    ecran->Table = table.propre;
     {
         TPositionTableUtilisateurs<TypeUtilisateur> pu(b.Utilisateurs);
         TPositionTableUtilisateurs<TypeAffectation> pa(b.Affectations);
@@ -455,10 +461,10 @@ bool AjouterUtilisateursProfil(TOLSkinListe* liste, std::uint32_t groupe, std::u
                 continue;
             if (b.TrouverAffectation(planning, n))
                 continue;
-            tableSelection->Ajouter({n, RangCodeUtilisateur(n), false});
+            table.propre->Ajouter({n, RangCodeUtilisateur(n), false});
         }
     }
-    if (tableSelection->Nombre() == 0) {
+    if (table.propre->Nombre() == 0) {
         Message(administration ? "EcranSelectionAucunAdministrateurDisponible" : "EcranSelectionAucunUtilisateurDisponible",
                 "EcranSelectionAffectationImpossible");
         ecran->setResult(mrCancel);

@@ -34,7 +34,10 @@ struct TEnregistrementSelection {
 };
 
 // The pop-up's lines, one per user, kept in code order (line n of the list
-// is the n-th of them). It exists only while an entry point runs.
+// is the n-th of them). Each entry point has its own, which exists only
+// while it runs: its change waits for the data server once its pop-up has
+// closed, and another entry point may run meanwhile, with a table of its
+// own.
 class TTableSelection {
 public:
     // False (nothing added) when that user already has a line.
@@ -49,7 +52,8 @@ private:
     std::vector<TEnregistrementSelection> lignes_;
 };
 
-// The table of the entry point that runs; nullptr outside one.
+// The table of the entry point that began last of those that run (the one
+// whose pop-up shows, if any); nullptr outside one.
 TTableSelection* TableSelection();
 
 class TEcranSelec;
@@ -73,6 +77,9 @@ public:
     // The check mark "COCHEVERTE".
     QImage ImageCoche;
     TValidationSelec ValidationSelec;
+    // The lines it shows and its validation reads: its entry point's table,
+    // borrowed, which outlives the pop-up; nullptr shows none.
+    TTableSelection* Table = nullptr;
 
     // The pop-up hides: the button's modal result (OK) ends its loop, and
     // the validation runs once it has (ExecuterEcranSelec).

@@ -2,13 +2,14 @@
 // on with later; its locals live while it is suspended, its exceptions stay
 // on its side, a recursion past its stack stops the process at the guard,
 // and the sanitizer's checks hold inside it.
+#include "platform/AddressSanitizer.h"
 #include "platform/Fiber.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QZ_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -127,7 +128,7 @@ TEST(Fiber, ARecursionPastTheStackStopsAtTheGuard)
     EXPECT_EQ(r, 5050);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QZ_ASAN
 // A frame left poisoned on the fiber's stack (as the sanitizer poisons the
 // red zones around a frame's locals), then an exception through it. Not
 // instrumented itself: its zone is on the fiber's stack, never on the

@@ -1,17 +1,11 @@
 // The sanitizer run of the tests finds a read through the address of a
 // local of a function that has returned (scripts/test and the test main ask
 // AddressSanitizer for it; it is off by default).
+#include "platform/AddressSanitizer.h"
+
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QZ_AVEC_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QZ_AVEC_ASAN 1
-#endif
-#endif
-
-#ifdef QZ_AVEC_ASAN
+#if QZ_ASAN
 // Only a build with AddressSanitizer holds this test (scripts/test makes one).
 namespace {
 

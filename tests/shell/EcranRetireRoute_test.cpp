@@ -289,14 +289,25 @@ namespace ecran_retire {
 // still the screen shown once the base is loaded again, the publication's
 // tab back in the bar.
 struct EntreeSousRechargement : EcranRetireRoute {
-    bool tape = false, lue = false;
+    bool tape = false;
+    int chargementsAvant = 0; // the base's loads before the exclusive mode's end
+
+    void SetUp() override
+    {
+        qztest::AjouterLecteur(graine);
+        ouvrirProgramme(GarderJournal);
+    }
+
+    // The base's loads so far, the login's included, from the journal: a
+    // look at the session's state from the watch would take the login's
+    // reading for the one the row waits for (or miss a short one).
+    int chargements() const { return lignes("Base charg"); }
+    bool relue() const { return chargements() > chargementsAvant; }
 
     // From every loop (the entry's own included): once the entry shows,
-    // a name half typed, then the exclusive mode's end; the base's
-    // reading seen.
+    // a name half typed, then the exclusive mode's end.
     void guetter() override
     {
-        lue = lue || etat() == EnCoursDeChargementBase;
         if (tape)
             return;
         QWidget* champ = champOuvert();
@@ -305,6 +316,7 @@ struct EntreeSousRechargement : EcranRetireRoute {
         tape = true;
         premierChamp = champ;
         taper(*champ, "Hal");
+        chargementsAvant = chargements();
         serveur->announceValidatedRelease();
     }
 };
@@ -326,7 +338,7 @@ TEST_P(EntreeSousRechargement, TheEntryEndsAndTheListStays)
     ASSERT_TRUE(editerNom("ABC"));
     // The base read again: the session goes through the reading back to
     // editing.
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return tape && lue && etat() == EnEdition && actif(); }))
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tape && relue() && etat() == EnEdition && actif(); }))
         << (tape ? "the base was never read again" : "the entry never opened") << " (state " << int(etat()) << ")";
     EXPECT_FALSE(TSaisieEnPlace::Champ()) << "the entry is still open";
     EXPECT_EQ(fenetre->FrameCourante(), ecran.data()) << "the users list is no longer the screen shown";

@@ -1,4 +1,6 @@
 // Test entry point shared by every test program.
+#include "platform/AddressSanitizer.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -19,7 +21,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QZ_ASAN
 #include <sanitizer/common_interface_defs.h>
 // A test program run by hand checks what the sanitizer run of scripts/test
 // checks: the address of a local read after its function has returned.
@@ -77,7 +79,7 @@ std::atomic<int> gPilesEcrites{0};
 
 void pileDuFil(int)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if QZ_ASAN
     __sanitizer_print_stack_trace();
 #else
     void* adresses[64];
