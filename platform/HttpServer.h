@@ -109,10 +109,15 @@
 // first within each; one not whole yet takes only a place come free while
 // no whole request waits, and no newcomer takes a place a whole request
 // waits for.
-// An upload not whole that shows its pace by a second part (1 KiB in all,
-// half a second or more after its first bytes) goes before them all, and
-// waits as a whole one. One whose request is not whole within 1 s (and a
-// moment, once it brought 512 bytes), or that has no place within 2 s, or
+// Whatever clients whose requests are still arriving do, they hold at
+// most half the places (HttpServerLimits::arrivingPlaces): a request whole
+// by its length that finds them holding more takes the place of the one
+// nearest to falling behind its pace. An upload not whole whose body keeps
+// the pace (1 KiB of it, 512 bytes a second from its first part) goes
+// first within that half, and waits 2 s, up to 4 s more while it keeps its
+// pace (platform/Admission.h). One whose request is not whole within 1 s
+// (and a moment, once it brought 512 bytes), or that has no place within
+// 2 s of being whole, or
 // any when no place can come free (every open connection holds a complete
 // request the owner holds, see setRequestsHeld, of a client that does not
 // keep its connection: one that does may wait idle once answered, and one
