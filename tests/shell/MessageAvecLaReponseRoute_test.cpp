@@ -417,6 +417,16 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
     // window and at once the answer, in one write (or the window alone).
     void surTenue()
     {
+        // The pop-up's change goes once its loop has ended, and its wait
+        // suspends its list's fiber. A wait on the stack below this code
+        // is the change sent from inside the pop-up's loop: a window opened
+        // now would hold it, and the row's window would never show. The
+        // row does not wait for it: the answer goes at once.
+        if (popupValide && platform::MessageLoop::waitBelow()) {
+            fautes.push_back("the pop-up's change waits for the data server inside the pop-up's loop, "
+                             "not suspended with its list");
+            leverAttente();
+        }
         if (!appelsSeulement(GetParam().attente)) {
             EXPECT_TRUE(envoyer(premier, soapbrut::postSoap("PortCours", "TousLesCours", {}, identifiants)));
             EXPECT_TRUE(envoyer(second, soapbrut::postSoap("PortAdmin", "Version", {}, identifiants)));
