@@ -94,6 +94,16 @@ constexpr auto PacedMore = pace::Window;
 // 520 bytes a second keeps it, 480 does not, in parts of a second or of a
 // quarter, whether its header came with its first bytes or alone.
 constexpr std::uint64_t PacedSlackBytes = 48;
+
+// Over the share, the request still arriving that gives its place to a
+// request whole by its length is the last come: the one whose part being
+// read (header or body) began last, of those that began ShareGrace ago at
+// least. A client re-opening as fast as it is refused comes last again and
+// again; an upload that has held its place for a while keeps it. A
+// connection just taken from the listening queue, its request perhaps
+// whole and unread in its socket, may be a caller's: it neither counts
+// toward the share nor gives its place for it.
+constexpr auto ShareGrace = std::chrono::milliseconds(250);
 constexpr auto PacedPartsApart = pace::Initial / 2;
 
 } // namespace
@@ -274,27 +284,32 @@ std::size_t Admission::arrivingShare() const
     return static_cast<std::size_t>(std::max(limits_.maxConnections, 0)) / 2;
 }
 
-std::size_t Admission::arriving(const AdmissionPlaces& places)
+bool Admission::holdsShare(const AdmissionPlace& place, Time now)
+{
+    return place.arriving() && now - place.partBegan >= ShareGrace;
+}
+
+std::size_t Admission::arriving(const AdmissionPlaces& places, Time now)
 {
     std::size_t n = 0;
     for (std::size_t i = 0, open = places.openConnections(); i < open; ++i)
-        n += places.placeAsRead(i).arriving() ? 1 : 0;
+        n += holdsShare(places.placeAsRead(i), now) ? 1 : 0;
     return n;
 }
 
-std::size_t Admission::arrivingNow(const AdmissionPlaces& places) const
+std::size_t Admission::arrivingNow(const AdmissionPlaces& places, Time now) const
 {
     if (!arrivingCount_)
-        arrivingCount_ = arriving(places);
+        arrivingCount_ = arriving(places, now);
     return *arrivingCount_;
 }
 
-bool Admission::claimShareOk(const AdmissionPlaces& places, Claim claim) const
+bool Admission::claimShareOk(const AdmissionPlaces& places, Claim claim, Time now) const
 {
     // Only a request whole by its length has a place whatever the requests
     // still arriving hold; the others take one within their share.
     return claim == Claim::Whole || claim == Claim::Newcomer || limits_.maxConnections <= 0 ||
-           arrivingNow(places) < arrivingShare();
+           arrivingNow(places, now) < arrivingShare();
 }
 
 bool Admission::placeCanComeFree(const AdmissionPlaces& places)
@@ -322,11 +337,11 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     // arriving, with that share taken, only takes the place of another such
     // request behind its pace. A request whole by its length, with more
     // than that share taken, takes the place of the request still arriving
-    // nearest to falling behind its pace.
+    // that came last (see ShareGrace).
     // One look at each place as far as its connection has read (no call to
     // the system); the candidates past their time or idle are asked again
     // in turn, the best first, until none left can go before the best found.
-    const bool shareLeft = claimShareOk(places, claim);
+    const bool shareLeft = claimShareOk(places, claim, now);
     const auto pastItsTime = [&](const AdmissionPlace& p) {
         Clock::duration past = Clock::duration::min();
         if (limits_.headerTimeoutMs > 0)
@@ -341,7 +356,7 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     std::vector<std::pair<Clock::duration, std::size_t>> behind;
     std::vector<std::pair<Time, std::size_t>> idles;
     std::optional<std::size_t> share;
-    Time shareDue = Time::max();
+    Time shareBegan{};
     std::size_t arrivingCount = 0;
     for (std::size_t i = 0, n = places.openConnections(); i < n; ++i) {
         const AdmissionPlace p = places.placeAsRead(i);
@@ -349,11 +364,14 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
             return Victim{i, GiveUp::Lingering, false};
         if (!p.reading)
             continue;
-        if (p.arriving()) {
+        if (holdsShare(p, now)) {
             ++arrivingCount;
-            if (p.paceDue < shareDue) {
+            // The last come of those whose part began a moment ago at least
+            // (a connection just taken, its request unread in its socket, is
+            // a caller's as likely as not).
+            if (!share || p.partBegan > shareBegan) {
                 share = i;
-                shareDue = p.paceDue;
+                shareBegan = p.partBegan;
             }
         }
         if (!shareLeft && !p.arriving())
@@ -426,7 +444,7 @@ Admission::Time Admission::due(const AdmissionPlaces& places, Time now, bool may
             due = std::min(due, now);
         if (!p.reading)
             continue;
-        arrivingCount += p.arriving() ? 1 : 0;
+        arrivingCount += holdsShare(p, now) ? 1 : 0;
         if (limits_.headerTimeoutMs > 0)
             due = std::min(due, p.progressAt + std::chrono::milliseconds(limits_.headerTimeoutMs));
         due = std::min(due, p.betweenRequests ? p.progressAt + std::chrono::milliseconds(limits_.idleGraceMs)
@@ -482,18 +500,18 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
     case Claim::Paced:
         // Within the share: any free place, a kept one included.
         if (!isFull)
-            return claimShareOk(actor, claim);
+            return claimShareOk(actor, claim, now);
         break;
     case Claim::Other:
         if (placeFreeForAny(actor, now))
-            return claimShareOk(actor, claim);
+            return claimShareOk(actor, claim, now);
         if (!isFull)
             return false;
         break;
     case Claim::NotWhole:
     case Claim::Newcomer:
         // Only a place free that nobody whole waits for: never one made.
-        return placeFreeForAny(actor, now) && claimShareOk(actor, Claim::NotWhole);
+        return placeFreeForAny(actor, now) && claimShareOk(actor, Claim::NotWhole, now);
     }
     const auto v = victim(actor, now, claim, actor.mayLinger());
     if (!v)
@@ -519,7 +537,7 @@ bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const Admiss
             continue;
         if (r == -1) {
             if (pacedOk < 0)
-                pacedOk = claimShareOk(places, Claim::Paced) ? 1 : 0;
+                pacedOk = claimShareOk(places, Claim::Paced, now) ? 1 : 0;
             if (pacedOk == 0)
                 continue;
         }
@@ -645,7 +663,7 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
         bool ahead = false;
         for (const AdmissionEntry& e : room)
             if (ready(e, now) && (looked == 0 || rank(e, now) == 0 ||
-                                  (rank(e, now) == -1 && claimShareOk(actor, Claim::Paced)))) {
+                                  (rank(e, now) == -1 && claimShareOk(actor, Claim::Paced, now)))) {
                 ahead = true;
                 break;
             }

@@ -12,7 +12,8 @@
 //     requests) share at most half of them (arrivingShare()). A request
 //     whole by its length that finds every place taken, and more than half
 //     of them held by requests still arriving, has the place of the one of
-//     those nearest to falling behind its pace.
+//     those nearest to falling behind its pace (its part begun 250 ms ago
+//     or more: a connection just taken may be a caller's).
 //  3. A place is given up first by a connection lingering after its answer,
 //     then by one behind its pace or past its header's deadline, then by
 //     one idle between requests for more than a moment; never by one
@@ -75,6 +76,8 @@ public:
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
     // Behind its pace after this, unless more comes. Worked out when asked
     // (at the bound), not at every read.
+    // When the part began (its first second behind it for a paced coming).
+    std::chrono::steady_clock::time_point begun() const { return begun_; }
     std::chrono::steady_clock::time_point due() const
     {
         if (windowAsked_) {
@@ -124,6 +127,10 @@ struct AdmissionPlace {
     // Its last answer sent whole, its sending side shut down: what its
     // client sends is read and dropped until it closes.
     bool lingering = false;
+
+    // When the part being read (its header, or its body) began (see
+    // Pace::begun).
+    std::chrono::steady_clock::time_point partBegan;
 
     // A request still arriving: its header or its body being read.
     bool arriving() const { return reading && !betweenRequests && !lingering; }
@@ -241,7 +248,11 @@ public:
     // The places that requests still arriving may hold at once: half the
     // bound (rounded down).
     std::size_t arrivingShare() const;
-    static std::size_t arriving(const AdmissionPlaces& places);
+    // Requests still arriving that hold a place: their part began a moment
+    // ago at least (a connection just taken, its request perhaps whole and
+    // unread in its socket, does not count yet).
+    static std::size_t arriving(const AdmissionPlaces& places, Time now);
+    static bool holdsShare(const AdmissionPlace& place, Time now);
     // The place to give up for a claim, if any (see the rules above).
     std::optional<Victim> victim(const AdmissionPlaces& places, Time now, Claim claim, bool mayLinger) const;
     // When the first place may be given up for a request whole by its
@@ -289,9 +300,9 @@ public:
 private:
     // The places held by requests still arriving, counted once for a
     // decision (forgotten as the places change: one given, one given up).
-    std::size_t arrivingNow(const AdmissionPlaces& places) const;
+    std::size_t arrivingNow(const AdmissionPlaces& places, Time now) const;
     void forget() const { arrivingCount_.reset(); }
-    bool claimShareOk(const AdmissionPlaces& places, Claim claim) const;
+    bool claimShareOk(const AdmissionPlaces& places, Claim claim, Time now) const;
 
     const HttpServerLimits& limits_;
     // When the places free came free at the bound (every place taken

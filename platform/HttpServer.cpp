@@ -1988,6 +1988,7 @@ HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
     p.progressAt = c.progressAt;
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
     p.paceDue = c.pace.due();
+    p.partBegan = c.pace.begun();
     p.lingering = c.phase == Phase::Draining;
     return p;
 }

@@ -216,6 +216,7 @@ public:
         p.reading = c.phase == Conn::Reading;
         p.progressAt = c.progressAt;
         p.paceDue = c.pace.due();
+        p.partBegan = c.pace.begun();
         return p;
     }
     bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
@@ -224,8 +225,14 @@ public:
         const Conn c = open_[victim.index];
         if (c.phase != Conn::Reading)
             faults_.push_back(at() + "a place holding a whole request was given up");
-        if (victim.why == Admission::GiveUp::Share && Admission::arriving(*this) <= admission_.arrivingShare())
+        if (victim.why == Admission::GiveUp::Share && Admission::arriving(*this, now_) <= admission_.arrivingShare())
             faults_.push_back(at() + "a request still arriving pushed out within its share");
+        if (std::getenv("QZ_SIM_TRACE") && shapes_[clients_[c.client].shape].kind != Shape::Crowd)
+            std::fprintf(stderr, "%s%s pushed out (%d): read %zu due %lld began %lld arriving %zu\n", at().c_str(),
+                         shapes_[clients_[c.client].shape].name.c_str(), static_cast<int>(victim.why), c.read,
+                         static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.due() - start_).count()),
+                         static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.begun() - start_).count()),
+                         Admission::arriving(*this, now_));
         open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(victim.index));
         end(c.client, &Outcome::pushedOut);
     }
@@ -234,13 +241,16 @@ public:
         Client& client = clients_[static_cast<std::size_t>(entry.fd)];
         client.placedFromRoom = true;
         adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
+        // Read at once, as the acceptor does (its bytes wait in its socket).
+        open_.back().readFrom = now_;
+        read(open_.back(), open_.back().coming);
         (void)client;
     }
     void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
     {
         const Client& client = clients_[static_cast<std::size_t>(entry.fd)];
         const Shape& shape = shapes_[client.shape];
-        const std::size_t arrivingNow = Admission::arriving(*this);
+        const std::size_t arrivingNow = Admission::arriving(*this, now_);
         if (shape.kind == Shape::Caller && arrivingNow > admission_.arrivingShare())
             faults_.push_back(at() + "a caller told 503 while requests still arriving hold " +
                               std::to_string(arrivingNow) + " places");
@@ -281,7 +291,7 @@ private:
         platform::Pace pace;
         std::size_t read = 0;
         bool headerDone = false;
-        Time progressAt, servedAt;
+        Time progressAt, servedAt, coming, readFrom;
         std::uint64_t sinceProgress = 0;
     };
 
@@ -390,9 +400,12 @@ private:
             conn.pace.beginPaced(coming);
         else
             conn.pace.begin(coming);
+        conn.coming = coming;
+        // Its first read at the loop's next turn (a connection taken alone
+        // while other requests wait is read then): meanwhile its request,
+        // whole or not, waits unread and its place reads as arriving.
+        conn.readFrom = now_ + FirstReadLate;
         open_.push_back(conn);
-        // What its first read takes counts at its coming.
-        read(open_.back(), coming);
         (void)c;
     }
 
@@ -412,9 +425,11 @@ private:
         }
         if (!conn.headerDone && n >= s.header) {
             conn.headerDone = true;
+            // The body's pace begins as the server's does: at the read that
+            // ends the header (its coming, for a connection's first read).
             conn.pace.received(s.header - std::min(before, s.header), countedAt);
-            conn.pace.begin(now_);
-            conn.pace.received(n - s.header, now_);
+            conn.pace.begin(countedAt);
+            conn.pace.received(n - s.header, countedAt);
         } else {
             conn.pace.received(n - before, countedAt);
         }
@@ -429,8 +444,9 @@ private:
         std::size_t arriving = 0;
         for (std::size_t i = 0; i < open_.size();) {
             Conn& conn = open_[i];
-            if (conn.phase == Conn::Reading) {
-                read(conn, now_);
+            if (conn.phase == Conn::Reading && conn.readFrom <= now_) {
+                // What its first read takes counts at its coming.
+                read(conn, conn.read == 0 ? conn.coming : now_);
                 // The header's deadline: no progress for 5 s.
                 if (!conn.headerDone && now_ - conn.progressAt > Ms(limits_.headerTimeoutMs)) {
                     const std::size_t client = conn.client;
@@ -490,6 +506,7 @@ private:
     std::vector<AdmissionEntry> room_;
     std::deque<std::size_t> queue_;
     static constexpr std::size_t AnswersPerMs = 4;
+    static constexpr auto FirstReadLate = 2ms;
     std::vector<std::string> faults_;
     std::size_t mostArriving_ = 0;
     std::size_t callersWaited_ = 0;
