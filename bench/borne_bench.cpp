@@ -17,7 +17,10 @@
 // 0.5 to 0.6 s later, then a byte a second; "stall", the same with nothing
 // after the second 512; "below", the header and 480 bytes of a 1 MiB body
 // in the first write, then 480 bytes a second; "endless", the header and
-// 600 bytes of a 60 MB body, then 600 bytes a second; "upload", a 16 KiB
+// 600 bytes of a 60 MB body, then 600 bytes a second, coming half a second
+// after the callers began, at the bound they hold with it (the callers'
+// calls counted from a second after their start), or "endless-first" the
+// same coming 3 s before the callers as the other shapes do; "upload", a 16 KiB
 // call (a Version envelope padded with a comment, "Connection: close"), the
 // header and 4 KiB at once, then 4 KiB a second, whole after 3 s, mostly
 // while it waits in the room. Each re-opens at once when closed or
@@ -170,10 +173,13 @@ struct Appelant {
     int repondus = 0, occupes = 0, autres = 0;
 };
 
-std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, int appelants, double secondes)
+// The callers for `secondes`, after `avant` seconds of calls not counted.
+std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, int appelants, double secondes,
+                              double avant = 0)
 {
     std::vector<Appelant> resultats(static_cast<std::size_t>(appelants));
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    const auto compte = std::chrono::steady_clock::now() + std::chrono::duration<double>(avant);
+    const auto fin = compte + std::chrono::duration<double>(secondes);
     std::vector<std::thread> fils;
     if (appelants == 0)
         std::this_thread::sleep_until(fin); // the slow clients alone
@@ -182,11 +188,12 @@ std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, in
             Appelant& r = resultats[static_cast<std::size_t>(i)];
             const std::string depuis = "127.0.1." + std::to_string(2 + i);
             while (std::chrono::steady_clock::now() < fin)
-                switch (Appel(port, depuis, requete)) {
-                case Issue::Repondu: ++r.repondus; break;
-                case Issue::Occupe: ++r.occupes; break;
-                case Issue::Autre: ++r.autres; break;
-                }
+                if (const Issue issue = Appel(port, depuis, requete); std::chrono::steady_clock::now() >= compte)
+                    switch (issue) {
+                    case Issue::Repondu: ++r.repondus; break;
+                    case Issue::Occupe: ++r.occupes; break;
+                    case Issue::Autre: ++r.autres; break;
+                    }
         });
     for (auto& f : fils)
         f.join();
@@ -386,7 +393,7 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
 {
     const bool premiere = genre == "trickle" || genre == "stall";
     const std::string declare = genre == "burst" || genre == "hold" || genre == "below" ? "1048576"
-                                : genre == "endless"                                   ? "60000000"
+                                : genre.starts_with("endless")                         ? "60000000"
                                 : genre == "upload"                                    ? "16384"
                                                                                        : "100000";
     const std::string corps = genre == "upload" ? CorpsBourre(16384) : "";
@@ -407,7 +414,7 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
         plan = {512, 500, 600, 512, genre == "trickle" ? 1000 : 0, 1, tout};
     else if (genre == "below")
         plan = {entete.size() + 480, 1000, 1000, 480, 1000, 480, tout};
-    else if (genre == "endless")
+    else if (genre.starts_with("endless"))
         plan = {entete.size() + 600, 1000, 1000, 600, 1000, 600, tout};
     else if (genre == "upload")
         plan = {entete.size() + 4096, 1000, 1000, 4096, 1000, 4096, tout};
@@ -757,7 +764,15 @@ int main(int argc, char** argv)
             std::atomic<bool> arret{false};
             std::atomic<long> compte{0};
             std::atomic<bool> appelantsVenus{false};
+            // "endless" comes while the callers call, at the bound they hold
+            // with it: half a second after them, and the callers' calls
+            // counted from a second after their start, the good calls and
+            // uploads begun then.
+            const bool tardifs = genre == "endless";
+            const double avantCompte = tardifs ? 1.0 : 0.0;
             std::thread rafales([&] {
+                if (tardifs)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 if (orage)
                     Orage(port, requeteOrage, nombre, arret, appelantsVenus, compte, t.orage, t.orageEnCours);
                 else
@@ -765,7 +780,8 @@ int main(int argc, char** argv)
             });
             // Every place taken, and the first of them pushed out, before the
             // callers come.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (!tardifs)
+                std::this_thread::sleep_for(std::chrono::seconds(3));
             const long avant = compte;
             const auto fouleMaintenant = [&] {
                 return std::array<long, 4>{t.foule.repondus, t.foule.occupes, t.foule.autres, t.foule.sansReponse};
@@ -775,15 +791,20 @@ int main(int argc, char** argv)
             // Beside the callers (when there are some), the good calls and
             // the three uploads, until each has its answer.
             std::vector<std::thread> autres;
+            const auto apres = std::chrono::steady_clock::now() + std::chrono::duration<double>(avantCompte);
             if (appelants > 0) {
-                autres.emplace_back([&] { BonsAppels(port, requete, sans, secondes, t.bons); });
+                autres.emplace_back([&] {
+                    std::this_thread::sleep_until(apres);
+                    BonsAppels(port, requete, sans, secondes, t.bons);
+                });
                 for (std::size_t i = 0; i < debits.size(); ++i)
                     autres.emplace_back([&, i] {
+                        std::this_thread::sleep_until(apres);
                         t.televersements[i] = Televerser(port, "127.0.5." + std::to_string(2 + i), identifiants, debits[i]);
                     });
             }
             const double debut = Processeur(principal);
-            t.aCote = Appeler(port, requete, appelants, secondes);
+            t.aCote = Appeler(port, requete, appelants, secondes, avantCompte);
             t.processeur = Processeur(principal) - debut;
             t.rouvertes = compte - avant;
             t.charge = Charge();

@@ -30,8 +30,14 @@ SHAPES = {
     "trickle": ("512 B, 512 B 0.5-0.6 s later, then a byte a second", "trickle", {10: 100, 100: 200, 1000: 1100}),
     "stall": ("512 B, 512 B 0.5-0.6 s later, then nothing", "stall", {10: 100, 100: 200, 1000: 1100}),
     "below": ("480 B/s, the header and 480 B in the first write", "below", {10: 100, 100: 200, 1000: 1100}),
-    "endless": ("600 B/s never finishing (60 MB declared)", "endless", {10: 100, 100: 100, 1000: 1100}),
+    "endless": ("600 B/s never finishing (60 MB declared), coming at the bound beside the callers", "endless",
+                {10: 100, 100: 100, 1000: 1100}),
+    "endless-first": ("600 B/s never finishing, coming before the callers", "endless-first",
+                      {10: 100, 100: 100, 1000: 1100}),
     "upload": ("uploads of 16 KiB at 4 KiB/s, whole in the room", "upload", {10: 100, 100: 200, 1000: 1100}),
+    # Below the bound, nobody waiting or refused: what 900 open connections
+    # cost the callers in the loop, whatever admission does.
+    "control": ("control: holding 63 KiB below the bound", "hold", {1000: 900}),
 }
 
 LINE = re.compile(r"matrix: share=([\d.]+) good=(\d+)/(\d+) uploads=([^,\s]+),([^,\s]+),([^,\s]+) "
@@ -77,7 +83,7 @@ def main():
     with open(a.log, "a") as log:
         for shape in a.shapes.split(","):
             label, kind, clients = SHAPES[shape]
-            for bound in bounds:
+            for bound in (b for b in bounds if b in clients):
                 order = builds if k % 2 == 0 else list(reversed(builds))
                 k += 1
                 for name, bench in order:
@@ -91,14 +97,15 @@ def main():
     print("|---|---|---|" + "---|" * len(builds))
     for shape in a.shapes.split(","):
         label, kind, clients = SHAPES[shape]
-        for bound in bounds:
+        for bound in (b for b in bounds if b in clients):
             print(f"| {label} | {bound} | {clients[bound]:,} | " +
                   " | ".join(cell(results[(shape, bound, n)]) for n, _ in builds) + " |")
     print("\nStorm / upload shapes, the crowd's own calls beside the callers (200 / 503):\n")
     for shape in a.shapes.split(","):
         if shape not in ("storm", "upload"):
             continue
-        for bound in bounds:
+        clients = SHAPES[shape][2]
+        for bound in (b for b in bounds if b in clients):
             row = []
             for n, _ in builds:
                 r = results[(shape, bound, n)]
