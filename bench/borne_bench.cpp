@@ -171,7 +171,12 @@ Issue Appel(std::uint16_t port, const std::string& depuis, const std::string& re
 
 struct Appelant {
     int repondus = 0, occupes = 0, autres = 0;
+    int occupesTot = 0;      // 503s less than the wait for a place after the call began
+    double plusTard503 = 0;  // the longest a 503 took, in seconds
 };
+
+// How long a whole request waits for a place before its 503.
+constexpr double AttenteEntier = 2.0;
 
 // The callers for `secondes`, after `avant` seconds of calls not counted.
 std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, int appelants, double secondes,
@@ -187,11 +192,18 @@ std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, in
         fils.emplace_back([&, i] {
             Appelant& r = resultats[static_cast<std::size_t>(i)];
             const std::string depuis = "127.0.1." + std::to_string(2 + i);
-            while (std::chrono::steady_clock::now() < fin)
+            for (auto debut = std::chrono::steady_clock::now(); debut < fin; debut = std::chrono::steady_clock::now())
                 if (const Issue issue = Appel(port, depuis, requete); std::chrono::steady_clock::now() >= compte)
                     switch (issue) {
                     case Issue::Repondu: ++r.repondus; break;
-                    case Issue::Occupe: ++r.occupes; break;
+                    case Issue::Occupe: {
+                        ++r.occupes;
+                        const double duree =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+                        r.occupesTot += duree < AttenteEntier;
+                        r.plusTard503 = std::max(r.plusTard503, duree);
+                        break;
+                    }
                     case Issue::Autre: ++r.autres; break;
                     }
         });
@@ -517,9 +529,6 @@ struct BilanOrage {
     double plusLong200 = 0; // the longest wait for a 200, in seconds
 };
 
-// How long a whole request waits for a place before its 503.
-constexpr double AttenteEntier = 2.0;
-
 // The storm: `nombre` clients, on a thread of their own until `arret`,
 // each sending `requete` whole as soon as it is connected and connecting
 // again as soon as it has read the answer to the end. A call whose
@@ -710,7 +719,13 @@ int main(int argc, char** argv)
 
     TraitementBorne stub;
     TFicheSvcWPrincipal module(&stub);
-    module.Journal = [](const std::string&) {};
+    // The journal's lines on the standard error with BORNE_JOURNAL set (why
+    // connections were refused, say); dropped otherwise.
+    const bool journal = std::getenv("BORNE_JOURNAL") != nullptr;
+    module.Journal = [journal](const std::string& ligne) {
+        if (journal)
+            std::fprintf(stderr, "%s\n", ligne.c_str());
+    };
     const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
     module.IdentifiantsHttp = [&] { return identifiants; };
     module.Parametres.AdresseIp = "127.0.0.1";
@@ -853,6 +868,17 @@ int main(int argc, char** argv)
         }
         std::printf("%-8s %12.1f %12.1f %7.1f%%\n", "all", totalSeul, totalACote,
                     totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+        int occupesACote = 0, occupesTot = 0;
+        double plusTard503 = 0;
+        for (const Appelant& a : aCote) {
+            occupesACote += a.occupes;
+            occupesTot += a.occupesTot;
+            plusTard503 = std::max(plusTard503, a.plusTard503);
+        }
+        if (occupesACote > 0)
+            std::printf("callers' 503s beside them: %d, %d of them less than %.0f s after the call began (the "
+                        "longest after %.2f s)\n",
+                        occupesACote, occupesTot, AttenteEntier, plusTard503);
         if (orage) {
             const char* const quand[2] = {"first 3 s", "beside the callers"};
             for (std::size_t p = 0; p < 2; ++p) {
@@ -893,15 +919,11 @@ int main(int argc, char** argv)
         // One line for bench/borne_matrix.py.
         const long fouleRepondus = orage ? t.orage[1].repondus : t.fouleACote[0];
         const long fouleOccupes = orage ? t.orage[1].occupes : t.fouleACote[1];
-        std::printf("matrix: share=%.3f good=%d/%d uploads=%s,%s,%s crowd200=%ld crowd503=%ld callers503=%d\n",
+        std::printf("matrix: share=%.3f good=%d/%d uploads=%s,%s,%s crowd200=%ld crowd503=%ld callers503=%d "
+                    "callers503early=%d\n",
                     totalSeul > 0 ? totalACote / totalSeul : 0.0, bonsRepondus, bonsEnvoyes,
                     t.televersements[0].issue.c_str(), t.televersements[1].issue.c_str(),
-                    t.televersements[2].issue.c_str(), fouleRepondus, fouleOccupes, [&] {
-                        int n = 0;
-                        for (const Appelant& a : aCote)
-                            n += a.occupes;
-                        return n;
-                    }());
+                    t.televersements[2].issue.c_str(), fouleRepondus, fouleOccupes, occupesACote, occupesTot);
         parts.push_back(totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
         parConnexion.push_back(rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
     }

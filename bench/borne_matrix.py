@@ -41,7 +41,7 @@ SHAPES = {
 }
 
 LINE = re.compile(r"matrix: share=([\d.]+) good=(\d+)/(\d+) uploads=([^,\s]+),([^,\s]+),([^,\s]+) "
-                  r"crowd200=(-?\d+) crowd503=(-?\d+) callers503=(\d+)")
+                  r"crowd200=(-?\d+) crowd503=(-?\d+) callers503=(\d+)(?: callers503early=(\d+))?")
 
 
 def run(bench, seconds, clients, bound, kind, log):
@@ -60,10 +60,10 @@ def run(bench, seconds, clients, bound, kind, log):
 def cell(r):
     if r is None:
         return "failed"
-    share, good, sent, u1, u2, u3, _, _, callers503 = r
+    share, good, sent, u1, u2, u3, _, _, callers503, early = r
     text = f"{float(share):.2f}, {good}/{sent}, {u1}/{u2}/{u3}"
     if int(callers503):
-        text += f" ({callers503} callers' 503)"
+        text += f" ({callers503} callers' 503" + (f", {early} before 2 s)" if early is not None else ")")
     return text
 
 
