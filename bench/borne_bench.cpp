@@ -12,6 +12,20 @@
 // for their calls: what they got (200, 503, another answer, or the
 // connection closed without one), and how many 503s came sooner than the
 // 2 s a whole request waits for a place, from the request sent whole.
+// Or clients whose requests are still arriving: "trickle", 512 bytes (a
+// header declaring a body of 100,000 and the body's first bytes), 512 more
+// 0.5 to 0.6 s later, then a byte a second; "stall", the same with nothing
+// after the second 512; "below", the header and 480 bytes of a 1 MiB body
+// in the first write, then 480 bytes a second; "endless", the header and
+// 600 bytes of a 60 MB body, then 600 bytes a second, coming half a second
+// after the callers began, at the bound they hold with it (the callers'
+// calls counted from a second after their start), or "endless-first" the
+// same coming 3 s before the callers as the other shapes do; "upload", a 16 KiB
+// call (a Version envelope padded with a comment, "Connection: close"), the
+// header and 4 KiB at once, then 4 KiB a second, whole after 3 s, mostly
+// while it waits in the room. Each re-opens at once when closed or
+// answered, and what their connections got while the callers called is
+// printed.
 // Eight callers (threads, each from an
 // address of its own) call a Version-style request in a loop, a new
 // connection per call, for the given seconds: first alone, then beside the
@@ -20,14 +34,24 @@
 // envelope. Prints each caller's calls per second alone and beside them,
 // the ratio, and what the callers got instead of their answer; and the
 // front end's processor beside them (its thread's), per connection of
-// theirs closed or refused.
+// theirs closed or refused. Beside the callers too, while they call: good
+// calls, one every 250 ms of four kinds in turn (whole; its header then its
+// body 100 ms later; whole from an address nobody else uses; without
+// credentials, answered 401, then with them), each on a connection of its
+// own, counted answered 200 of those sent; and three uploads at 520 B/s,
+// 1 KiB/s and 4 KiB/s (a Version call padded to four seconds of its pace,
+// the header and a second's bytes at once, then a second's bytes each
+// second), each with what it got. A last line ("matrix: ...") sums the
+// round up for bench/borne_matrix.py.
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
-//               [bound (default 100)] [KIND: burst (default), header, body, hold, storm]
+//               [bound (default 100)] [KIND: burst (default), header, body, hold, storm,
+//                                      trickle, stall, below, endless, upload]
 //               [rounds (default 1)] [callers (default 8)]
 //
 // With no callers, the front end's processor beside the slow clients is
-// the waiting room's own, per connection of theirs.
+// the waiting room's own, per connection of theirs (no good calls or
+// uploads then).
 //
 // With several rounds, the callers call alone then beside the slow clients
 // in each round, in turn: each round's share (beside over alone) is taken
@@ -116,6 +140,14 @@ int Connecter(std::uint16_t port, const std::string& depuis, bool bloquant)
 
 enum class Issue { Repondu, Occupe, Autre };
 
+// What an answer is, from its first bytes.
+Issue Classer(std::string_view recu)
+{
+    if (recu.starts_with("HTTP/1.1 200 OK") && recu.find("0.7.2</return>") != std::string_view::npos)
+        return Issue::Repondu;
+    return recu.starts_with("HTTP/1.1 503") ? Issue::Occupe : Issue::Autre;
+}
+
 // One call: connect, send, read to the end.
 Issue Appel(std::uint16_t port, const std::string& depuis, const std::string& requete)
 {
@@ -134,19 +166,25 @@ Issue Appel(std::uint16_t port, const std::string& depuis, const std::string& re
         recu.append(tampon, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (recu.rfind("HTTP/1.1 200 OK", 0) == 0 && recu.find("0.7.2</return>") != std::string::npos)
-        return Issue::Repondu;
-    return recu.rfind("HTTP/1.1 503", 0) == 0 ? Issue::Occupe : Issue::Autre;
+    return Classer(recu);
 }
 
 struct Appelant {
     int repondus = 0, occupes = 0, autres = 0;
+    int occupesTot = 0;      // 503s less than the wait for a place after the call began
+    double plusTard503 = 0;  // the longest a 503 took, in seconds
 };
 
-std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, int appelants, double secondes)
+// How long a whole request waits for a place before its 503.
+constexpr double AttenteEntier = 2.0;
+
+// The callers for `secondes`, after `avant` seconds of calls not counted.
+std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, int appelants, double secondes,
+                              double avant = 0)
 {
     std::vector<Appelant> resultats(static_cast<std::size_t>(appelants));
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    const auto compte = std::chrono::steady_clock::now() + std::chrono::duration<double>(avant);
+    const auto fin = compte + std::chrono::duration<double>(secondes);
     std::vector<std::thread> fils;
     if (appelants == 0)
         std::this_thread::sleep_until(fin); // the slow clients alone
@@ -154,44 +192,281 @@ std::vector<Appelant> Appeler(std::uint16_t port, const std::string& requete, in
         fils.emplace_back([&, i] {
             Appelant& r = resultats[static_cast<std::size_t>(i)];
             const std::string depuis = "127.0.1." + std::to_string(2 + i);
-            while (std::chrono::steady_clock::now() < fin)
-                switch (Appel(port, depuis, requete)) {
-                case Issue::Repondu: ++r.repondus; break;
-                case Issue::Occupe: ++r.occupes; break;
-                case Issue::Autre: ++r.autres; break;
-                }
+            for (auto debut = std::chrono::steady_clock::now(); debut < fin; debut = std::chrono::steady_clock::now())
+                if (const Issue issue = Appel(port, depuis, requete); std::chrono::steady_clock::now() >= compte)
+                    switch (issue) {
+                    case Issue::Repondu: ++r.repondus; break;
+                    case Issue::Occupe: {
+                        ++r.occupes;
+                        const double duree =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+                        r.occupesTot += duree < AttenteEntier;
+                        r.plusTard503 = std::max(r.plusTard503, duree);
+                        break;
+                    }
+                    case Issue::Autre: ++r.autres; break;
+                    }
         });
     for (auto& f : fils)
         f.join();
     return resultats;
 }
 
-// The bursting clients, on a thread of their own until `arret`.
-void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, const std::string& genre,
-             const std::atomic<bool>& arret, std::atomic<long>& rouvertes)
+// Reads one answer from a blocking `fd`: its header and as many bytes as
+// its Content-Length gives, or up to the connection's end.
+std::string LireUne(int fd)
 {
-    const bool rafale = genre == "burst", tenue = genre == "hold";
+    std::string recu;
+    char tampon[4096];
+    for (;;) {
+        const std::size_t fin = recu.find("\r\n\r\n");
+        if (fin != std::string::npos) {
+            const std::size_t l = recu.find("Content-Length: ");
+            const std::size_t longueur = l < fin ? std::strtoul(recu.c_str() + l + 16, nullptr, 10) : 0;
+            if (recu.size() >= fin + 4 + longueur)
+                return recu;
+        }
+        const ssize_t n = ::recv(fd, tampon, sizeof tampon, 0);
+        if (n <= 0)
+            return recu;
+        recu.append(tampon, static_cast<std::size_t>(n));
+    }
+}
+
+// Reads to the connection's end.
+std::string LireTout(int fd)
+{
+    std::string recu;
+    char tampon[4096];
+    for (ssize_t n; (n = ::recv(fd, tampon, sizeof tampon, 0)) > 0;)
+        recu.append(tampon, static_cast<std::size_t>(n));
+    return recu;
+}
+
+int ConnecterAppel(std::uint16_t port, const std::string& depuis)
+{
+    const int fd = Connecter(port, depuis, true);
+    if (fd >= 0) {
+        timeval delai{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    }
+    return fd;
+}
+
+// The body of a `Version` call padded with a comment to `longueur` bytes:
+// whole, it is answered as the callers' calls are.
+std::string CorpsBourre(std::size_t longueur)
+{
+    return "<!--" + std::string(longueur - EnveloppeBorne.size() - 7, 'c') + "-->" + EnveloppeBorne;
+}
+
+// The good calls made beside the hostile clients, one of each kind in
+// turn: whole in one write; split, its header then its body 100 ms later;
+// whole from an address no other client uses; and sent first without
+// credentials, answered 401, then with them on the same connection (or a
+// new one where the 401 closed it).
+enum class Bon { Entier, Coupe, AutreAdresse, Apres401 };
+constexpr int GenresBons = 4;
+
+Issue AppelBon(std::uint16_t port, Bon genre, const std::string& requete, const std::string& sans)
+{
+    if (genre == Bon::Entier)
+        return Appel(port, "127.0.3.2", requete);
+    if (genre == Bon::AutreAdresse)
+        return Appel(port, "127.0.4.2", requete);
+    const std::string depuis = genre == Bon::Coupe ? "127.0.3.3" : "127.0.3.4";
+    const int fd = ConnecterAppel(port, depuis);
+    if (fd < 0)
+        return Issue::Autre;
+    std::string recu;
+    if (genre == Bon::Coupe) {
+        const std::size_t corps = requete.find("\r\n\r\n") + 4;
+        bool ok = ::send(fd, requete.data(), corps, MSG_NOSIGNAL) == static_cast<ssize_t>(corps);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ok = ok && ::send(fd, requete.data() + corps, requete.size() - corps, MSG_NOSIGNAL) ==
+                       static_cast<ssize_t>(requete.size() - corps);
+        recu = LireTout(fd);
+        ::close(fd);
+        return Classer(recu);
+    }
+    if (::send(fd, sans.data(), sans.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sans.size())) {
+        ::close(fd);
+        return Issue::Autre;
+    }
+    recu = LireUne(fd);
+    if (!recu.starts_with("HTTP/1.1 401")) {
+        ::close(fd);
+        return Classer(recu);
+    }
+    if (::send(fd, requete.data(), requete.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(requete.size()))
+        recu = LireTout(fd);
+    else
+        recu.clear();
+    ::close(fd);
+    return recu.empty() ? Appel(port, depuis, requete) : Classer(recu);
+}
+
+struct BilanBons {
+    std::array<std::atomic<int>, GenresBons> envoyes{}, repondus{}, occupes{};
+};
+
+// Good calls for `secondes`, one every 250 ms, of each kind in turn (one of
+// each kind a second), each on a thread of its own so that one kept waiting
+// holds none of the others back.
+void BonsAppels(std::uint16_t port, const std::string& requete, const std::string& sans, double secondes,
+                BilanBons& bilan)
+{
+    const auto debut = std::chrono::steady_clock::now();
+    std::vector<std::thread> fils;
+    for (int i = 0; std::chrono::steady_clock::now() - debut < std::chrono::duration<double>(secondes); ++i) {
+        const int g = i % GenresBons;
+        fils.emplace_back([&, g] {
+            ++bilan.envoyes[static_cast<std::size_t>(g)];
+            switch (AppelBon(port, static_cast<Bon>(g), requete, sans)) {
+            case Issue::Repondu: ++bilan.repondus[static_cast<std::size_t>(g)]; break;
+            case Issue::Occupe: ++bilan.occupes[static_cast<std::size_t>(g)]; break;
+            case Issue::Autre: break;
+            }
+        });
+        std::this_thread::sleep_until(debut + std::chrono::milliseconds(250 * (i + 1)));
+    }
+    for (auto& f : fils)
+        f.join();
+}
+
+// An upload at `debit` bytes a second: a `Version` call padded to four
+// seconds of it, its header and first second's bytes at once, then a
+// second's bytes each second (whole after three), "Connection: close".
+// What it got ("200", "503", another status, or "closed") and after how
+// long from its connection.
+struct Televersement {
+    std::string issue = "-";
+    double secondes = 0;
+};
+
+Televersement Televerser(std::uint16_t port, const std::string& depuis, const std::string& identifiants,
+                         std::size_t debit)
+{
+    const std::string corps = CorpsBourre(4 * debit);
+    const std::string requete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
+                                "\r\nSOAPAction: t\r\nContent-Length: " + std::to_string(corps.size()) +
+                                "\r\nConnection: close\r\n\r\n" + corps;
+    const auto debut = std::chrono::steady_clock::now();
+    Televersement t;
+    const int fd = ConnecterAppel(port, depuis);
+    if (fd < 0)
+        return {"closed", 0};
+    std::size_t envoye = 0;
+    for (int k = 0; envoye < requete.size(); ++k) {
+        std::this_thread::sleep_until(debut + std::chrono::seconds(k));
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0)
+            break; // answered (or closed) before its end
+        const std::size_t n = std::min(requete.size() - envoye, k == 0 ? requete.size() - corps.size() + debit : debit);
+        const ssize_t e = ::send(fd, requete.data() + envoye, n, MSG_NOSIGNAL);
+        if (e <= 0)
+            break;
+        envoye += static_cast<std::size_t>(e);
+    }
+    const std::string recu = LireTout(fd);
+    ::close(fd);
+    t.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    t.issue = recu.empty() ? "closed" : recu.size() >= 12 && recu.starts_with("HTTP/1.") ? recu.substr(9, 3) : "other";
+    return t;
+}
+
+// What the hostile clients' connections got, counted as each ends.
+struct BilanFoule {
+    std::atomic<long> repondus{0};   // 200
+    std::atomic<long> occupes{0};    // 503
+    std::atomic<long> autres{0};     // another answer
+    std::atomic<long> sansReponse{0}; // closed or reset without an answer
+};
+
+// How a shape's client sends: `aussitot` bytes of its request as soon as it
+// is connected, then `premier` bytes after `premierDelai` (or a moment
+// drawn between `premierDelai` and `premierDelaiMax`), then `octets` bytes
+// every `delai`, up to `limite` bytes in all. Its request is `entete`, then
+// `corps` if given, else a body of 'x' of the declared length.
+struct Plan {
+    std::size_t aussitot = 0;
+    int premierDelai = 0, premierDelaiMax = 0; // ms
+    std::size_t premier = 0;
+    int delai = 0; // ms; 0: nothing after the first
+    std::size_t octets = 0;
+    std::size_t limite = 0;
+};
+
+// The hostile clients of the shape `genre`, on a thread of their own until
+// `arret`, from ten addresses of their own; each connects again as soon as
+// the server closes its connection or answers it 503.
+void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, const std::string& genre,
+             const std::atomic<bool>& arret, std::atomic<long>& rouvertes, BilanFoule* bilan = nullptr)
+{
+    const bool premiere = genre == "trickle" || genre == "stall";
+    const std::string declare = genre == "burst" || genre == "hold" || genre == "below" ? "1048576"
+                                : genre.starts_with("endless")                         ? "60000000"
+                                : genre == "upload"                                    ? "16384"
+                                                                                       : "100000";
+    const std::string corps = genre == "upload" ? CorpsBourre(16384) : "";
     const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
-                               "\r\nSOAPAction: a\r\nContent-Length: " + (rafale || tenue ? "1048576" : "100000") +
-                               "\r\n\r\n";
-    // What a slow one sends at once, and then a byte at a time.
-    const std::string debut = rafale ? entete + std::string(64 * 1024, 'x')
-                              : tenue ? entete + std::string(63 * 1024, 'x')
-                              : genre == "body" ? entete
-                                                : "";
-    const std::string goutte = genre == "header" ? entete : std::string(100000, 'x');
+                               "\r\nSOAPAction: a\r\nContent-Length: " + declare +
+                               (genre == "upload" ? "\r\nConnection: close" : "") + "\r\n\r\n";
+    const std::size_t tout = entete.size() + std::stoul(declare);
+    Plan plan;
+    if (genre == "burst")
+        plan = {entete.size() + 64 * 1024, 4500, 4500, 1024, 4500, 1024, tout};
+    else if (genre == "header")
+        plan = {0, 200, 200, 1, 200, 1, entete.size()};
+    else if (genre == "body")
+        plan = {entete.size(), 200, 200, 1, 200, 1, tout};
+    else if (genre == "hold")
+        plan = {entete.size() + 63 * 1024, 0, 0, 0, 0, 0, tout};
+    else if (premiere)
+        plan = {512, 500, 600, 512, genre == "trickle" ? 1000 : 0, 1, tout};
+    else if (genre == "below")
+        plan = {entete.size() + 480, 1000, 1000, 480, 1000, 480, tout};
+    else if (genre.starts_with("endless"))
+        plan = {entete.size() + 600, 1000, 1000, 600, 1000, 600, tout};
+    else if (genre == "upload")
+        plan = {entete.size() + 4096, 1000, 1000, 4096, 1000, 4096, tout};
+    // The request's bytes from `debut`, `n` of them.
+    const auto octets = [&](std::size_t debut, std::size_t n) {
+        std::string o;
+        if (debut < entete.size())
+            o = entete.substr(debut, n);
+        const std::size_t d = debut + o.size() - entete.size(), reste = n - o.size();
+        o += corps.empty() ? std::string(reste, 'x') : corps.substr(d, reste);
+        return o;
+    };
     struct Rafale {
         int fd = -1;
-        std::string reste;
+        std::string reste, recu;
         std::chrono::steady_clock::time_point suite;
-        std::size_t goutte = 0; // bytes of `goutte` sent
+        std::size_t prevu = 0; // bytes of the request given to `reste`
+        bool premierFait = false;
     };
     std::vector<Rafale> rafales(static_cast<std::size_t>(nombre));
+    unsigned hasard = 12345;
     const auto ouvrir = [&](Rafale& r, int i) {
         r.fd = Connecter(port, "127.0.2." + std::to_string(2 + i % 10), false);
-        r.reste = debut;
-        r.goutte = 0;
-        r.suite = std::chrono::steady_clock::now() + std::chrono::milliseconds(rafale ? 4500 : 200);
+        r.prevu = std::min(plan.aussitot, plan.limite);
+        r.reste = octets(0, r.prevu);
+        r.recu.clear();
+        r.premierFait = false;
+        hasard = hasard * 1103515245 + 12345;
+        const int ecart = plan.premierDelaiMax - plan.premierDelai;
+        r.suite = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(plan.premierDelai + (ecart > 0 ? static_cast<int>((hasard >> 16) % (ecart + 1)) : 0));
+    };
+    const auto finir = [&](Rafale& r) {
+        if (bilan == nullptr)
+            return;
+        const std::string_view recu(r.recu);
+        ++(recu.empty()                          ? bilan->sansReponse
+           : recu.starts_with("HTTP/1.1 200 OK") ? bilan->repondus
+           : recu.starts_with("HTTP/1.1 503")    ? bilan->occupes
+                                                 : bilan->autres);
     };
     for (int i = 0; i < nombre; ++i)
         ouvrir(rafales[static_cast<std::size_t>(i)], i);
@@ -200,13 +475,13 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
         const auto maintenant = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < rafales.size(); ++i) {
             Rafale& r = rafales[i];
-            if (tenue) {
-            } else if (maintenant >= r.suite && rafale) {
-                r.suite += std::chrono::milliseconds(4500);
-                r.reste += std::string(1024, 'x');
-            } else if (maintenant >= r.suite && r.goutte < goutte.size()) {
-                r.suite += std::chrono::milliseconds(200);
-                r.reste += goutte[r.goutte++];
+            const bool du = r.premierFait ? plan.delai > 0 : plan.premier > 0;
+            if (du && maintenant >= r.suite && r.prevu < plan.limite) {
+                const std::size_t n = std::min(r.premierFait ? plan.octets : plan.premier, plan.limite - r.prevu);
+                r.reste += octets(r.prevu, n);
+                r.prevu += n;
+                r.suite += std::chrono::milliseconds(plan.delai);
+                r.premierFait = true;
             }
             attente[i] = pollfd{r.fd, static_cast<short>(POLLIN | (r.reste.empty() ? 0 : POLLOUT)), 0};
         }
@@ -217,8 +492,10 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
             if (!fermee && (attente[i].revents & POLLIN)) {
                 char tampon[4096];
                 const ssize_t n = ::recv(r.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                if (n > 0 && r.recu.size() < 64)
+                    r.recu.append(tampon, static_cast<std::size_t>(n));
                 fermee = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ||
-                         (n > 0 && std::string_view(tampon, static_cast<std::size_t>(n)).starts_with("HTTP/1.1 503"));
+                         std::string_view(r.recu).starts_with("HTTP/1.1 503");
             }
             if (!fermee && (attente[i].revents & POLLOUT)) {
                 const ssize_t n = ::send(r.fd, r.reste.data(), r.reste.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -228,6 +505,7 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
             if (fermee) {
                 if (r.fd >= 0)
                     ::close(r.fd);
+                finir(r);
                 ++rouvertes;
                 ouvrir(r, static_cast<int>(i));
             }
@@ -250,9 +528,6 @@ struct BilanOrage {
     std::vector<double> delais503; // seconds from the request whole to its 503
     double plusLong200 = 0; // the longest wait for a 200, in seconds
 };
-
-// How long a whole request waits for a place before its 503.
-constexpr double AttenteEntier = 2.0;
 
 // The storm: `nombre` clients, on a thread of their own until `arret`,
 // each sending `requete` whole as soon as it is connected and connecting
@@ -444,7 +719,13 @@ int main(int argc, char** argv)
 
     TraitementBorne stub;
     TFicheSvcWPrincipal module(&stub);
-    module.Journal = [](const std::string&) {};
+    // The journal's lines on the standard error with BORNE_JOURNAL set (why
+    // connections were refused, say); dropped otherwise.
+    const bool journal = std::getenv("BORNE_JOURNAL") != nullptr;
+    module.Journal = [journal](const std::string& ligne) {
+        if (journal)
+            std::fprintf(stderr, "%s\n", ligne.c_str());
+    };
     const std::string identifiants = "Basic " + EncoderBase64("ABC:secret");
     module.IdentifiantsHttp = [&] { return identifiants; };
     module.Parametres.AdresseIp = "127.0.0.1";
@@ -467,6 +748,12 @@ int main(int argc, char** argv)
                                 "\r\nContent-Type: text/xml\r\nAuthorization: " + identifiants +
                                 "\r\nSOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\nContent-Length: " +
                                 std::to_string(EnveloppeBorne.size()) + "\r\n\r\n" + EnveloppeBorne;
+    // The same without credentials (answered 401).
+    std::string sans = requete;
+    {
+        const std::size_t a = sans.find("Authorization: ");
+        sans.erase(a, sans.find("\r\n", a) + 2 - a);
+    }
     std::string requeteOrage = requete;
     requeteOrage.insert(requeteOrage.find("\r\n\r\n") + 2, "Connection: close\r\n");
     const bool orage = genre == "storm";
@@ -478,7 +765,12 @@ int main(int argc, char** argv)
         double charge = 0;     // the load average at the end of the round
         std::array<BilanOrage, 2> orage; // the storm's calls: before the callers came, beside them
         long orageEnCours = 0;
+        BilanFoule foule;                     // the other shapes' connections, ended
+        std::array<long, 4> fouleACote{};     // of them, ended while the callers called: 200, 503, other, none
+        BilanBons bons;                       // the good calls beside them
+        std::array<Televersement, 3> televersements; // the uploads beside them
     };
+    const std::array<std::size_t, 3> debits = {520, 1024, 4096};
     std::vector<Tour> faits(static_cast<std::size_t>(tours));
     const pthread_t principal = pthread_self();
     std::thread pilote([&] {
@@ -487,26 +779,60 @@ int main(int argc, char** argv)
             std::atomic<bool> arret{false};
             std::atomic<long> compte{0};
             std::atomic<bool> appelantsVenus{false};
+            // "endless" comes while the callers call, at the bound they hold
+            // with it: half a second after them, and the callers' calls
+            // counted from a second after their start, the good calls and
+            // uploads begun then.
+            const bool tardifs = genre == "endless";
+            const double avantCompte = tardifs ? 1.0 : 0.0;
             std::thread rafales([&] {
+                if (tardifs)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 if (orage)
                     Orage(port, requeteOrage, nombre, arret, appelantsVenus, compte, t.orage, t.orageEnCours);
                 else
-                    Rafales(port, identifiants, nombre, genre, arret, compte);
+                    Rafales(port, identifiants, nombre, genre, arret, compte, &t.foule);
             });
             // Every place taken, and the first of them pushed out, before the
             // callers come.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (!tardifs)
+                std::this_thread::sleep_for(std::chrono::seconds(3));
             const long avant = compte;
+            const auto fouleMaintenant = [&] {
+                return std::array<long, 4>{t.foule.repondus, t.foule.occupes, t.foule.autres, t.foule.sansReponse};
+            };
+            const std::array<long, 4> fouleAvant = fouleMaintenant();
             appelantsVenus = true;
+            // Beside the callers (when there are some), the good calls and
+            // the three uploads, until each has its answer.
+            std::vector<std::thread> autres;
+            const auto apres = std::chrono::steady_clock::now() + std::chrono::duration<double>(avantCompte);
+            if (appelants > 0) {
+                autres.emplace_back([&] {
+                    std::this_thread::sleep_until(apres);
+                    BonsAppels(port, requete, sans, secondes, t.bons);
+                });
+                for (std::size_t i = 0; i < debits.size(); ++i)
+                    autres.emplace_back([&, i] {
+                        std::this_thread::sleep_until(apres);
+                        t.televersements[i] = Televerser(port, "127.0.5." + std::to_string(2 + i), identifiants, debits[i]);
+                    });
+            }
             const double debut = Processeur(principal);
-            t.aCote = Appeler(port, requete, appelants, secondes);
+            t.aCote = Appeler(port, requete, appelants, secondes, avantCompte);
             t.processeur = Processeur(principal) - debut;
             t.rouvertes = compte - avant;
             t.charge = Charge();
+            for (auto& f : autres)
+                f.join();
+            const std::array<long, 4> fouleApres = fouleMaintenant();
+            for (std::size_t k = 0; k < 4; ++k)
+                t.fouleACote[k] = fouleApres[k] - fouleAvant[k];
             arret = true;
             rafales.join();
             // Their refusals' lingering ends before the next round's callers call alone.
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            if (&t != &faits.back())
+                std::this_thread::sleep_for(std::chrono::seconds(3));
         }
         QMetaObject::invokeMethod(&app, [&] { app.quit(); }, Qt::QueuedConnection);
     });
@@ -542,6 +868,17 @@ int main(int argc, char** argv)
         }
         std::printf("%-8s %12.1f %12.1f %7.1f%%\n", "all", totalSeul, totalACote,
                     totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
+        int occupesACote = 0, occupesTot = 0;
+        double plusTard503 = 0;
+        for (const Appelant& a : aCote) {
+            occupesACote += a.occupes;
+            occupesTot += a.occupesTot;
+            plusTard503 = std::max(plusTard503, a.plusTard503);
+        }
+        if (occupesACote > 0)
+            std::printf("callers' 503s beside them: %d, %d of them less than %.0f s after the call began (the "
+                        "longest after %.2f s)\n",
+                        occupesACote, occupesTot, AttenteEntier, plusTard503);
         if (orage) {
             const char* const quand[2] = {"first 3 s", "beside the callers"};
             for (std::size_t p = 0; p < 2; ++p) {
@@ -559,6 +896,34 @@ int main(int argc, char** argv)
             }
             std::printf("storm's calls unanswered at its end: %ld\n", t.orageEnCours);
         }
+        if (!orage)
+            std::printf("their connections ended beside the callers: %ld answered 200, %ld 503, %ld other answers, "
+                        "%ld closed without an answer\n",
+                        t.fouleACote[0], t.fouleACote[1], t.fouleACote[2], t.fouleACote[3]);
+        int bonsEnvoyes = 0, bonsRepondus = 0;
+        if (appelants > 0) {
+            const char* const genres[GenresBons] = {"whole", "split", "another address", "after a 401"};
+            std::printf("good calls beside them:");
+            for (std::size_t g = 0; g < GenresBons; ++g) {
+                std::printf(" %s %d/%d 200 (%d 503);", genres[g], t.bons.repondus[g].load(), t.bons.envoyes[g].load(),
+                            t.bons.occupes[g].load());
+                bonsEnvoyes += t.bons.envoyes[g];
+                bonsRepondus += t.bons.repondus[g];
+            }
+            std::printf("\nuploads beside them:");
+            for (std::size_t i = 0; i < debits.size(); ++i)
+                std::printf(" %zu B/s %s after %.2f s;", debits[i], t.televersements[i].issue.c_str(),
+                            t.televersements[i].secondes);
+            std::printf("\n");
+        }
+        // One line for bench/borne_matrix.py.
+        const long fouleRepondus = orage ? t.orage[1].repondus : t.fouleACote[0];
+        const long fouleOccupes = orage ? t.orage[1].occupes : t.fouleACote[1];
+        std::printf("matrix: share=%.3f good=%d/%d uploads=%s,%s,%s crowd200=%ld crowd503=%ld callers503=%d "
+                    "callers503early=%d\n",
+                    totalSeul > 0 ? totalACote / totalSeul : 0.0, bonsRepondus, bonsEnvoyes,
+                    t.televersements[0].issue.c_str(), t.televersements[1].issue.c_str(),
+                    t.televersements[2].issue.c_str(), fouleRepondus, fouleOccupes, occupesACote, occupesTot);
         parts.push_back(totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
         parConnexion.push_back(rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
     }
