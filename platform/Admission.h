@@ -11,9 +11,9 @@
 //     request is still arriving (reading a header or a body, not between
 //     requests) share at most half of them (arrivingShare()). A request
 //     whole by its length that finds every place taken, and more than half
-//     of them held by requests still arriving, has the place of the one of
-//     those nearest to falling behind its pace (its part begun 250 ms ago
-//     or more: a connection just taken may be a caller's).
+//     of them held by requests still arriving, has the place of the last come
+//     of them (its part begun 250 ms ago or more: a connection just taken
+//     may be a caller's, and does not count).
 //  3. A place is given up first by a connection lingering after its answer,
 //     then by one behind its pace or past its header's deadline, then by
 //     one idle between requests for more than a moment; never by one

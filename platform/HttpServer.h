@@ -111,10 +111,9 @@
 // waits for.
 // Whatever clients whose requests are still arriving do, they hold at
 // most half the places (HttpServerLimits::arrivingPlaces): a request whole
-// by its length that finds them holding more takes the place of the one
-// nearest to falling behind its pace (its header or body begun 250 ms
-// ago or more). An upload not whole whose body keeps
-// the pace (1 KiB of it, 512 bytes a second from its first part) goes
+// by its length that finds them holding more takes the place of the last
+// come of them (its header or body begun 250 ms ago or more). An upload
+// not whole whose body keeps the pace (1 KiB of it, 512 bytes a second from its first part) goes
 // first within that half, and waits 2 s, up to 4 s more while it keeps its
 // pace (platform/Admission.h). One whose request is not whole within 1 s
 // (and a moment, once it brought 512 bytes), or that has no place within
