@@ -388,6 +388,13 @@ void HttpAcceptor::accept()
             refusals_.size() + waiting_.size() < roomPlaces());
         if (arrival == Admission::Arrival::Wait || arrival == Admission::Arrival::WaitWhole) {
             wait(fd, peer, arrival == Admission::Arrival::WaitWhole ? looked : 0);
+            // What is in its socket already is looked at now: its watch
+            // signals what comes after (edge-triggered), not what came
+            // before it was watched (an upload's first part, sent with its
+            // header as it connected, would otherwise be seen only at the
+            // end of its wait, and its pace shown a second late).
+            if (arrival == Admission::Arrival::Wait && !waiting_.empty() && waiting_.back().fd == fd)
+                look(waiting_.size() - 1);
             ++taken;
             continue;
         }
