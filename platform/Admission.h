@@ -268,7 +268,6 @@ public:
     Time fullAt() const { return fullAt_; }
     // A place free that is not kept: any newcomer may take it.
     bool placeFreeForAny(const AdmissionPlaces& places, Time now);
-    bool anyKept() const { return !keptFree_.empty(); }
 
     // --- Decisions.
     // Whether a request of this claim has a place now: free, or given up

@@ -205,7 +205,6 @@ public:
     const std::vector<std::string>& faults() const { return faults_; }
     // Callers whose call waited in the room.
     std::size_t callersWaited() const { return callersWaited_; }
-    std::size_t mostArriving() const { return mostArriving_; }
 
     // --- What the policy acts on.
     std::size_t openConnections() const override { return open_.size(); }
@@ -238,13 +237,10 @@ public:
     }
     void admit(const AdmissionEntry& entry) override
     {
-        Client& client = clients_[static_cast<std::size_t>(entry.fd)];
-        client.placedFromRoom = true;
         adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
         // Read at once, as the acceptor does (its bytes wait in its socket).
         open_.back().readFrom = now_;
         read(open_.back(), open_.back().coming);
-        (void)client;
     }
     void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
     {
@@ -282,7 +278,6 @@ private:
         Time next;               // its next connection (max: none)
         bool connected = false;  // in the room or open
         Time since;              // its connection's coming
-        bool placedFromRoom = false;
         Outcome outcome;
     };
     struct Conn {
@@ -322,7 +317,6 @@ private:
             any = true;
             c.connected = true;
             c.since = now_;
-            c.placedFromRoom = false;
             std::size_t looked = 0;
             const auto arrival = admission_.arrive(
                 room_, *this, now_,
@@ -392,7 +386,6 @@ private:
 
     void adopt(std::size_t client, Time coming, bool paced)
     {
-        Client& c = clients_[client];
         Conn conn;
         conn.client = client;
         conn.progressAt = now_;
@@ -406,7 +399,6 @@ private:
         // whole or not, waits unread and its place reads as arriving.
         conn.readFrom = now_ + FirstReadLate;
         open_.push_back(conn);
-        (void)c;
     }
 
     void read(Conn& conn, Time countedAt)
@@ -441,7 +433,6 @@ private:
 
     void reads()
     {
-        std::size_t arriving = 0;
         for (std::size_t i = 0; i < open_.size();) {
             Conn& conn = open_[i];
             if (conn.phase == Conn::Reading && conn.readFrom <= now_) {
@@ -455,11 +446,9 @@ private:
                     end(client, &Outcome::timedOut);
                     continue;
                 }
-                arriving += conn.phase == Conn::Reading ? 1 : 0;
             }
             ++i;
         }
-        mostArriving_ = std::max(mostArriving_, arriving);
     }
 
     void answers()
@@ -508,7 +497,6 @@ private:
     static constexpr std::size_t AnswersPerMs = 4;
     static constexpr auto FirstReadLate = 2ms;
     std::vector<std::string> faults_;
-    std::size_t mostArriving_ = 0;
     std::size_t callersWaited_ = 0;
     std::size_t turn_ = 0;
 };
