@@ -98,8 +98,13 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // Over the share, the request still arriving that gives its place to a
 // request whole by its length is the last come: the one whose part being
 // read (header or body) began last, of those that began ShareGrace ago at
-// least. A client re-opening as fast as it is refused comes last again and
-// again; an upload that has held its place for a while keeps it. A
+// least: of those whose part showed it is below the pace first (what came
+// after its first read did not keep it, or nothing came for PaceInitial
+// and PaceSlack: see belowThePace). A client re-opening as fast as it is refused comes
+// last again and again; an upload that has held its place for a while
+// keeps it, and one that came a moment before the callers keeps it while
+// senders below the pace (a trickle after a first burst, 480 bytes a
+// second) hold places too. A
 // connection just taken from the listening queue, its request perhaps
 // whole and unread in its socket, may be a caller's: it neither counts
 // toward the share nor gives its place for it.
@@ -114,6 +119,7 @@ void Pace::begin(std::chrono::steady_clock::time_point now)
     // it in the same read) has its first second behind it.
     begun_ = paced_ && now == pacedAt_ ? now - PaceInitial : now;
     lead_ = due_ = now + PaceInitial;
+    afterFirst_ = 0;
     count_ = 0;
     windowAsked_ = false;
 }
@@ -135,6 +141,10 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     if (bytes == 0)
         return;
     now = std::max(now, begun_);
+    if (count_ == 0)
+        firstAt_ = now;
+    else
+        afterFirst_ += bytes;
     // Within the part's first second, PaceLead from its beginning: a burst
     // that comes in pieces over that second (its client's writes, the
     // socket's buffers) buys what one sent at once would, whoever came
@@ -289,6 +299,20 @@ bool Admission::holdsShare(const AdmissionPlace& place, Time now)
     return place.arriving() && now - place.partBegan >= ShareGrace;
 }
 
+bool Admission::belowThePace(const AdmissionPlace& place, Time now)
+{
+    // As the waiting room judges a request (see looked): what came after
+    // its first read did not keep the pace up to its last bytes, or nothing
+    // came for a while. Its first read alone shows nothing (a burst, an
+    // upload's first part): the pace of such parts is not known yet.
+    if (now - std::max(place.partBegan, place.partLastAt) > pace::Initial + pace::Slack)
+        return true;
+    // Counted in bytes: what a part brings is not bounded.
+    const auto span = place.partLastAt - place.partFirstAt;
+    return place.partAfterFirst > 0 &&
+           place.partAfterFirst + PacedSlackBytes < static_cast<std::uint64_t>(span / PaceOfAByte);
+}
+
 std::size_t Admission::arriving(const AdmissionPlaces& places, Time now)
 {
     std::size_t n = 0;
@@ -355,8 +379,9 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     };
     std::vector<std::pair<Clock::duration, std::size_t>> behind;
     std::vector<std::pair<Time, std::size_t>> idles;
-    std::optional<std::size_t> share;
-    Time shareBegan{};
+    // The last come of them all, and of those below the pace.
+    std::optional<std::size_t> share, shareBelow;
+    Time shareBegan{}, belowBegan{};
     std::size_t arrivingCount = 0;
     for (std::size_t i = 0, n = places.openConnections(); i < n; ++i) {
         const AdmissionPlace p = places.placeAsRead(i);
@@ -366,12 +391,13 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
             continue;
         if (holdsShare(p, now)) {
             ++arrivingCount;
-            // The last come of those whose part began a moment ago at least
-            // (a connection just taken, its request unread in its socket, is
-            // a caller's as likely as not).
             if (!share || p.partBegan > shareBegan) {
                 share = i;
                 shareBegan = p.partBegan;
+            }
+            if (belowThePace(p, now) && (!shareBelow || p.partBegan > belowBegan)) {
+                shareBelow = i;
+                belowBegan = p.partBegan;
             }
         }
         if (!shareLeft && !p.arriving())
@@ -427,7 +453,7 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     if (best)
         return best;
     if (claim == Claim::Whole && share && arrivingCount > arrivingShare())
-        return Victim{*share, GiveUp::Share, false};
+        return Victim{shareBelow ? *shareBelow : *share, GiveUp::Share, false};
     return std::nullopt;
 }
 
@@ -498,9 +524,11 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
             return true;
         break;
     case Claim::Paced:
-        // Within the share: any free place, a kept one included.
-        if (!isFull)
-            return claimShareOk(actor, claim, now);
+        // Within the share: any free place, a kept one included. With the
+        // share taken, free places or not, only the place of a request still
+        // arriving behind its pace (see victim): their number unchanged.
+        if (!isFull && claimShareOk(actor, claim, now))
+            return true;
         break;
     case Claim::Other:
         if (placeFreeForAny(actor, now))

@@ -12,14 +12,17 @@
 //     requests) share at most half of them (arrivingShare()). A request
 //     whole by its length that finds every place taken, and more than half
 //     of them held by requests still arriving, has the place of the last come
-//     of them (its part begun 250 ms ago or more: a connection just taken
-//     may be a caller's, and does not count).
+//     of them that showed they are below the pace, else of them all
+//     (Admission::belowThePace). Each counts once its part began 250 ms ago
+//     or more: a connection just taken may be a caller's, and does not
+//     count.
 //  3. A place is given up first by a connection lingering after its answer,
 //     then by one behind its pace or past its header's deadline, then by
 //     one idle between requests for more than a moment; never by one
 //     holding a complete request.
 //  4. In the waiting room a request at the pace goes first within the share
-//     of requests still arriving; then those whole by their length, then
+//     of requests still arriving (with that share taken, the place of one
+//     of them behind its pace); then those whole by their length, then
 //     those taken as whole at the look's size, then those whole by their
 //     header alone, the first come first within each; a request not whole
 //     takes only a place nobody whole waits for, within the share.
@@ -78,6 +81,11 @@ public:
     // (at the bound), not at every read.
     // When the part began (its first second behind it for a paced coming).
     std::chrono::steady_clock::time_point begun() const { return begun_; }
+    // When the part's first bytes came (its first read), and its last;
+    // the bytes that came after its first read (the epoch: none yet).
+    std::chrono::steady_clock::time_point firstAt() const { return firstAt_; }
+    std::chrono::steady_clock::time_point lastAt() const { return count_ > 0 ? slots_[newest_].last : begun_; }
+    std::uint64_t afterFirst() const { return afterFirst_; }
     std::chrono::steady_clock::time_point due() const
     {
         if (windowAsked_) {
@@ -99,6 +107,8 @@ private:
     std::chrono::steady_clock::time_point windowDue() const;
 
     std::chrono::steady_clock::time_point begun_, lead_, pacedAt_;
+    std::chrono::steady_clock::time_point firstAt_;
+    std::uint64_t afterFirst_ = 0;
     // Its lead; and once windowAsked_ is cleared, the window's due too.
     mutable std::chrono::steady_clock::time_point due_;
     Slot slots_[Slots];
@@ -131,6 +141,10 @@ struct AdmissionPlace {
     // When the part being read (its header, or its body) began (see
     // Pace::begun).
     std::chrono::steady_clock::time_point partBegan;
+    // How that part's bytes came (see Pace::firstAt): its first read and
+    // its last, the bytes after the first.
+    std::chrono::steady_clock::time_point partFirstAt, partLastAt;
+    std::uint64_t partAfterFirst = 0;
 
     // A request still arriving: its header or its body being read.
     bool arriving() const { return reading && !betweenRequests && !lingering; }
@@ -253,6 +267,8 @@ public:
     // unread in its socket, does not count yet).
     static std::size_t arriving(const AdmissionPlaces& places, Time now);
     static bool holdsShare(const AdmissionPlace& place, Time now);
+    // A place's part has shown it is below the pace (see Admission::victim).
+    static bool belowThePace(const AdmissionPlace& place, Time now);
     // The place to give up for a claim, if any (see the rules above).
     std::optional<Victim> victim(const AdmissionPlaces& places, Time now, Claim claim, bool mayLinger) const;
     // When the first place may be given up for a request whole by its

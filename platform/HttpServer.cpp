@@ -1989,6 +1989,9 @@ HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
     p.betweenRequests = c.phase == Phase::Header && c.awaitingFirstByte && c.held() == 0;
     p.paceDue = c.pace.due();
     p.partBegan = c.pace.begun();
+    p.partFirstAt = c.pace.firstAt();
+    p.partLastAt = c.pace.lastAt();
+    p.partAfterFirst = c.pace.afterFirst();
     p.lingering = c.phase == Phase::Draining;
     return p;
 }

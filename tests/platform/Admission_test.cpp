@@ -77,7 +77,9 @@ Shape caller()
     return s;
 }
 
-Shape upload(std::size_t rate, std::size_t size)
+// In parts `every` apart (a quarter of a second, or a second), the first
+// with the header.
+Shape upload(std::size_t rate, std::size_t size, Clock::duration every = 250ms)
 {
     Shape s;
     s.name = "upload " + std::to_string(rate) + " B/s";
@@ -85,8 +87,7 @@ Shape upload(std::size_t rate, std::size_t size)
     s.once = true;
     s.header = 200;
     s.length = 200 + size;
-    // In parts of a quarter of a second, the first with the header.
-    s.sent = steady(200, rate / 4, rate, 250ms);
+    s.sent = steady(200, static_cast<std::size_t>(rate * std::chrono::duration<double>(every).count()), rate, every);
     return s;
 }
 
@@ -216,6 +217,9 @@ public:
         p.progressAt = c.progressAt;
         p.paceDue = c.pace.due();
         p.partBegan = c.pace.begun();
+        p.partFirstAt = c.pace.firstAt();
+        p.partLastAt = c.pace.lastAt();
+        p.partAfterFirst = c.pace.afterFirst();
         return p;
     }
     bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
@@ -525,9 +529,17 @@ struct Row {
     // The uploads at the pace have their place (else: told 503 after their
     // wait, every place of the share held by senders at the pace).
     bool uploadsAnswered = true;
+    // When the uploads come: once the callers call, or before them; and
+    // the time between their parts.
+    Clock::duration uploadsAt = 1500ms, uploadParts = 250ms;
 };
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.shape << ", bound " << r.bound << ", " << r.clients; }
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << r.shape << ", bound " << r.bound << ", " << r.clients << ", uploads at "
+        << std::chrono::duration_cast<Ms>(r.uploadsAt).count() << " ms in parts of "
+        << std::chrono::duration_cast<Ms>(r.uploadParts).count() << " ms";
+}
 
 class AdmissionShapes : public ::testing::TestWithParam<Row> {};
 
@@ -542,9 +554,9 @@ TEST_P(AdmissionShapes, CallersKeepHalfThePlacesAndUploadsAtThePaceHaveTheirs)
     Simulation sim(row.bound);
     sim.add(crowd(row.shape), row.clients, 0ms, 100ms);
     sim.add(caller(), 8, CallersFrom);
-    sim.add(upload(520, 16 * 1024), 1, 1500ms);
-    sim.add(upload(1024, 16 * 1024), 1, 1500ms);
-    sim.add(upload(4096, 16 * 1024), 1, 1500ms);
+    sim.add(upload(520, 16 * 1024, row.uploadParts), 1, row.uploadsAt);
+    sim.add(upload(1024, 16 * 1024, row.uploadParts), 1, row.uploadsAt);
+    sim.add(upload(4096, 16 * 1024, row.uploadParts), 1, row.uploadsAt);
     sim.run(length);
 
     for (const std::string& f : sim.faults())
@@ -603,6 +615,16 @@ std::vector<Row> rows()
     r.push_back({"storm", 1000, 1000, true});
     r.push_back({"600 B/s never finishing", 1000, 1000, false});
     r.push_back({"600 B/s never finishing", 1000, 100, true});
+    // The uploads come with the crowd, or a moment before the callers: the
+    // last come of the requests still arriving as the callers push in, they
+    // keep their places while senders below the pace hold others.
+    for (const std::string& shape : {"512, 512 more, a byte a second", "512, 512 more, then nothing",
+                                     "480 B/s, header in the first write", "pace for a second, then stalls"})
+        for (const Clock::duration at : {Clock::duration{0ms}, Clock::duration{CallersFrom - 100ms}})
+            for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}})
+                r.push_back({shape, 10, 100, true, at, parts});
+    r.push_back({"512, 512 more, a byte a second", 100, 1000, true, CallersFrom - 100ms, 1s});
+    r.push_back({"480 B/s, header in the first write", 100, 1000, true, CallersFrom - 100ms, 1s});
     return r;
 }
 
@@ -611,6 +633,10 @@ std::string rowName(const ::testing::TestParamInfo<Row>& info)
     std::string n;
     for (const char c : info.param.shape)
         n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    if (info.param.uploadsAt != 1500ms)
+        n += "_uploads_at_" + std::to_string(std::chrono::duration_cast<Ms>(info.param.uploadsAt).count());
+    if (info.param.uploadParts != 250ms)
+        n += "_in_parts_of_" + std::to_string(std::chrono::duration_cast<Ms>(info.param.uploadParts).count());
     return n + "_bound" + std::to_string(info.param.bound) + "_" + std::to_string(info.param.clients) + "_" +
            std::to_string(info.index);
 }
@@ -750,6 +776,38 @@ TEST(AdmissionRoom, ThePartReadLateIsLookedAtBeforeThe503)
         ADD_FAILURE() << f;
     const Outcome o = sim.outcome(up.name);
     EXPECT_EQ(o.answered + o.holding, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+}
+
+// Over the share, senders below the pace give their places before an
+// upload at it, come after them: the last come of those below the pace
+// goes first, not the last come of all.
+TEST(AdmissionRoom, OverTheShareSendersBelowThePaceGiveWayBeforeAnUploadComeAfterThem)
+{
+    // Each crowd below the pace by then: what came after its first bytes
+    // short of the pace, or nothing for over a second (a burst held).
+    const std::vector<std::pair<std::string, Clock::duration>> crowds = {
+        {"512, 512 more, a byte a second", 2300ms},     {"512, 512 more, then nothing", 2300ms},
+        {"480 B/s, header in the first write", 2300ms}, {"pace for a second, then stalls", 2300ms},
+        {"burst then hold", 1600ms},
+    };
+    for (const auto& [shape, callersAt] : crowds) {
+        for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}}) {
+            SCOPED_TRACE(shape + ", the upload's parts " +
+                         std::to_string(std::chrono::duration_cast<Ms>(parts).count()) + " ms apart");
+            Simulation sim(10);
+            // Nine places held by senders below the pace, the tenth by the
+            // upload; then the callers push in.
+            sim.add(crowd(shape), 9, 0ms, 100ms);
+            sim.add(upload(1024, 16 * 1024, parts), 1, 1200ms);
+            sim.add(caller(), 8, callersAt);
+            sim.run(6s);
+            for (const std::string& f : sim.faults())
+                ADD_FAILURE() << f;
+            const Outcome up = sim.outcome("upload 1024 B/s");
+            EXPECT_EQ(up.answered + up.holding, 1u) << "refused " << up.refused << ", pushed out " << up.pushedOut;
+            EXPECT_GT(sim.outcome("caller").answered, 0u);
+        }
+    }
 }
 
 // At the bound, a caller calling again on a new connection takes the place
