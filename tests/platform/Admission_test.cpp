@@ -618,8 +618,8 @@ std::vector<Row> rows()
     // The uploads come with the crowd, or a moment before the callers: the
     // last come of the requests still arriving as the callers push in, they
     // keep their places while senders below the pace hold others.
-    for (const std::string& shape : {"512, 512 more, a byte a second", "512, 512 more, then nothing",
-                                     "480 B/s, header in the first write", "pace for a second, then stalls"})
+    for (const char* shape : {"512, 512 more, a byte a second", "512, 512 more, then nothing",
+                              "480 B/s, header in the first write", "pace for a second, then stalls"})
         for (const Clock::duration at : {Clock::duration{0ms}, Clock::duration{CallersFrom - 100ms}})
             for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}})
                 r.push_back({shape, 10, 100, true, at, parts});
