@@ -113,14 +113,16 @@ struct EcranRetireRoute : qztest::FenetreLoopback, ::testing::WithParamInterface
         QTest::keyClicks(&champ, texte);
     }
 
-    // Once the screen has gone, its entry has ended with it, at once:
-    // left open, hidden with its screen, the next entry could not open,
-    // or would end it validated. A fault ends the row.
+    // Once the screen has gone, its entry has ended with it, at once: its
+    // loop has returned (the field is no longer the open entry's). Left
+    // open, hidden with its screen, the next entry would end it validated.
+    // A fault ends the row: the row cancels the entry itself, so that its
+    // loop, below the row's wait, returns now.
     bool entreeFinieAuRetrait()
     {
         if (!premierChamp || TSaisieEnPlace::Champ() != premierChamp.data())
             return true;
-        ADD_FAILURE() << "the entry on the screen taken away is still open";
+        fautes.push_back("the entry on the screen taken away is still open");
         passer(Phase::Fini);
         TSaisieEnPlace::Terminer(true);
         return false;
@@ -257,20 +259,23 @@ TEST_P(EcranRetireRoute, AnEntryUnderWayOnAScreenTakenAwayEndsCancelled)
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
     // The entry validated with Return waits for the data server's answer
-    // on a fiber of the list: it has gone once the list has its outcome.
-    EXPECT_TRUE(qztest::attendreLigne(
-        [&] {
-            return BaseUtilisateurs().TrouverUtilisateurParCode("LEC") &&
-                   BaseUtilisateurs().Utilisateurs.Courant()->Affichage == "Lecteur bis";
-        },
-        10000))
-        << "the entry validated with Return never came back from the data server";
+    // on a fiber of the list: it has gone once the list has its outcome (a
+    // row ended on a fault never had it, and waits no longer).
+    if (fautes.empty()) {
+        EXPECT_TRUE(qztest::attendreLigne(
+            [&] {
+                return BaseUtilisateurs().TrouverUtilisateurParCode("LEC") &&
+                       BaseUtilisateurs().Utilisateurs.Courant()->Affichage == "Lecteur bis";
+            },
+            10000))
+            << "the entry validated with Return never came back from the data server";
+        // The entry validated with Return went.
+        EXPECT_EQ(nomSurLeServeur("LEC"), "Lecteur bis");
+    }
     EXPECT_EQ(nomSurLeServeur("ABC"), nomAbc) << "the half-typed name reached the data server";
     EXPECT_EQ(BaseUtilisateurs().TrouverUtilisateurParCode("ABC") ? BaseUtilisateurs().Utilisateurs.Courant()->Affichage
                                                                  : std::string("?"),
               nomAbc);
-    // The entry validated with Return went.
-    EXPECT_EQ(nomSurLeServeur("LEC"), "Lecteur bis");
 }
 
 INSTANTIATE_TEST_SUITE_P(EcranRetire, EcranRetireRoute, ::testing::Values(Retrait::Cadenas, Retrait::Perte),

@@ -4,6 +4,7 @@
 #include "ui/grille/ChampsSaisie.h"
 #include "ui/grille/RynCustomList.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +42,14 @@ public:
     Application application;
     QWidget hote;
     QLineEdit autre{&hote};
+};
+
+// Keeps the focus's leaving from ending the entry, as the window does for
+// the field of a screen it takes away.
+class SansSortieFocusChamp : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
 };
 
 void Taper(QLineEdit* champ, const char* texte)
@@ -120,6 +129,39 @@ TEST_F(Saisie, HowAnEntryEnds)
         EXPECT_EQ(touche, c.touche);
         EXPECT_EQ(ChampSaisieSimpleOuvert(), nullptr);
         EXPECT_FALSE(SaisieChampsEnCours());
+    }
+}
+
+// The window of an entry hidden under it (its screen taken away): no key
+// reaches the field any more, and only the end asked from outside can end
+// its loop, cancelled or validated as asked.
+TEST_F(Saisie, AnEntryHiddenWithItsWindowIsStillEndedFromOutside)
+{
+    for (const bool annuler : {true, false}) {
+        SCOPED_TRACE(annuler ? "cancelled" : "validated");
+        std::string texte = "avant";
+        TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
+        const bool valide = Saisir(texte, touche, false, nullptr, [&](QLineEdit* champ) {
+            ASSERT_NE(champ, nullptr);
+            Taper(champ, "!");
+            champ->installEventFilter(new SansSortieFocusChamp(champ));
+            hote.hide();
+            ASSERT_EQ(EtatSaisie, 0) << "hidden, the entry ended by itself";
+            EXPECT_TRUE(TerminerSaisieChamps(annuler)) << "the hidden entry was not taken for an open one";
+            // Shown again, the field ends all the same: the case ends now,
+            // not at its hang guard.
+            if (!(EtatSaisie & SaisieValidee)) {
+                hote.show();
+                TerminerSaisieChamps(true);
+            }
+        });
+        EXPECT_EQ(valide, !annuler);
+        EXPECT_EQ(texte, annuler ? "avant" : "avant!");
+        EXPECT_EQ(ChampSaisieSimpleOuvert(), nullptr);
+        EXPECT_FALSE(TerminerSaisieChamps(false)) << "the entry ended";
+        hote.show();
+        hote.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&hote, qztest::DelaiGardeMs));
     }
 }
 

@@ -265,7 +265,9 @@ bool SaisieChampsEnCours()
 
 bool TerminerSaisieChamps(bool annuler)
 {
-    if (!TestSaisieEnCours())
+    // An entry whose field no longer shows (its screen hidden) still runs
+    // its loop: nothing but this can end it, since no key reaches the field.
+    if (!TestSaisieEnCours() && !champSimple && !champNumerique)
         return false;
     EtatSaisie |= SaisieValidee;
     if (annuler)

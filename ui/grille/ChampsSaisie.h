@@ -125,8 +125,9 @@ bool SaisirTexte(QWidget* controle, int typeDonnee, const QRect& rectangle, int 
 bool SaisirNombre(QWidget* controle, int typeDonnee, const QRect& rectangle, const std::string& masque,
                   bool avecSpinner, bool selectionnerTout, bool videAnnule, TypeGestionTouches gestion,
                   TypeToucheDeValidation& touche, std::string& texte, bool nombresNegatifs);
-// Ends an open entry: validated (by leaving) or cancelled. False when no
-// entry was open, and then nothing changes. (The user-interface service's
+// Ends an open entry: validated (by leaving) or cancelled, its field shown
+// or hidden with its window. False when no entry was open, and then
+// nothing changes. (The user-interface service's
 // TerminerSaisie and SaisieEnCours of the windowed program come here.)
 bool TerminerSaisieChamps(bool annuler);
 // True while an entry field exists and is visible.
