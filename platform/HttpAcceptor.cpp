@@ -389,10 +389,12 @@ void HttpAcceptor::accept()
         if (arrival == Admission::Arrival::Wait || arrival == Admission::Arrival::WaitWhole) {
             wait(fd, peer, arrival == Admission::Arrival::WaitWhole ? looked : 0);
             // What is in its socket already is looked at now: its watch
-            // signals what comes after (edge-triggered), not what came
-            // before it was watched (an upload's first part, sent with its
-            // header as it connected, would otherwise be seen only at the
-            // end of its wait, and its pace shown a second late).
+            // signals it only at the loop's next pass, which may come late
+            // (a long call run meanwhile). Seen only then, an upload's
+            // first part, sent with its header as it connected, would be
+            // taken together with the part that came meanwhile as its
+            // first, and its pace shown a part late, or its wait over
+            // before it shows.
             if (arrival == Admission::Arrival::Wait && !waiting_.empty() && waiting_.back().fd == fd)
                 look(waiting_.size() - 1);
             ++taken;

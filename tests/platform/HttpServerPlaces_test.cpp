@@ -7,9 +7,11 @@
 // place that comes free, starts to linger, falls behind its pace, passes
 // its header's deadline or ends its idle moment goes at once to a whole
 // request of the room, not at the room's next look; a place just come free
-// is kept a moment for a newcomer whose request is whole; and the look at a
+// is kept a moment for a newcomer whose request is whole; the look at a
 // place's due moment wakes the loop once for that moment, not again and
-// again.
+// again; an upload placed from the room at its pace has the first second
+// of its pace behind it; and a newcomer's first part, in its socket as it
+// is taken, is looked at then.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -59,11 +62,11 @@ const std::string Occupe = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: te
 
 // What a client sent has reached the server's side (acknowledged there):
 // loopback delivers at once, this only makes sure. A hang guard only.
-bool Arrive(const RawHttpClient& k)
+bool Arrive(int fd)
 {
     const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (int enVol = 1;; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
-        if (::ioctl(k.fd(), SIOCOUTQ, &enVol) != 0)
+        if (::ioctl(fd, SIOCOUTQ, &enVol) != 0)
             return false;
         if (enVol == 0)
             return true;
@@ -71,6 +74,8 @@ bool Arrive(const RawHttpClient& k)
             return false;
     }
 }
+
+bool Arrive(const RawHttpClient& k) { return Arrive(k.fd()); }
 
 class HttpServerPlaces : public ::testing::Test {
 protected:
@@ -1192,7 +1197,11 @@ struct Envoi {
     std::string octets;
 };
 
-std::string EnvoisBloquants(std::uint16_t port, const std::vector<Envoi>& envois)
+// `envoye`, when given, is told of each part once it is sent and has
+// reached the server's side: its index and when it was sent.
+std::string EnvoisBloquants(
+    std::uint16_t port, const std::vector<Envoi>& envois,
+    const std::function<void(std::size_t, std::chrono::steady_clock::time_point)>& envoye = {})
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -1207,9 +1216,14 @@ std::string EnvoisBloquants(std::uint16_t port, const std::vector<Envoi>& envois
     timeval garde{qztest::DelaiGardeMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &garde, sizeof garde);
     const auto debut = std::chrono::steady_clock::now();
-    for (const Envoi& e : envois) {
-        std::this_thread::sleep_until(debut + e.apres);
-        ::send(fd, e.octets.data(), e.octets.size(), MSG_NOSIGNAL);
+    for (std::size_t i = 0; i < envois.size(); ++i) {
+        std::this_thread::sleep_until(debut + envois[i].apres);
+        const auto envoi = std::chrono::steady_clock::now();
+        ::send(fd, envois[i].octets.data(), envois[i].octets.size(), MSG_NOSIGNAL);
+        if (envoye) {
+            Arrive(fd);
+            envoye(i, envoi);
+        }
     }
     std::string recu;
     char tampon[4096];
@@ -1392,4 +1406,195 @@ TEST_F(HttpServerPlaces, ACallWaitingForItsAnswerComesFreeUnlessTheRequestsAreHe
         ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
     }
     serveur->setRequestsHeld(false);
+}
+
+namespace {
+
+// Pumps the loop one pass at a time until `condition` holds: a pass that
+// takes a newcomer runs nothing of the next (what its taking signalled).
+// A hang guard only.
+bool UnePasseALaFois(const std::function<bool()>& condition)
+{
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > garde)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!condition())
+            ::poll(nullptr, 0, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+// At the bound, an upload placed from the waiting room once it showed its
+// pace there is judged from its last part seen with its first second of
+// pace behind it: a part that comes within a second of that one buys its
+// lead as any part after a first second does. The bound of 2 holds a call
+// and a slow client silent after its header; the upload, 4 KiB in parts
+// of 1 KiB (its header with the first), waits in the room, shows its pace
+// at its second part 0.75 s after its first, and takes the slow client's
+// place once that one is behind its pace. Its third part, 0.75 s after its
+// second, buys it 2 s from then, and its last comes 1.625 s after its
+// third. Judged from its placing as a burst is (what comes within a
+// part's first second buys nothing past 2 s from its beginning), it would
+// be behind 2 s after its second part, and a caller that waits in the room
+// by then would have its place, the upload told 503. A try whose upload
+// never waited in the room (the test held past the slow client's first
+// second), or whose sender was held past its times (its second part more
+// than a second after its first, its last more than 1.9 s after its
+// third), says nothing and is made again; the last try counts.
+TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehindIt)
+{
+    using namespace std::chrono_literals;
+    using Horloge = std::chrono::steady_clock;
+    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+    serveur->onPostedDataComplete = [](HttpConnection& c) {
+        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
+    };
+    const std::uint16_t port = serveur->port();
+    const std::string x(1024, 'x');
+    const std::vector<Envoi> envois{
+        {0ms, "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 4096\r\n\r\n" + x},
+        {750ms, x},
+        {1500ms, x},
+        {3125ms, x}};
+    for (int essai = 0;; ++essai) {
+        SCOPED_TRACE("try " + std::to_string(essai));
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        RawHttpClient lent(port);
+        ASSERT_TRUE(lent.send("POST /lent HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 2; }));
+        std::vector<Horloge::time_point> envoyes(envois.size());
+        std::atomic<std::size_t> partis{0};
+        auto televersement = std::async(std::launch::async, [&] {
+            return EnvoisBloquants(port, envois, [&](std::size_t i, Horloge::time_point t) {
+                envoyes[i] = t;
+                partis = i + 1;
+            });
+        });
+        // The caller comes 2.2 s after the upload began, once the upload
+        // has its place: in the room when the upload would fall behind.
+        bool attendu = false;
+        std::optional<RawHttpClient> appel;
+        ASSERT_TRUE(pumpUntil([&] {
+            attendu = attendu || serveur->waitingConnections() > 0;
+            if (!appel && attendu && serveur->waitingConnections() == 0 && partis > 0 &&
+                Horloge::now() >= envoyes[0] + 2200ms) {
+                appel.emplace(port);
+                appel->send(Demande("/appel"));
+            }
+            if (appel)
+                appel->drain();
+            return televersement.wait_for(0s) == std::future_status::ready;
+        }));
+        const std::string recu = televersement.get();
+        const bool retenu = envoyes[1] - envoyes[0] > 1000ms || envoyes[3] - envoyes[2] > 1900ms;
+        const auto fin = [&] {
+            if (appel)
+                appel->waitClosed();
+            Liberer();
+            ASSERT_TRUE(tenu->waitClosed());
+            EXPECT_EQ(tenu->received(), Reponse("/tenue", false));
+            tenu.reset();
+            ASSERT_TRUE(
+                pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+        };
+        if ((retenu || !attendu) && essai < 4) {
+            std::fprintf(stderr, "try %d: %s, made again\n", essai,
+                         retenu ? "the sender was held past its times" : "the upload never waited");
+            ASSERT_NO_FATAL_FAILURE(fin());
+            continue;
+        }
+        EXPECT_TRUE(attendu);
+        EXPECT_EQ(recu, Reponse("4096", false));
+        // The slow client gave its place, to the upload.
+        EXPECT_TRUE(lent.waitClosed());
+        EXPECT_EQ(lent.received(), Occupe);
+        ASSERT_TRUE(appel.has_value());
+        ASSERT_TRUE(appel->waitClosed());
+        EXPECT_EQ(appel->received(), Reponse("/appel", false));
+        ASSERT_NO_FATAL_FAILURE(fin());
+        break;
+    }
+}
+
+// A newcomer put in the waiting room is looked at as it is taken, for what
+// its socket holds already: its first part, sent with its header as it
+// connected, is its first part seen, whatever the loop does next. Here the
+// loop is busy from the pass that took the upload until its second part
+// has come (as a long call holds it): seen only then, both parts would be
+// taken for its first, a burst not keeping any pace yet, and the upload
+// told 503 at the end of its second (its wait runs from its taking). At the
+// bound of 1, a call holding the place, the upload (3 KiB in parts of
+// 1 KiB at 0, 0.75 and 1.75 s, its header with the first) shows its pace
+// at its second part, has the place once the call is answered, and is
+// answered. A try whose sender was held (its second part more than a
+// second after its first: its wait would end before its pace shows), or
+// whose loop took the upload late (more than 0.5 s after its first part:
+// its wait would still run when its third part shows its pace, fault or
+// not), is made again; the last try counts.
+TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPartSeen)
+{
+    using namespace std::chrono_literals;
+    using Horloge = std::chrono::steady_clock;
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+    serveur->onPostedDataComplete = [](HttpConnection& c) {
+        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
+    };
+    const std::uint16_t port = serveur->port();
+    const std::string x(1024, 'x');
+    const std::vector<Envoi> envois{
+        {0ms, "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 3072\r\n\r\n" + x},
+        {750ms, x},
+        {1750ms, x}};
+    for (int essai = 0;; ++essai) {
+        SCOPED_TRACE("try " + std::to_string(essai));
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        std::vector<Horloge::time_point> envoyes(envois.size());
+        std::promise<void> premiere, seconde;
+        auto televersement = std::async(std::launch::async, [&] {
+            return EnvoisBloquants(port, envois, [&](std::size_t i, Horloge::time_point t) {
+                envoyes[i] = t;
+                if (i == 0)
+                    premiere.set_value();
+                else if (i == 1)
+                    seconde.set_value();
+            });
+        });
+        const auto garde = std::chrono::milliseconds(qztest::DelaiGardeMs);
+        // Its header and first part in its socket before the server takes
+        // it (the loop not run meanwhile), then taken into the room.
+        ASSERT_EQ(premiere.get_future().wait_for(garde), std::future_status::ready);
+        ASSERT_TRUE(UnePasseALaFois([&] { return serveur->waitingConnections() == 1; }));
+        const auto pris = Horloge::now();
+        // The loop held until its second part has come.
+        ASSERT_EQ(seconde.get_future().wait_for(garde), std::future_status::ready);
+        bool rythme = false;
+        ASSERT_TRUE(pumpUntil([&] {
+            rythme = rythme || serveur->wholeWaitingConnections() > 0;
+            return rythme || televersement.wait_for(0s) == std::future_status::ready;
+        }));
+        Liberer();
+        ASSERT_TRUE(pumpUntil([&] { return televersement.wait_for(0s) == std::future_status::ready; }));
+        const std::string recu = televersement.get();
+        ASSERT_TRUE(tenu->waitClosed());
+        tenu.reset();
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+        const bool retenu = envoyes[1] - envoyes[0] > 1000ms, tard = pris - envoyes[0] > 500ms;
+        if ((retenu || tard) && essai < 4) {
+            std::fprintf(stderr, "try %d: %s, made again\n", essai,
+                         retenu ? "the sender was held past its times" : "the loop took the upload late");
+            continue;
+        }
+        EXPECT_TRUE(rythme) << "its pace never shown in the room";
+        EXPECT_EQ(recu, Reponse("3072", false));
+        break;
+    }
 }
