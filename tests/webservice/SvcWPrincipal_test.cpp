@@ -283,10 +283,11 @@ std::chrono::steady_clock::time_point FinDeGarde()
 }
 bool AvantLaGarde(std::chrono::steady_clock::time_point garde) { return std::chrono::steady_clock::now() < garde; }
 // Every round up to the hang guard held past `quoi` by the machine, never
-// by the server: nothing was judged, and the row says so.
+// by the server: nothing was judged, and the row says so (a row stopped by
+// a failure judged it).
 void RienJuge(bool rejouer, const char* quoi)
 {
-    if (rejouer)
+    if (rejouer && !::testing::Test::HasFatalFailure())
         std::printf("nothing judged: the machine held the loop past %s in every round up to the hang guard\n", quoi);
 }
 
