@@ -168,23 +168,41 @@ bool attendreQue(const std::function<bool()>& cond, int delaiMs)
     return true;
 }
 
-std::chrono::nanoseconds tenueParLaMachine()
+namespace {
+
+// The calling thread's time on a processor and its time waiting for one,
+// in nanoseconds (then its turns on one); false where the system does not
+// tell.
+bool TempsDuFil(unsigned long long& surUnProcesseur, unsigned long long& enAttente)
 {
-    // The thread's time on a processor and its time waiting for one, in
-    // nanoseconds, then its turns on one.
     const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return {};
+        return false;
     char texte[128];
     const ssize_t lus = ::read(fd, texte, sizeof texte - 1);
     ::close(fd);
     if (lus <= 0)
-        return {};
+        return false;
     texte[lus] = '\0';
+    return std::sscanf(texte, "%llu %llu", &surUnProcesseur, &enAttente) == 2;
+}
+
+} // namespace
+
+std::chrono::nanoseconds tenueParLaMachine()
+{
     unsigned long long surUnProcesseur = 0, enAttente = 0;
-    if (std::sscanf(texte, "%llu %llu", &surUnProcesseur, &enAttente) != 2)
+    if (!TempsDuFil(surUnProcesseur, enAttente))
         return {};
     return std::chrono::nanoseconds(static_cast<std::int64_t>(enAttente));
+}
+
+std::chrono::nanoseconds travailDuFil()
+{
+    unsigned long long surUnProcesseur = 0, enAttente = 0;
+    if (!TempsDuFil(surUnProcesseur, enAttente))
+        return {};
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(surUnProcesseur));
 }
 
 std::string sansIPv6Bouclage()

@@ -74,6 +74,10 @@ inline constexpr int DelaiGardeMs = 180000;
 // long). Zero where the system does not tell: no hold is then the
 // machine's.
 std::chrono::nanoseconds tenueParLaMachine();
+// How long the calling thread ran on a processor since it began: its own
+// work (a handler that computes long runs this long, on a busy machine
+// too). Zero where the system does not tell.
+std::chrono::nanoseconds travailDuFil();
 
 // Runs the event loop until cond() holds or `delaiMs` passed; returns
 // cond(). Tests wait on what they expect this way, never for a fixed time.

@@ -196,8 +196,9 @@ std::string Body(const std::string& answer)
 // while the machine held the server, or the thread of its clients, for
 // `seuil` (half that time) or more, while the hang guard allows: a busy
 // machine makes the row slower, not wrong; an idle one fails it at once.
-// A silence of the server's own (a handler that blocks the loop, an answer
-// it sends late) is never the machine's: the row is judged.
+// A silence of the server's own (a handler that blocks the loop, or runs
+// half that time or more of its own work, an answer it sends late) is
+// never the machine's: the row is judged.
 class Veille {
 public:
     explicit Veille(std::chrono::milliseconds seuil) : seuil_(seuil) {}
@@ -206,12 +207,15 @@ public:
     {
         const auto maintenant = std::chrono::steady_clock::now();
         const auto tenue = qztest::tenueParLaMachine();
+        const auto travail = qztest::travailDuFil();
         if (derniere_ != std::chrono::steady_clock::time_point{}) {
             plusLong_ = std::max(plusLong_, maintenant - derniere_);
-            plusLongueTenue_ = std::max(plusLongueTenue_, tenue - tenueDerniere_);
+            if (travail - travailDernier_ < seuil_ / 2)
+                plusLongueTenue_ = std::max(plusLongueTenue_, tenue - tenueDerniere_);
         }
         derniere_ = maintenant;
         tenueDerniere_ = tenue;
+        travailDernier_ = travail;
     }
     std::chrono::milliseconds plusLongSilence() const
     {
@@ -245,7 +249,7 @@ private:
     std::chrono::steady_clock::time_point fin_ =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     std::chrono::steady_clock::time_point derniere_{};
-    std::chrono::nanoseconds tenueDerniere_{};
+    std::chrono::nanoseconds tenueDerniere_{}, travailDernier_{};
     std::chrono::steady_clock::duration plusLong_{};
     std::chrono::nanoseconds plusLongueTenue_{};
 };
@@ -253,16 +257,18 @@ private:
 // The callers' coming, and how long the machine kept the test's thread
 // (the server's loop) from running since (see qztest::tenueParLaMachine).
 // A wait of theirs of `attente` found over tells nothing when the loop
-// ran less than half of it of its own: without the machine's holds it
-// could not have run out. A server that stalled its own loop, or answered
-// them late of its own, ran that time itself: judged.
+// ran less than half of it of its own (and worked less than a quarter of
+// it): without the machine's holds it could not have run out. A server
+// that stalled its own loop, computed long, or answered them late of its
+// own, spent that time itself: judged.
 class Venue {
 public:
     bool parLaMachine(std::chrono::milliseconds attente, bool dire = true) const
     {
         const auto ecoule = std::chrono::steady_clock::now() - quand_;
         const auto tenue = qztest::tenueParLaMachine() - tenue_;
-        const bool machine = ecoule >= attente && ecoule - tenue < attente / 2;
+        const auto travail = qztest::travailDuFil() - travail_;
+        const bool machine = ecoule >= attente && ecoule - tenue < attente / 2 && travail < attente / 4;
         if (machine && dire)
             std::printf("the machine held the loop %lld ms of %lld ms: again\n",
                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(tenue).count()),
@@ -273,6 +279,7 @@ public:
 private:
     std::chrono::steady_clock::time_point quand_ = std::chrono::steady_clock::now();
     std::chrono::nanoseconds tenue_ = qztest::tenueParLaMachine();
+    std::chrono::nanoseconds travail_ = qztest::travailDuFil();
 };
 
 // The rounds of a row, each run again while it tells nothing (the machine
