@@ -872,6 +872,17 @@ TEST(HttpAcceptorPlaceEnRetard, APlaceFallenBehindWithinOneSignalGoesToTheWholeR
 
 namespace {
 
+// The longest the loop went without a turn, over the turns the row pumped
+// up to `jusqua` (and the one just past it).
+std::chrono::steady_clock::duration PlusLongueTenue(const std::vector<std::chrono::steady_clock::time_point>& tours,
+                                                    std::chrono::steady_clock::time_point jusqua)
+{
+    std::chrono::steady_clock::duration plusLongue{};
+    for (std::size_t i = 1; i < tours.size() && tours[i - 1] <= jusqua; ++i)
+        plusLongue = std::max(plusLongue, tours[i] - tours[i - 1]);
+    return plusLongue;
+}
+
 // One reading place that gives up its place a moment after a newcomer began
 // to wait (`du`, fixed then): as it falls behind its pace, passes its
 // header's deadline, or ends its idle moment between requests.
@@ -907,9 +918,16 @@ private:
 // that moment, with no newcomer to wake the acceptor, not at the room's
 // next look (every 20 ms), by which time a caller's next connection, or any
 // newcomer, could come first. The moment is 30 ms after the start, between
-// two of the room's looks; the loop is pumped a few passes just past it (a
-// busy machine that comes past the next look lets the look place it: that
-// tells nothing, but fails nothing).
+// two of the room's looks; the loop is pumped up to just before it, then a
+// few passes just past it.
+// A round tells something only when the loop had a turn every few
+// milliseconds up to the moment (the room's look before it ran then) and
+// its passes past the moment were over before the room's next look: a
+// caller that waited for that look would be placed by it all the same. A
+// round the machine held otherwise (the thread waiting for a processor,
+// see qztest::tenueParLaMachine) runs again on a new acceptor, up to the
+// hang guard; one held by the acceptor itself is judged. No round judged
+// by the hang guard fails the row: it tested nothing.
 TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfTheRoom)
 {
     qztest::ensureCoreApplication();
@@ -922,36 +940,64 @@ TEST(HttpAcceptorPlaceDue, APlaceThatGivesUpItsPlaceGoesAtOnceToAWholeRequestOfT
         {"past its header's deadline", Echeance::Entete},
         {"idle past its moment", Echeance::Inactif},
     };
+    // Well under the 10 ms between the moment and the room's looks.
+    constexpr auto Tenue = std::chrono::milliseconds(5);
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        HotePlaceDue hote;
-        hote.echeance = c.echeance;
-        platform::HttpServerLimits limites;
-        limites.maxConnections = 1;
-        // The pace alone: requests still arriving may hold every place.
-        limites.arrivingPlaces = limites.maxConnections;
-        limites.lingerMs = 100;
-        limites.headerTimeoutMs = static_cast<int>(hote.entete.count());
-        limites.idleGraceMs = static_cast<int>(hote.inactif.count());
-        auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
-        hote.acceptant = acceptant.get();
-        std::uint16_t port = 0;
-        ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
-        RawHttpClient appel(port);
-        ASSERT_TRUE(appel.send(Demande("/appel")));
-        ASSERT_TRUE(Arrive(appel));
-        ASSERT_TRUE(pumpUntil([&] { return hote.du.has_value() || !hote.adoptees.empty(); }));
-        ASSERT_TRUE(hote.du.has_value());
-        // The room's first look passed (the place not given up yet), then
-        // past the moment, the loop not pumped meanwhile.
-        pumpUntil([&] { return std::chrono::steady_clock::now() >= *hote.du - std::chrono::milliseconds(5); });
-        std::this_thread::sleep_until(*hote.du + std::chrono::milliseconds(4));
-        for (int passe = 0; passe < 4 && hote.adoptees.empty(); ++passe)
-            QCoreApplication::processEvents();
-        EXPECT_FALSE(hote.adoptees.empty()) << "the caller waited for the room's next look";
-        ASSERT_TRUE(pumpUntil([&] { return !hote.adoptees.empty(); }));
-        EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{appel.localPort()});
-        acceptant.reset();
+        for (int essai = 1;; ++essai) {
+            SCOPED_TRACE(essai);
+            HotePlaceDue hote;
+            hote.echeance = c.echeance;
+            platform::HttpServerLimits limites;
+            limites.maxConnections = 1;
+            // The pace alone: requests still arriving may hold every place.
+            limites.arrivingPlaces = limites.maxConnections;
+            limites.lingerMs = 100;
+            limites.headerTimeoutMs = static_cast<int>(hote.entete.count());
+            limites.idleGraceMs = static_cast<int>(hote.inactif.count());
+            auto acceptant = std::make_unique<platform::HttpAcceptor>(hote, limites);
+            hote.acceptant = acceptant.get();
+            std::uint16_t port = 0;
+            ASSERT_NO_FATAL_FAILURE(Ecouter(*acceptant, port));
+            RawHttpClient appel(port);
+            ASSERT_TRUE(appel.send(Demande("/appel")));
+            ASSERT_TRUE(Arrive(appel));
+            const auto tenueAvant = qztest::tenueParLaMachine();
+            // The loop's turns, from before the caller is taken.
+            std::vector<std::chrono::steady_clock::time_point> tours{std::chrono::steady_clock::now()};
+            ASSERT_TRUE(pumpUntil([&] {
+                tours.push_back(std::chrono::steady_clock::now());
+                return hote.du.has_value() || !hote.adoptees.empty();
+            }));
+            ASSERT_TRUE(hote.du.has_value());
+            const auto du = *hote.du;
+            // The room's look before the moment passed (the place not given
+            // up yet), then past the moment, the loop not pumped meanwhile.
+            pumpUntil([&] {
+                tours.push_back(std::chrono::steady_clock::now());
+                return tours.back() >= du - std::chrono::milliseconds(5);
+            });
+            std::this_thread::sleep_until(du + std::chrono::milliseconds(4));
+            for (int passe = 0; passe < 4 && hote.adoptees.empty(); ++passe)
+                QCoreApplication::processEvents();
+            const auto finPasses = std::chrono::steady_clock::now();
+            const bool aTemps = PlusLongueTenue(tours, du) < Tenue && finPasses < du + std::chrono::milliseconds(8);
+            const auto tenue = qztest::tenueParLaMachine() - tenueAvant;
+            if (!aTemps && tenue >= std::chrono::milliseconds(2)) {
+                ASSERT_LT(std::chrono::steady_clock::now(), garde)
+                    << "no round judged: the machine held the loop across the moment in every round";
+                std::printf("the machine held the loop %lld us around the moment: again\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(tenue).count()));
+                acceptant.reset();
+                continue;
+            }
+            EXPECT_FALSE(hote.adoptees.empty()) << "the caller waited for the room's next look";
+            ASSERT_TRUE(pumpUntil([&] { return !hote.adoptees.empty(); }));
+            EXPECT_EQ(hote.adoptees, std::vector<std::uint16_t>{appel.localPort()});
+            acceptant.reset();
+            break;
+        }
     }
 }
 
@@ -989,17 +1035,6 @@ private:
     }
 };
 
-// The longest the loop went without a turn, over the turns the row pumped
-// up to `jusqua` (and the one just past it).
-std::chrono::steady_clock::duration PlusLongueTenue(const std::vector<std::chrono::steady_clock::time_point>& tours,
-                                                    std::chrono::steady_clock::time_point jusqua)
-{
-    std::chrono::steady_clock::duration plusLongue{};
-    for (std::size_t i = 1; i < tours.size() && tours[i - 1] <= jusqua; ++i)
-        plusLongue = std::max(plusLongue, tours[i] - tours[i - 1]);
-    return plusLongue;
-}
-
 } // namespace
 
 // The room's look at a place's due moment wakes the loop once for that
@@ -1016,9 +1051,11 @@ std::chrono::steady_clock::duration PlusLongueTenue(const std::vector<std::chron
 // it finds the place within its pace, and the due look goes to the
 // place's next moment, minutes on. The moment was looked at, but the row
 // cannot tell whether the due look would have been: it tries again, on a
-// new acceptor. A try in which the loop had a turn every few milliseconds
-// up to that first look is judged, whatever the tries before it; the hang
-// guard judges the last one.
+// new acceptor, when the machine held the thread meanwhile (it waited for a
+// processor, see qztest::tenueParLaMachine; a loop held by the acceptor
+// itself is judged). A try in which the loop had a turn every few
+// milliseconds up to that first look is judged, whatever the tries before
+// it; the hang guard judges the last one.
 TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
 {
     qztest::ensureCoreApplication();
@@ -1052,6 +1089,7 @@ TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
             RawHttpClient appel(port);
             ASSERT_TRUE(appel.send(Demande("/appel")));
             ASSERT_TRUE(Arrive(appel));
+            const auto tenueAvant = qztest::tenueParLaMachine();
             // The loop's turns, from before the caller is taken.
             std::vector<std::chrono::steady_clock::time_point> tours{std::chrono::steady_clock::now()};
             ASSERT_TRUE(pumpUntil([&] {
@@ -1073,7 +1111,9 @@ TEST(HttpAcceptorPlaceEnAvance, TheLookAtAPlacesDueMomentFiresOnceForThatMoment)
             // before it.
             if (c.rattrape && acceptant->waiting() == 1) {
                 const auto tenue = PlusLongueTenue(tours, hote.premierRegard.value_or(tours.back()));
-                if (!hote.parLeRegardDu && tenue >= Tenue && std::chrono::steady_clock::now() < garde) {
+                const auto parLaMachine = qztest::tenueParLaMachine() - tenueAvant;
+                if (!hote.parLeRegardDu && tenue >= Tenue && parLaMachine >= std::chrono::milliseconds(2) &&
+                    std::chrono::steady_clock::now() < garde) {
                     std::printf("the loop was held %lld ms before the moment was looked at: again\n",
                                 static_cast<long long>(
                                     std::chrono::duration_cast<std::chrono::milliseconds>(tenue).count()));

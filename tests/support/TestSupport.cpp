@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -164,6 +166,43 @@ bool attendreQue(const std::function<bool()>& cond, int delaiMs)
         platform::pumpEventsOnce();
     }
     return true;
+}
+
+namespace {
+
+// The calling thread's time on a processor and its time waiting for one,
+// in nanoseconds (then its turns on one); false where the system does not
+// tell.
+bool TempsDuFil(unsigned long long& surUnProcesseur, unsigned long long& enAttente)
+{
+    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char texte[128];
+    const ssize_t lus = ::read(fd, texte, sizeof texte - 1);
+    ::close(fd);
+    if (lus <= 0)
+        return false;
+    texte[lus] = '\0';
+    return std::sscanf(texte, "%llu %llu", &surUnProcesseur, &enAttente) == 2;
+}
+
+} // namespace
+
+std::chrono::nanoseconds tenueParLaMachine()
+{
+    unsigned long long surUnProcesseur = 0, enAttente = 0;
+    if (!TempsDuFil(surUnProcesseur, enAttente))
+        return {};
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(enAttente));
+}
+
+std::chrono::nanoseconds travailDuFil()
+{
+    unsigned long long surUnProcesseur = 0, enAttente = 0;
+    if (!TempsDuFil(surUnProcesseur, enAttente))
+        return {};
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(surUnProcesseur));
 }
 
 std::string sansIPv6Bouclage()

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,20 @@ void ensureCoreApplication();
 // that takes a tenth of a second alone can take many seconds) still passes.
 // A test never waits a fixed time or a fixed number of loop turns instead.
 inline constexpr int DelaiGardeMs = 180000;
+
+// How long the calling thread was kept from running while it was ready
+// to, since it began: the time it waited for a processor, as the system's
+// scheduler counts it. That is what a busy machine does to a thread, and
+// only that: a thread that sleeps, waits in a call or runs its own code
+// meanwhile is not counted, so a hold measured so is never the doing of
+// the code under test (a handler that blocks the loop, a look that runs
+// long). Zero where the system does not tell: no hold is then the
+// machine's.
+std::chrono::nanoseconds tenueParLaMachine();
+// How long the calling thread ran on a processor since it began: its own
+// work (a handler that computes long runs this long, on a busy machine
+// too). Zero where the system does not tell.
+std::chrono::nanoseconds travailDuFil();
 
 // Runs the event loop until cond() holds or `delaiMs` passed; returns
 // cond(). Tests wait on what they expect this way, never for a fixed time.
