@@ -117,6 +117,14 @@ protected:
         ASSERT_TRUE(k->send(Demande("/tenue")));
         ASSERT_TRUE(pumpUntil([&] { return tenues.size() == 1; }));
     }
+    // A POST is read to its end and answered with the length of its body.
+    void RepondreLaLongueurDuCorps()
+    {
+        serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+        serveur->onPostedDataComplete = [](HttpConnection& c) {
+            c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
+        };
+    }
     void Liberer()
     {
         tenues.front()->sendAnswer(Reponse("/tenue", false), false);
@@ -1300,10 +1308,7 @@ TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndA
     auto limites = serveur->limits();
     limites.maxConnections = 1;
     serveur->setLimits(limites);
-    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
-    serveur->onPostedDataComplete = [](HttpConnection& c) {
-        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
-    };
+    RepondreLaLongueurDuCorps();
     const std::uint16_t port = serveur->port();
     std::atomic<bool> fin{false}, fini{false};
     std::atomic<long> appels{0};
@@ -1357,10 +1362,7 @@ TEST_F(HttpServerPlaces, AtTheBoundARequestNotWholeWaitsForAPlaceOnlyAtThePace)
     // held to the hang guard.
     limites.readTimeoutMs = 5000;
     serveur->setLimits(limites);
-    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
-    serveur->onPostedDataComplete = [](HttpConnection& c) {
-        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
-    };
+    RepondreLaLongueurDuCorps();
     const auto entete = [](std::size_t longueur) {
         return "POST /t HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(longueur) + "\r\n\r\n";
     };
@@ -1489,10 +1491,7 @@ TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehi
 {
     using namespace std::chrono_literals;
     using Horloge = std::chrono::steady_clock;
-    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
-    serveur->onPostedDataComplete = [](HttpConnection& c) {
-        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
-    };
+    RepondreLaLongueurDuCorps();
     const std::uint16_t port = serveur->port();
     const std::string x(1024, 'x');
     const std::vector<Envoi> envois{
@@ -1583,10 +1582,7 @@ TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPart
     auto limites = serveur->limits();
     limites.maxConnections = 1;
     serveur->setLimits(limites);
-    serveur->onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
-    serveur->onPostedDataComplete = [](HttpConnection& c) {
-        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
-    };
+    RepondreLaLongueurDuCorps();
     const std::uint16_t port = serveur->port();
     const std::string x(1024, 'x');
     const std::vector<Envoi> envois{
