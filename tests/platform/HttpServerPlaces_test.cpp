@@ -10,8 +10,8 @@
 // is kept a moment for a newcomer whose request is whole; the look at a
 // place's due moment wakes the loop once for that moment, not again and
 // again; an upload placed from the room at its pace has the first second
-// of its pace behind it; and a newcomer's first part, in its socket as it
-// is taken, is looked at then.
+// of its pace behind it; and a newcomer's first bytes, in its socket as it
+// is taken, are looked at then.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -1471,22 +1471,23 @@ bool UnePasseALaFois(const std::function<bool()>& condition)
 } // namespace
 
 // At the bound, an upload placed from the waiting room once it showed its
-// pace there is judged from its last part seen with its first second of
-// pace behind it: a part that comes within a second of that one buys its
-// lead as any part after a first second does. The bound of 2 holds a call
-// and a slow client silent after its header; the upload, 4 KiB in parts
-// of 1 KiB (its header with the first), waits in the room, shows its pace
-// at its second part 0.75 s after its first, and takes the slow client's
-// place once that one is behind its pace. Its third part, 0.75 s after its
-// second, buys it 2 s from then, and its last comes 1.625 s after its
-// third. Judged from its placing as a burst is (what comes within a
-// part's first second buys nothing past 2 s from its beginning), it would
-// be behind 2 s after its second part, and a caller that waits in the room
-// by then would have its place, the upload told 503. A try whose upload
-// never waited in the room (the test held past the slow client's first
-// second), or whose sender was held past its times (its second part more
-// than a second after its first, its last more than 1.9 s after its
-// third), says nothing and is made again; the last try counts.
+// pace there is judged from the last bytes seen of it, with its first
+// second of pace behind it: what comes within a second of those bytes buys
+// its lead as anything after a first second does. The bound of 2 holds a
+// call and a slow client silent after its header; the upload, 4 KiB sent
+// 1 KiB at a time (its header with the first KiB), waits in the room,
+// shows its pace with its second KiB 0.75 s after the first, and takes
+// the slow client's place once that one is behind its pace. Its third KiB,
+// 0.75 s after the second, buys it 2 s from then, and its last comes
+// 1.625 s after the third. Judged from its placing as a burst is (what
+// comes within the first second of a header or a body buys nothing past
+// 2 s from its beginning), it would be behind 2 s after its second KiB,
+// and a caller that waits in the room by then would have its place, the
+// upload told 503. A try whose upload never waited in the room (the test
+// held past the slow client's first second), or whose sender was held
+// past its times (its second KiB more than a second after its first, its
+// last more than 1.9 s after its third), says nothing and is made again;
+// the last try counts.
 TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehindIt)
 {
     using namespace std::chrono_literals;
@@ -1561,19 +1562,19 @@ TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehi
 }
 
 // A newcomer put in the waiting room is looked at as it is taken, for what
-// its socket holds already: its first part, sent with its header as it
-// connected, is its first part seen, whatever the loop does next. Here the
-// loop is busy from the pass that took the upload until its second part
-// has come (as a long call holds it): seen only then, both parts would be
-// taken for its first, a burst not keeping any pace yet, and the upload
+// its socket holds already: its first KiB, sent with its header as it
+// connected, is the first seen of it, whatever the loop does next. Here the
+// loop is busy from the pass that took the upload until its second KiB
+// has come (as a long call holds it): seen only then, both would be taken
+// for its first bytes, a burst not keeping any pace yet, and the upload
 // told 503 at the end of its second (its wait runs from its taking). At the
-// bound of 1, a call holding the place, the upload (3 KiB in parts of
-// 1 KiB at 0, 0.75 and 1.75 s, its header with the first) shows its pace
-// at its second part, has the place once the call is answered, and is
-// answered. A try whose sender was held (its second part more than a
+// bound of 1, a call holding the place, the upload (3 KiB sent 1 KiB at a
+// time at 0, 0.75 and 1.75 s, its header with the first) shows its pace
+// with its second KiB, has the place once the call is answered, and is
+// answered. A try whose sender was held (its second KiB more than a
 // second after its first: its wait would end before its pace shows), or
-// whose loop took the upload late (more than 0.5 s after its first part:
-// its wait would still run when its third part shows its pace, fault or
+// whose loop took the upload late (more than 0.5 s after its first KiB:
+// its wait would still run when its third KiB shows its pace, fault or
 // not), is made again; the last try counts.
 TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPartSeen)
 {
@@ -1605,7 +1606,7 @@ TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPart
             });
         });
         const auto garde = std::chrono::milliseconds(qztest::DelaiGardeMs);
-        // Its header and first part in its socket before the server takes
+        // Its header and first KiB in its socket before the server takes
         // it (the loop not run meanwhile), then taken into the room.
         ASSERT_EQ(premiere.get_future().wait_for(garde), std::future_status::ready);
         ASSERT_TRUE(UnePasseALaFois([&] { return serveur->waitingConnections() == 1; }));
