@@ -104,11 +104,17 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // last again and again; an upload that has held its place for a while
 // keeps it, and one that came a moment before the callers keeps it while
 // senders below the pace (a trickle after a first burst, 480 bytes a
-// second) hold places too. A
-// connection just taken from the listening queue, its request perhaps
-// whole and unread in its socket, may be a caller's: it neither counts
-// toward the share nor gives its place for it.
+// second) hold places too. Of those that came together (their parts
+// begun within ComeTogether of the last come's: taken in the same pass, a
+// crowd re-opening as places come free beside an upload that came then),
+// the one with the most left to come of its request goes: nothing of their
+// pace shows yet, and at the pace at best it would hold its place the
+// longest (a header not whole yet, or a chunked body, tells nothing: the
+// most). A connection just taken from the listening queue, its request
+// perhaps whole and unread in its socket, may be a caller's: it neither
+// counts toward the share nor gives its place for it.
 constexpr auto ShareGrace = std::chrono::milliseconds(250);
+constexpr auto ComeTogether = pace::Slack;
 constexpr auto PacedPartsApart = pace::Initial / 2;
 
 } // namespace
@@ -229,13 +235,17 @@ void Admission::looked(AdmissionEntry& entry, const AdmissionLook& look, Time no
     }
     if (look.bytes <= before)
         return;
+    // Its parts judged by when they came, where the look knows it: a look
+    // made late (the loop held elsewhere, or the machine) does not make a
+    // sender at the pace look below it.
+    const Time came = look.came != Time{} ? std::clamp(look.came, entry.grewAt, now) : now;
     if (before == 0) {
-        entry.seenAt = now;
+        entry.seenAt = came;
         entry.firstBody = look.body;
     }
-    entry.grewAt = now;
+    entry.grewAt = came;
     entry.body = look.body;
-    const auto age = now - entry.seenAt;
+    const auto age = came - entry.seenAt;
     const std::uint64_t since = entry.body - std::min(entry.body, entry.firstBody);
     entry.keeping = since > 0 && PaceOfAByte * static_cast<std::int64_t>(since + PacedSlackBytes) >= age;
     entry.paced = entry.keeping && entry.body >= 2 * pace::StepBytes && age >= PacedPartsApart;
@@ -349,6 +359,24 @@ bool Admission::placeCanComeFree(const AdmissionPlaces& places)
     return false;
 }
 
+std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& holders)
+{
+    // Of those below the pace if any, else of them all: the last come, and
+    // of those come together with it the one with the most left to come
+    // (the last come of equals).
+    const bool anyBelow = std::any_of(holders.begin(), holders.end(), [](const ShareHolder& h) { return h.below; });
+    std::optional<Time> last;
+    for (const ShareHolder& h : holders)
+        if (h.below == anyBelow && (!last || h.began > *last))
+            last = h.began;
+    const ShareHolder* best = nullptr;
+    for (const ShareHolder& h : holders)
+        if (h.below == anyBelow && *last - h.began <= ComeTogether &&
+            (!best || h.left > best->left || (h.left == best->left && h.began > best->began)))
+            best = &h;
+    return best ? std::optional<std::size_t>(best->index) : std::nullopt;
+}
+
 std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places, Time now, Claim claim,
                                                    bool mayLinger) const
 {
@@ -379,9 +407,10 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     };
     std::vector<std::pair<Clock::duration, std::size_t>> behind;
     std::vector<std::pair<Time, std::size_t>> idles;
-    // The last come of them all, and of those below the pace.
-    std::optional<std::size_t> share, shareBelow;
-    Time shareBegan{}, belowBegan{};
+    // Those holding the share (when over it, one gives way for a request
+    // whole by its length).
+    std::vector<ShareHolder>& holders = holders_;
+    holders.clear();
     std::size_t arrivingCount = 0;
     for (std::size_t i = 0, n = places.openConnections(); i < n; ++i) {
         const AdmissionPlace p = places.placeAsRead(i);
@@ -391,14 +420,8 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
             continue;
         if (holdsShare(p, now)) {
             ++arrivingCount;
-            if (!share || p.partBegan > shareBegan) {
-                share = i;
-                shareBegan = p.partBegan;
-            }
-            if (belowThePace(p, now) && (!shareBelow || p.partBegan > belowBegan)) {
-                shareBelow = i;
-                belowBegan = p.partBegan;
-            }
+            if (claim == Claim::Whole)
+                holders.push_back({p.partBegan, p.left, i, belowThePace(p, now)});
         }
         if (!shareLeft && !p.arriving())
             continue;
@@ -452,8 +475,9 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     }
     if (best)
         return best;
-    if (claim == Claim::Whole && share && arrivingCount > arrivingShare())
-        return Victim{shareBelow ? *shareBelow : *share, GiveUp::Share, false};
+    if (claim == Claim::Whole && arrivingCount > arrivingShare())
+        if (const auto i = lastCome(holders))
+            return Victim{*i, GiveUp::Share, false};
     return std::nullopt;
 }
 

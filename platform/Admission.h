@@ -13,7 +13,8 @@
 //     whole by its length that finds every place taken, and more than half
 //     of them held by requests still arriving, has the place of the last come
 //     of them that showed they are below the pace, else of them all
-//     (Admission::belowThePace). Each counts once its part began 250 ms ago
+//     (Admission::belowThePace); of those that came together, the one with
+//     the most left to come. Each counts once its part began 250 ms ago
 //     or more: a connection just taken may be a caller's, and does not
 //     count.
 //  3. A place is given up first by a connection lingering after its answer,
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -145,6 +147,10 @@ struct AdmissionPlace {
     // its last, the bytes after the first.
     std::chrono::steady_clock::time_point partFirstAt, partLastAt;
     std::uint64_t partAfterFirst = 0;
+    // What is left to come of its request, as far as its header tells: its
+    // body's length less what came of it; unknown (its header not whole
+    // yet, a chunked body): the most.
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
 
     // A request still arriving: its header or its body being read.
     bool arriving() const { return reading && !betweenRequests && !lingering; }
@@ -199,6 +205,8 @@ struct AdmissionLook {
     bool byLength = false; // whole by its length, to its last chunk, or its client's end
     bool headerOnly = false;
     bool atPeek = false;   // not whole, the look's size reached
+    // When the newest of those bytes came (not known: the look's moment).
+    std::chrono::steady_clock::time_point came{};
 };
 
 class Admission {
@@ -317,6 +325,14 @@ private:
     // decision (forgotten as the places change: one given, one given up).
     std::size_t arrivingNow(const AdmissionPlaces& places, Time now) const;
     void forget() const { arrivingCount_.reset(); }
+    struct ShareHolder {
+        Time began;
+        std::uint64_t left = 0;
+        std::size_t index = 0;
+        bool below = false;
+    };
+    // Which of the share's holders gives way over the share (see victim).
+    static std::optional<std::size_t> lastCome(const std::vector<ShareHolder>& holders);
     bool claimShareOk(const AdmissionPlaces& places, Claim claim, Time now) const;
 
     const HttpServerLimits& limits_;
@@ -330,6 +346,8 @@ private:
     mutable std::optional<std::size_t> arrivingCount_;
     // The room's order, kept from one look to the next.
     std::vector<std::pair<int, std::size_t>> order_;
+    // The share's holders, kept from one decision to the next.
+    mutable std::vector<ShareHolder> holders_;
 };
 
 } // namespace platform

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -79,6 +81,9 @@ constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
+// A waiting socket's bytes came this long before the look at most, as far
+// as the system's stamp is believed: longer than any wait in the room.
+constexpr auto ArrivalBelievedWithin = std::chrono::seconds(10);
 // The waiting room and the refused connections lingering hold together as
 // many connections as the bound allows open ones, or more where the
 // process may open more descriptors: up to half of them, less the bound's
@@ -110,6 +115,44 @@ char* peekBuffer()
 {
     static thread_local char peek[WaitingPeekBytes];
     return peek;
+}
+
+// Looks at a waiting socket's bytes (up to WaitingPeekBytes), and when the
+// newest of them came: the system's stamp (see HttpServer::listen), on the
+// steady clock; `now` when it gives none.
+ssize_t peekWithArrival(int fd, std::chrono::steady_clock::time_point now,
+                        std::chrono::steady_clock::time_point& came)
+{
+    iovec part{peekBuffer(), WaitingPeekBytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = ::recvmsg(fd, &m, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    came = now;
+    if (n <= 0)
+        return n;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        // The stamp is of the system's clock: how long ago, on ours. One
+        // from the future, or from further back than a look can be late (the
+        // clock set meanwhile), is not believed.
+        timespec real{};
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        const auto ago = std::chrono::seconds(real.tv_sec - stamp.tv_sec) +
+                         std::chrono::nanoseconds(real.tv_nsec - stamp.tv_nsec);
+        if (ago >= std::chrono::nanoseconds::zero() && ago < ArrivalBelievedWithin)
+            came = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+    }
+    return n;
 }
 
 // Whether a newcomer's request is whole in its socket by its length (or to
@@ -527,10 +570,8 @@ bool HttpAcceptor::look(std::size_t index)
         static_cast<std::size_t>(count) == w.looked)
         return Admission::ready(w, now); // nothing more since the last look
     char* const peek = peekBuffer();
-    ssize_t n;
-    do
-        n = ::recv(w.fd, peek, WaitingPeekBytes, MSG_PEEK | MSG_DONTWAIT);
-    while (n < 0 && errno == EINTR);
+    std::chrono::steady_clock::time_point came;
+    const ssize_t n = peekWithArrival(w.fd, now, came);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return Admission::ready(w, now);
     if (n <= 0) {
@@ -549,6 +590,7 @@ bool HttpAcceptor::look(std::size_t index)
     seen.headerOnly = seen.byLength && headerOnly && !ended && seen.bytes < WaitingPeekBytes;
     if (const auto end = bytes.find("\r\n\r\n"); end != std::string_view::npos)
         seen.body = bytes.size() - (end + 4);
+    seen.came = came;
     Admission::looked(w, seen, now);
     return Admission::ready(w, now);
 }

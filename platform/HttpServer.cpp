@@ -1811,6 +1811,11 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
             ::close(fd);
         return false;
     }
+    // The system stamps what comes to the connections taken from it with
+    // the time it came: the waiting room judges a request's pace by when its
+    // parts came, not by when a loop held elsewhere looked at them (see
+    // HttpAcceptor::look). Without it, by the look.
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     std::uint16_t bound = 0;
     socketAddress(fd, false, &bound);
     d->listeningPort = bound;
@@ -1992,6 +1997,8 @@ HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
     p.partFirstAt = c.pace.firstAt();
     p.partLastAt = c.pace.lastAt();
     p.partAfterFirst = c.pace.afterFirst();
+    if (c.phase == Phase::Body && c.contentLength)
+        p.left = *c.contentLength - std::min(*c.contentLength, c.bodyRead + c.held());
     p.lingering = c.phase == Phase::Draining;
     return p;
 }

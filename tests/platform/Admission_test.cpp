@@ -220,6 +220,8 @@ public:
         p.partFirstAt = c.pace.firstAt();
         p.partLastAt = c.pace.lastAt();
         p.partAfterFirst = c.pace.afterFirst();
+        if (c.headerDone)
+            p.left = shapes_[clients_[c.client].shape].length - c.read;
         return p;
     }
     bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
@@ -699,6 +701,40 @@ TEST(AdmissionPace, AtThePaceIsTheBodysBytesOverItsAge)
     EXPECT_TRUE(Admission::waitOver(e, t0 + 2200ms));
 }
 
+// A part is judged by when it came where the look knows it (the system's
+// stamp), not by when a late look found it: a sender at the pace seen
+// 400 ms late is at the pace still; one below it is below it still.
+TEST(AdmissionPace, APartSeenLateCountsWhenItCame)
+{
+    const Time t0 = Time{} + 1h;
+    struct Case {
+        const char* name;
+        std::size_t rate;
+        bool paced;
+    } cases[] = {{"520 B/s", 520, true}, {"480 B/s", 480, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdmissionEntry e;
+        e.since = t0;
+        AdmissionLook l;
+        l.bytes = 200 + c.rate;
+        l.body = c.rate;
+        l.came = t0 + 10ms;
+        Admission::looked(e, l, t0 + 10ms);
+        // Its next two parts at 1 s and 2 s, the first seen 400 ms late.
+        for (const auto at : {1010ms, 2010ms}) {
+            l.bytes += c.rate;
+            l.body += c.rate;
+            l.came = t0 + at;
+            const Time seen = t0 + at + (at == 1010ms ? 400ms : 0ms);
+            Admission::looked(e, l, seen);
+            EXPECT_FALSE(c.paced && Admission::waitOver(e, seen)) << at.count() << " ms";
+        }
+        EXPECT_EQ(e.keeping, c.paced);
+        EXPECT_EQ(Admission::pacedAt(e, t0 + 2100ms), c.paced);
+    }
+}
+
 // Each waits its wait: 2 s once whole, from the moment it became whole; at
 // the pace 2 s and up to 4 s more while it keeps it; 1 s not whole, 1.125 s
 // once it brought 512 bytes.
@@ -849,6 +885,60 @@ public:
     AdmissionPlace place(std::size_t index) const override { return open[index]; }
     bool comesFree(std::size_t) const override { return false; }
 };
+
+// Over the share, of the requests still arriving that came together (taken
+// in the same pass as places came free), none showing its pace yet, the
+// one with the most left to come gives way: the crowd's re-openers
+// declaring large bodies before the uploads taken a millisecond after
+// them. One that came well before them keeps its place, whatever is left
+// of it.
+TEST(AdmissionShare, OfThoseComeTogetherTheOneWithTheMostLeftToComeGivesWay)
+{
+    platform::HttpServerLimits limits;
+    limits.maxConnections = 10;
+    const Time t0 = Time{} + 1h;
+    const auto arriving = [&](Clock::duration at, std::uint64_t left) {
+        AdmissionPlace p;
+        p.reading = true;
+        p.progressAt = t0 + 250ms;
+        p.paceDue = t0 + 10s;
+        p.partBegan = p.partFirstAt = p.partLastAt = t0 + at;
+        p.left = left;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        // The uploads: when their part began, what is left of them.
+        std::vector<std::pair<Clock::duration, std::uint64_t>> uploads;
+    } cases[] = {
+        {"three uploads taken a millisecond after seven re-openers",
+         {{1ms, 1560}, {1ms, 3 * 1024}, {1ms, 12 * 1024}}},
+        {"an upload with more left than a re-opener, come half a second before them", {{-500ms, 180 * 1024}}},
+        {"a request whose header is not whole yet beside them, come before them", {{-500ms, ~std::uint64_t{0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Admission admission(limits);
+        Places places;
+        for (const auto& [at, left] : c.uploads)
+            places.open.push_back(arriving(at, left));
+        const std::size_t uploads = places.open.size();
+        while (places.open.size() < 10)
+            places.open.push_back(arriving(0ms, 99'500));
+        // The callers push in 300 ms later: one place given up each, down to
+        // the share.
+        const Time now = t0 + 300ms;
+        while (Admission::arriving(places, now) > admission.arrivingShare()) {
+            const auto v = admission.victim(places, now, Admission::Claim::Whole, false);
+            ASSERT_TRUE(v);
+            ASSERT_EQ(v->why, Admission::GiveUp::Share);
+            EXPECT_GE(v->index, uploads) << "an upload gave way before the re-openers";
+            places.open.erase(places.open.begin() + static_cast<std::ptrdiff_t>(v->index));
+            if (v->index < uploads)
+                break;
+        }
+    }
+}
 
 // A place that comes free at the bound, or within the moment after every
 // place was taken, is kept 50 ms for a request whole by its length; below

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1400,6 +1401,71 @@ TEST_F(HttpServerPlaces, AtTheBoundARequestNotWholeWaitsForAPlaceOnlyAtThePace)
         EXPECT_EQ(recu, c.corps > 0 ? Reponse(std::to_string(c.corps), false) : Occupe);
         tenu.reset();
         ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+    }
+}
+
+// The waiting room judges an upload's parts by when they came, not by when
+// it looked at them: a loop held while a part comes (a long call run, a
+// busy machine) sees it late, and the upload still shows its pace. Here
+// the test holds the loop 400 ms as the upload's second second comes (at
+// 520 bytes a second, its header with its first part); judged at the look, that
+// part would be 400 ms behind the pace and the upload told 503. A try runs
+// again only when the sender's own parts went out late (a late part is
+// below the pace, rightly), never on the outcome.
+TEST_F(HttpServerPlaces, AnUploadsPartSeenLateByAHeldLoopCountsWhenItCame)
+{
+    using namespace std::chrono_literals;
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    serveur->setLimits(limites);
+    RepondreLaLongueurDuCorps();
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    const std::string entete = "POST /t HTTP/1.1\r\nHost: h\r\nContent-Length: 1560\r\n\r\n";
+    const std::vector<Envoi> envois = {
+        {0ms, entete + std::string(520, 'x')}, {1000ms, std::string(520, 'x')}, {2000ms, std::string(520, 'x')}};
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        std::unique_ptr<RawHttpClient> tenu;
+        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        std::mutex verrou;
+        std::vector<std::chrono::steady_clock::time_point> envoyes(envois.size());
+        std::atomic<std::size_t> parties{0};
+        auto client = std::async(std::launch::async, [&] {
+            return EnvoisBloquants(serveur->port(), envois, [&](std::size_t i, std::chrono::steady_clock::time_point t) {
+                {
+                    std::lock_guard<std::mutex> v(verrou);
+                    envoyes[i] = t;
+                }
+                parties = i + 1;
+            });
+        });
+        // Its first part seen in the room; then the loop held until 400 ms
+        // after its next one came.
+        ASSERT_TRUE(pumpUntil([&] { return parties >= 1 && serveur->waitingConnections() == 1; }));
+        while (parties < 2 && std::chrono::steady_clock::now() < garde)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(400ms);
+        bool entier = false; // seen waiting whole: at the pace
+        ASSERT_TRUE(pumpUntil([&] {
+            entier = entier || serveur->wholeWaitingConnections() > 0;
+            return entier || client.wait_for(0s) == std::future_status::ready;
+        }));
+        Liberer();
+        ASSERT_TRUE(pumpUntil([&] { return client.wait_for(0s) == std::future_status::ready; }));
+        const std::string recu = client.get();
+        tenu.reset();
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+        // Its second part out more than 60 ms later than a second after the
+        // first (the room forgives about 94 ms).
+        const auto ecart = envoyes[1] - envoyes[0];
+        if (recu != Reponse("1560", false) && ecart > 1000ms + 60ms && std::chrono::steady_clock::now() < garde) {
+            std::printf("the sender's part went out %lld ms apart: again\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ecart).count()));
+            continue;
+        }
+        EXPECT_TRUE(entier);
+        EXPECT_EQ(recu, Reponse("1560", false));
+        break;
     }
 }
 
