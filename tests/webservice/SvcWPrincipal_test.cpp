@@ -5884,8 +5884,13 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
         enTetes.push_back(requete.substr(0, requete.size() - corps.back().size()));
     }
     // An upload refused while the machine held the server half its wait
-    // or more, or held an upload's piece past the server's slack of
-    // 125 ms (it was below the pace then), tells nothing: the row again.
+    // or more tells nothing: the row again. Nor one whose piece went out
+    // late, or was read late by a loop the machine held, by more than the
+    // server forgives (the two together, as the server reads the piece):
+    // 125 ms once placed, about 94 ms in the waiting room (48 bytes of the
+    // pace, though the room judges a part by when it came where the system
+    // tells it): below the pace then, rightly.
+    constexpr auto jeu = std::chrono::milliseconds(90);
     Veille veille(std::chrono::milliseconds(500));
     for (int essai = 1;; ++essai) {
         SCOPED_TRACE(essai);
@@ -5937,8 +5942,8 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
             lignes.push_back(StatusLine(r.texte));
         const bool servies = lignes == std::vector<std::string>(debits.size(), "HTTP/1.1 200 OK");
         const auto retard = foule->retardPieces();
-        if (veille.reprendre(servies, retard > std::chrono::milliseconds(125) ? std::chrono::milliseconds(1000)
-                                                                              : retard)) {
+        const bool sousLeRythme = retard + veille.plusLongueTenue() > jeu;
+        if (veille.reprendre(servies, sousLeRythme ? std::chrono::milliseconds(1000) : retard)) {
             std::printf("%s\n", bilan.c_str());
             foule.reset();
             module->ArreterServeurHttp();
