@@ -1441,8 +1441,10 @@ TEST_F(HttpServerPlaces, AnUploadsPartSeenLateByAHeldLoopCountsWhenItCame)
         });
         // Its first part seen in the room; then the loop held until 400 ms
         // after its next one came.
-        ASSERT_TRUE(pumpUntil([&] { return parties >= 1 && serveur->waitingConnections() == 1; }));
-        while (parties < 2 && std::chrono::steady_clock::now() < garde)
+        // (Its client done early, answered or not: judged below at once.)
+        const auto fini = [&] { return client.wait_for(0s) == std::future_status::ready; };
+        ASSERT_TRUE(pumpUntil([&] { return (parties >= 1 && serveur->waitingConnections() == 1) || fini(); }));
+        while (parties < 2 && !fini() && std::chrono::steady_clock::now() < garde)
             std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(400ms);
         bool entier = false; // seen waiting whole: at the pace
