@@ -680,6 +680,9 @@ void MessageLoop::setModalGate(ModalGate gate)
 bool MessageLoop::modalLoopAllowed()
 {
     State& s = state();
+    // The program ends: a loop opened now would hold its end.
+    if (s.quit)
+        return false;
     if (s.commands.empty())
         return true;
     const auto [command, frames] = s.commands.back();

@@ -169,6 +169,8 @@ public:
     // is not shown and its caller takes it as cancelled (the command is
     // given again once the gate allows). Once refused, every later window
     // of the same command is refused too, and the command given again once.
+    // Once quit() was called, every window is refused, gate or not: its
+    // loop would hold the program's end.
     static bool modalLoopAllowed();
     // Whether a wait of pumpUntil is under way below the code that runs, or
     // suspended in a fiber.

@@ -1857,6 +1857,17 @@ bool TEcranClientNouveau::quitter()
     if (entree)
         return false;
     platform::MessageLoop::quit();
+    // The end is now, whatever is open: the web service takes no more
+    // calls, and the windows over this one (a message the data server sent
+    // while Quitter waited, written to the journal as it showed) close, so
+    // that no loop of theirs holds the program past it.
+    if (TFicheSvcWPrincipal* module = liens_.ModuleSvcW; module && module->ServeurActif()) {
+        if (liens_.ServiceWeb)
+            liens_.ServiceWeb->ArreterServeurHttp();
+        else
+            module->ArreterServeurHttp();
+    }
+    FermerAutresFenetres(static_cast<QWidget*>(this));
     return true;
 }
 

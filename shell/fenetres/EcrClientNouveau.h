@@ -250,7 +250,8 @@ private:
     bool differerFenetre(const std::function<void()>& commande);
     void redonnerApresAttentes(const std::function<void()>& commande, std::uint64_t clic);
     // The program's end once the window may close: an open entry is
-    // cancelled and the program goes on (false); otherwise it quits.
+    // cancelled and the program goes on (false); otherwise it quits, the
+    // web service stopped and the other windows closed at once.
     bool quitter();
     // Quitter while a list's change awaits the data server's answer: the
     // quit waits for it (true), within the web service's stop limit.

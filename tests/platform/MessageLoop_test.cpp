@@ -528,6 +528,29 @@ TEST_F(MessageLoopTest, TheModalGateIsAskedOnlyForACommandsOwnWindows)
     MessageLoop::setModalGate({});
 }
 
+// Once the program's end is asked, no window runs a loop of its own (it
+// would hold the end until closed): each is refused, a command's or not,
+// without asking the gate.
+TEST_F(MessageLoopTest, OnceQuitIsAskedNoWindowRunsItsLoop)
+{
+    int demandes = 0;
+    MessageLoop::setModalGate([&](const std::function<void()>&) {
+        ++demandes;
+        return true;
+    });
+    EXPECT_TRUE(MessageLoop::modalLoopAllowed());
+    MessageLoop::quit();
+    EXPECT_FALSE(MessageLoop::modalLoopAllowed());
+    {
+        const MessageLoop::Command commande([] {});
+        EXPECT_FALSE(MessageLoop::modalLoopAllowed());
+    }
+    EXPECT_EQ(demandes, 0);
+    MessageLoop::resetQuit();
+    EXPECT_TRUE(MessageLoop::modalLoopAllowed());
+    MessageLoop::setModalGate({});
+}
+
 // Objects freed before their turn (a child with its parent, one by its
 // owner) are not freed a second time; released twice, freed once.
 TEST_F(MessageLoopTest, ReleasedObjectsAreFreedOnce)

@@ -14,15 +14,19 @@
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TextesDessines.h"
 #include "tools/loopback/Server.h"
 #include "ui/controles/OLMainMenu.h"
+#include "ui/dialogues/OLBoiteDeDialogue.h"
 #include "ui/grille/ChampsSaisie.h"
 #include "ui/grille/OLSkinListe.h"
 #include "webservice/SvcWPrincipal.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +35,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -270,5 +276,168 @@ INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterSousUneModification,
                          [](const ::testing::TestParamInfo<FinQuitter>& i) {
                              return std::string(i.param == FinQuitter::Reponse ? "Answered" : "StopLimit");
                          });
+
+// What the data server sends while Quitter waits for the change.
+enum class Vue {
+    MessageServeur,    // its message
+    RefusModeExclusif, // its refusal of exclusive mode
+};
+
+struct CasVue {
+    Vue vue;
+    FinQuitter fin;
+};
+
+std::string nomCasVue(const CasVue& c)
+{
+    return std::string(c.vue == Vue::MessageServeur ? "ServerMessage" : "ExclusiveRefusal") + "Then" +
+           (c.fin == FinQuitter::Reponse ? "Answered" : "StopLimit");
+}
+
+void PrintTo(const CasVue& c, std::ostream* os) { *os << nomCasVue(c); }
+
+const char* const TexteMessageServeur = "Arr\xEAt du serveur de donn\xE9" "es dans dix minutes.";
+
+// The visible skinned dialog whose drawn text holds `t`, null when none.
+TOLCustomBoiteDeDialogue* dialogueAvec(const QString& t)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<TOLCustomBoiteDeDialogue*>(w);
+            d && d->isVisible() && qztest::TextesDessines(*d).Textes().join(" ").simplified().contains(t))
+            return d;
+    return nullptr;
+}
+
+// Quitter waits for the change, and the data server's window comes
+// meanwhile, shown as the program shows it (a loop of its own), the
+// operator leaving it open.
+struct QuitterSousUneFenetre : ModificationSansReponse, ::testing::WithParamInterface<CasVue> {
+    std::uint16_t port = 0; // the web service's
+    QPointer<TOLCustomBoiteDeDialogue> vue;
+    bool envoyee = false, vueMontree = false, repondu = false;
+    // Seen by the watch at the first look once the end was asked: whether
+    // the web service still took a call then.
+    bool finVue = false, appelPrisALaFin = false;
+    bool vueFermeeALaFin = false;
+    std::shared_ptr<qztest::DelaiLigne> delai; // from the end asked
+    std::vector<std::string> fautes;
+
+    void SetUp() override
+    {
+        ModificationSansReponse::SetUp();
+        // The program's own windows, as the operator sees them.
+        messages.reset();
+    }
+
+    // The window's text, as the program holds it (and the journal has it).
+    std::string texteVue() const
+    {
+        return GetParam().vue == Vue::MessageServeur ? TexteMessageServeur : "Impossible de passer en mode exclusif";
+    }
+
+    void envoyerVue()
+    {
+        envoyee = true;
+        for (std::int32_t c : serveur->connections())
+            if (serveur->loggedIn(c)) {
+                if (GetParam().vue == Vue::MessageServeur)
+                    serveur->sendMessage(c, TexteMessageServeur);
+                else
+                    serveur->refuseExclusiveMode(c);
+            }
+    }
+
+    // From any loop, the window's own included.
+    void guetter() override
+    {
+        ModificationSansReponse::guetter();
+        if (envoyee && !vueMontree && !platform::MessageLoop::quitRequested())
+            if (TOLCustomBoiteDeDialogue* d = dialogueAvec(TexteQt(texteVue()))) {
+                vue = d;
+                vueMontree = true;
+                // Answered: the data server goes on, and answers the change.
+                if (GetParam().fin == FinQuitter::Reponse && !repondu) {
+                    repondu = true;
+                    serveur->answerHeld();
+                }
+            }
+        if (!platform::MessageLoop::quitRequested())
+            return;
+        if (!finVue) {
+            finVue = true;
+            appelPrisALaFin = actif() || qztest::RawHttpClient(port).connected();
+            delai = std::make_shared<qztest::DelaiLigne>(DelaiLigneMs / 2);
+        }
+        if (vueFermeeALaFin)
+            return;
+        if (!vue || !vue->isVisible()) {
+            vueFermeeALaFin = true;
+            return;
+        }
+        if (!delai->echu())
+            return;
+        // The operator would close it: the program ends only then.
+        fautes.push_back("the data server's window still held the program once its end was asked");
+        vueFermeeALaFin = true;
+        if (vue->Bouton(OLBFermer))
+            vue->Bouton(OLBFermer)->Click();
+    }
+};
+
+// The data server's message, or its refusal of exclusive mode, comes while
+// Quitter waits for the change: it shows, and it is written to the journal.
+// At the change's answer, or at the stop's limit, the program ends: the
+// window closes of itself (its loop would hold the end until the operator
+// closed it) and the web service takes no more calls.
+TEST_P(QuitterSousUneFenetre, TheProgramEndsAtTheOutcomeWhateverWindowIsOpen)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const CasVue c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(preparer(Demande::Verrou));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); })) << "the web service never ran";
+    port = serviceWeb->Module().PortEcoute();
+    ASSERT_TRUE(qztest::RawHttpClient(port).connected());
+    // Answered: a limit the row never reaches (the data server answers
+    // once the window shows). Otherwise a short one, which the window
+    // shows before on all but a busy machine; the row waits for it, it
+    // never measures it.
+    serviceWeb->Module().Parametres.DelaiArretMs = c.fin == FinQuitter::Reponse ? qztest::DelaiGardeMs : 1000;
+    changer([this] {
+        (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
+        envoyerVue();
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
+    qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); });
+    ASSERT_TRUE(platform::MessageLoop::quitRequested()) << "the program never ended";
+    // The wait returns once nothing holds it: the watch may not have
+    // looked since the end was asked.
+    guetter();
+    for (const std::string& f : fautes)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(lignes("Quitter pendant une modification"), 1) << dernieresLignes();
+    EXPECT_TRUE(vueFermeeALaFin);
+    EXPECT_FALSE(appelPrisALaFin) << "the web service still took calls once the program's end was asked";
+    if (vueMontree) {
+        EXPECT_EQ(lignes(texteVue()), 1) << "the journal does not hold the window:" << dernieresLignes();
+    }
+    if (c.fin == FinQuitter::Reponse) {
+        EXPECT_TRUE(vueMontree) << "the window never showed";
+        EXPECT_TRUE(faite()) << "the answer did not reach the list before the end";
+    } else {
+        // A window that comes after the end (on a busy machine) is not
+        // shown: its loop would hold the end.
+        std::printf("[ window   ] %s: %s\n", nomCasVue(c).c_str(),
+                    vueMontree ? "shown during the wait" : "came after the stop's limit");
+        EXPECT_EQ(lignes("Quitter : limite de 1000 ms pass"), 1) << dernieresLignes();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterSousUneFenetre,
+                         ::testing::Values(CasVue{Vue::MessageServeur, FinQuitter::Reponse},
+                                           CasVue{Vue::RefusModeExclusif, FinQuitter::Reponse},
+                                           CasVue{Vue::MessageServeur, FinQuitter::Limite},
+                                           CasVue{Vue::RefusModeExclusif, FinQuitter::Limite}),
+                         [](const ::testing::TestParamInfo<CasVue>& i) { return nomCasVue(i.param); });
 
 } // namespace modification_sans_reponse

@@ -74,6 +74,9 @@ int TInterfaceFenetree::AfficherMessageDuProgramme(const std::string& Texte, con
 {
     if (!fenetree())
         return TInterfaceSansFenetre::AfficherMessageDuProgramme(Texte, Titre, Genre, Boutons);
+    // Written to the journal too, as without windows: the program's end
+    // may close it before the operator has read it.
+    TInterfaceSansFenetre::AfficherMessage(true, Texte, Titre, Genre, Boutons, nullptr, true);
     return AfficherMessageSkinee(true, Texte, Titre, Genre, Boutons, nullptr, true, true);
 }
 

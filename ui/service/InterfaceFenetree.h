@@ -31,7 +31,8 @@ class TInterfaceFenetree : public TInterfaceSansFenetre {
 public:
     int AfficherMessage(bool Interactif, const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
                         TypeBoutonsMessage Boutons, TFenetre Controle, bool Immediat) override;
-    // Shown at once, over a message open (never in the waiting queue).
+    // Shown at once, over a message open (never in the waiting queue), and
+    // written to the journal.
     int AfficherMessageDuProgramme(const std::string& Texte, const std::string& Titre, TypeGenreMessage Genre,
                                    TypeBoutonsMessage Boutons) override;
     void AfficherMessageAvecDelai(const std::string& Texte, const std::string& Titre, int Delai,
