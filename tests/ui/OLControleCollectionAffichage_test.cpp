@@ -5,9 +5,11 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,61 @@ TEST(ControleOnglets, HoverMenuOpensAfterRestingAndAtOnceWhenComingBackSoon)
     onglet->Quitter();
     EXPECT_FALSE(minuterie->isActive());
     QApplication::processEvents();
+}
+
+// A click whose question opens a window with a loop of its own (the
+// unlock dialog of a locked window), the mouse resting on the tab
+// meanwhile: the click ends the hover. The tab's menu, not yet open or
+// open before the click, does not show under that window, nor stays once
+// it is closed with Escape (a new rest on the tab opens it as ever).
+TEST(ControleOnglets, AClickWhoseQuestionOpensAWindowEndsTheHoverMenu)
+{
+    for (const bool menuAvant : {false, true}) {
+        SCOPED_TRACE(menuAvant ? "menu open before the click" : "menu not yet open");
+        Banc banc;
+        HorlogeUI::Fausse horloge;
+        banc.groupe->Onglets()->FixerCourant(banc.onglets[0]);
+        TOLControleCollectionAffichage controle;
+        controle.resize(600, controle.height());
+        controle.move(100, 100);
+        controle.show();
+        controle.AttacherCollection(banc.groupe->Onglets());
+        TGraphicTab* onglet = controle.OngletDe(banc.onglets[1]);
+        const auto tic = [&horloge] {
+            horloge.Avancer(100);
+            if (TUTabTimer* m = MinuterieOnglet())
+                m->SurMinuterieOnglet();
+        };
+        bool menuSousLaFenetre = false, question = false;
+        controle.OnQueryPageActivate = [&](QObject*, TObjetAffichage*, bool& ok) {
+            question = true;
+            QDialog dialogue(&controle);
+            dialogue.setModal(true);
+            QTimer::singleShot(0, &dialogue, [&] {
+                // Longer than the hover's rest.
+                for (int i = 0; i < 20; ++i)
+                    tic();
+                menuSousLaFenetre = MinuterieOnglet()->MenuOuvert();
+                QTest::keyClick(&dialogue, Qt::Key_Escape);
+            });
+            ok = dialogue.exec() == QDialog::Accepted;
+        };
+        QCursor::setPos(onglet->mapToGlobal(Milieu(onglet)));
+        onglet->Entrer();
+        ASSERT_NE(MinuterieOnglet(), nullptr);
+        if (menuAvant) {
+            for (int i = 0; i < 16; ++i)
+                tic();
+            ASSERT_TRUE(MinuterieOnglet()->MenuOuvert());
+        }
+        QTest::mouseClick(onglet, Qt::LeftButton, {}, Milieu(onglet));
+        ASSERT_TRUE(question);
+        EXPECT_FALSE(menuSousLaFenetre) << "the menu showed under the click's window";
+        EXPECT_FALSE(MinuterieOnglet()->MenuOuvert()) << "the menu stayed once the window closed";
+        EXPECT_EQ(banc.groupe->Onglets()->Courant(), banc.onglets[0]);
+        onglet->Quitter();
+        QApplication::processEvents();
+    }
 }
 
 TEST(ControleOnglets, MenuChoiceActivatesTheChildWithItsParents)

@@ -502,10 +502,18 @@ void TGraphicTab::Cliquer()
     // its own loop, in which a change of state may rebuild the tabs: a tab
     // taken off meanwhile leaves the screen to that rebuild.
     QPointer<TGraphicTab> moi(this);
+    // The click ends the hover first: the tab's menu neither stays nor
+    // opens over what the click asks in a loop of its own (the unlock
+    // dialog), nor once that is closed.
+    if (TUTabTimer* m = MinuterieOnglet()) {
+        m->stop();
+        m->Onglet = nullptr;
+        m->Attente = 0;
+        if (m->MenuOuvert())
+            m->Menu->close();
+    }
     if (!controle_->PeutActiverPage(this) || !moi || !EnPlace())
         return;
-    if (TUTabTimer* m = MinuterieOnglet())
-        m->stop();
     const bool accepte = objet_->Activer(false, true);
     if (!moi || !EnPlace())
         return;
