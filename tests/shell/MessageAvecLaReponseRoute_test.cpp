@@ -8,10 +8,12 @@
 // data server's answer: the calls are answered and the list shows the
 // change's outcome. The pop-up's change waits for the data server as any
 // change of a list does: a message that comes during that wait is shown,
-// never dropped. The second is counted in the looks of the row's watch,
-// one every 5 ms at most: a busy machine, which looks less often, makes
-// the row slower, not wrong. The latencies from the data server's answer
-// are written to the test's output.
+// never dropped. The second is measured on the clock from the data
+// server's answer, less the time the machine kept the loop's thread from a
+// processor meanwhile (qztest::tenueParLaMachine): a busy machine makes the
+// row slower, not wrong, and a loop held by the program's own code (a
+// sleep, a long handler) fails it. The latencies from the data server's
+// answer, and the machine's hold, are written to the test's output.
 #include "messaging/BaseUtilisateurs.h"
 #include "shell/ComposantsServiceWeb.h"
 #include "shell/fenetres/EcrClientNouveau.h"
@@ -41,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -57,11 +60,11 @@ namespace message_avec_reponse {
 // How long the row keeps its window open for what the answer brings, before
 // it records the fault and closes it: well inside the hang guard, so that a
 // row whose window holds the answer fails in seconds.
-// Where the loop was held, longer (qztest::DelaiLigne).
+// Longer by what the machine held the loop (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 10000;
-// The watch looks every 5 ms: what the answer brings comes within this
-// many looks of the data server's answer (a second on an idle machine).
-constexpr int RegardsReponse = 200;
+// What the answer brings comes within a second of the data server's
+// answer, the machine's hold set aside.
+constexpr qint64 SecondeMs = 1000;
 const char* const TexteMessageServeur = "Sauvegarde du serveur de donn\xE9" "es \xE0 midi.";
 const char* const NouveauNomPlanning = "Ailleurs";
 // MAR: allowed to administer, assigned to no planning.
@@ -137,9 +140,10 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
     bool vueMontree = false;
     bool ouverteALaFin = false; // the window still open once all had come
     qint64 delaiIssue = -1;     // the change's outcome, from the data server's answer
-    // The watch's looks since the data server's answer, and at the outcome
-    // and at each call's answer.
-    int regards = 0, regardsIssue = -1, regardsPremier = -1, regardsSecond = -1;
+    // The machine's hold of the loop's thread since the data server's
+    // answer, at the outcome and at each call's answer (ms, noted at the
+    // look that saw it come).
+    qint64 tenueIssue = -1, tenuePremier = -1, tenueSecond = -1;
     std::vector<std::string> fautes;
 
     void SetUp() override
@@ -224,13 +228,19 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
         return false;
     }
 
-    // The looks at which each came, noted once it has.
-    void noterRegards()
+    // The machine's hold since the data server's answer, noted for each
+    // once it has come.
+    void noterTenues()
     {
-        for (auto [delai, regard] : {std::pair{delaiIssue, &regardsIssue}, std::pair{delaiPremier, &regardsPremier},
-                                     std::pair{delaiSecond, &regardsSecond}})
-            if (delai >= 0 && *regard < 0)
-                *regard = regards;
+        if (!depuisLaReponse.isValid())
+            return;
+        const qint64 tenue = std::chrono::duration_cast<std::chrono::milliseconds>(qztest::tenueParLaMachine() -
+                                                                                   tenueALaReponse)
+                                 .count();
+        for (auto [delai, t] : {std::pair{delaiIssue, &tenueIssue}, std::pair{delaiPremier, &tenuePremier},
+                                std::pair{delaiSecond, &tenueSecond}})
+            if (delai >= 0 && *t < 0)
+                *t = tenue;
     }
 
     bool venu()
@@ -238,7 +248,7 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
         if (delaiIssue < 0 && depuisLaReponse.isValid() && issue())
             delaiIssue = depuisLaReponse.elapsed();
         suivre();
-        noterRegards();
+        noterTenues();
         const bool appels = delaiPremier >= 0 && (delaiSecond >= 0 || !second);
         return appels && delaiIssue >= 0;
     }
@@ -370,11 +380,10 @@ struct MessageAvecLaReponseRoute : qztest::FenetreSousAttente, ::testing::WithPa
     // Fermer button closes it.
     void guetter() override
     {
-        if (depuisLaReponse.isValid()) {
-            ++regards;
+        if (depuisLaReponse.isValid())
             venu();
-        }
         suivre();
+        noterTenues();
         if (gesteFait && !nomTape && GetParam().attente == Attente::Plannings)
             if (auto* champ = dynamic_cast<QLineEdit*>(ChampSaisieSimpleOuvert()); champ && champ->isVisible()) {
                 nomTape = true;
@@ -501,19 +510,23 @@ TEST_P(MessageAvecLaReponseRoute, TheAnswerIsTakenWhileTheWindowStaysOpen)
                                          : "the answer was never held");
     ASSERT_TRUE(qztest::attendreLigne([&] { return venu(); }, 3 * DelaiLigneMs));
     std::printf("[ latency  ] %s: outcome %lld ms, calls %lld ms and %lld ms after the data server "
-                "(%d, %d and %d looks)\n",
+                "(the machine held the loop %lld, %lld and %lld ms of them)\n",
                 nomCas(c).c_str(), static_cast<long long>(delaiIssue), static_cast<long long>(delaiPremier),
-                static_cast<long long>(delaiSecond), regardsIssue, regardsPremier, regardsSecond);
+                static_cast<long long>(delaiSecond), static_cast<long long>(tenueIssue),
+                static_cast<long long>(tenuePremier), static_cast<long long>(tenueSecond));
     for (const std::string& f : fautes)
         ADD_FAILURE() << f;
     fautes.clear();
     EXPECT_TRUE(ouverteALaFin) << "outcome " << delaiIssue << " ms, calls " << delaiPremier << " ms and "
                                << delaiSecond << " ms after the data server, once the window had closed";
-    // Within the second, in the watch's looks.
-    EXPECT_LT(regardsIssue, RegardsReponse) << "the outcome " << delaiIssue << " ms after the data server";
-    EXPECT_LT(regardsPremier, RegardsReponse) << "the first call " << delaiPremier << " ms after the data server";
+    // Within the second, on the clock, the machine's hold set aside.
+    EXPECT_LT(delaiIssue - tenueIssue, SecondeMs)
+        << "the outcome " << delaiIssue << " ms after the data server, " << tenueIssue << " ms held by the machine";
+    EXPECT_LT(delaiPremier - tenuePremier, SecondeMs) << "the first call " << delaiPremier << " ms after the data "
+                                                      << "server, " << tenuePremier << " ms held by the machine";
     if (second) {
-        EXPECT_LT(regardsSecond, RegardsReponse) << "the second call " << delaiSecond << " ms after the data server";
+        EXPECT_LT(delaiSecond - tenueSecond, SecondeMs) << "the second call " << delaiSecond << " ms after the data "
+                                                        << "server, " << tenueSecond << " ms held by the machine";
     }
     for (auto* client : {premier.get(), second.get()}) {
         if (!client)

@@ -38,6 +38,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -469,6 +470,7 @@ inline const char* nomAttente(Attente a)
 struct FenetreSousAttente : FenetreLoopback {
     std::unique_ptr<RawHttpClient> premier, second;
     QElapsedTimer depuisLaReponse; // since the data server answered
+    std::chrono::nanoseconds tenueALaReponse{}; // the machine's hold of the loop's thread then
     qint64 delaiPremier = -1, delaiSecond = -1;
     bool attenteLevee = false;
 
@@ -496,6 +498,7 @@ struct FenetreSousAttente : FenetreLoopback {
         if (attenteLevee)
             return;
         attenteLevee = true;
+        tenueALaReponse = tenueParLaMachine();
         depuisLaReponse.start();
         serveur->answerHeld();
     }
