@@ -71,7 +71,7 @@ QString texte(QWidget& w) { return qztest::TextesDessines(w).Textes().join(" ").
 
 // How long a row waits for what a change brings before it records the
 // fault and goes on (the hang guard is for the test's own waits).
-// Where the loop was held, longer (qztest::DelaiLigne).
+// Longer by what the machine held the loop (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 20000;
 
 struct EtatDuClic : qztest::FenetreLoopback {

@@ -60,7 +60,7 @@ namespace fenetre_ouverte {
 // How long a call may wait under an open window, and the user for the
 // window's own acts: a deadline of the row, well inside the hang guard, so
 // that a row whose window holds the service fails in seconds.
-// Where the loop was held, longer (qztest::DelaiLigne).
+// Longer by what the machine held the loop (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 20000;
 
 struct FenetreOuverte : qztest::FenetreLoopback {

@@ -66,7 +66,7 @@ namespace fenetre_sans_boucle {
 // How long a row keeps the window or editor open for the calls, and waits
 // for its window, before it records the fault and goes on: well inside
 // the hang guard.
-// Where the loop was held, longer (qztest::DelaiLigne).
+// Longer by what the machine held the loop (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 10000;
 constexpr std::uint32_t CreationMatiere = 0x800E0100;
 

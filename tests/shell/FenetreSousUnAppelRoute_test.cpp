@@ -54,7 +54,7 @@ namespace fenetre_sous_appel {
 // test's acts, before the row records the fault and goes on: well inside
 // the hang guard, so that a row whose window holds the service fails in
 // seconds.
-// Where the loop was held, longer (qztest::DelaiLigne).
+// Longer by what the machine held the loop (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 15000;
 
 // A window of the program, as a click opens it.

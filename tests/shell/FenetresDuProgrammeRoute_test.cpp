@@ -61,7 +61,7 @@ struct FenetresDuProgramme : qztest::FenetreSousAttente {
 // server's answer brings, before the row records the fault and closes it:
 // well inside the hang guard, so that a row whose window holds the
 // service fails in seconds.
-// Where the loop was held, longer (qztest::DelaiLigne).
+// Longer by what the machine held the loop (qztest::DelaiLigne).
 constexpr int DelaiLigneMs = 15000;
 const char* const TexteMessageServeur = "Sauvegarde du serveur de donn\xE9" "es \xE0 midi.";
 
@@ -254,7 +254,7 @@ void PrintTo(const CasMessage& c, std::ostream* os) { *os << nomCasMessage(c); }
 
 // How long the row waits for each window of the data server over the
 // list's message, before it records the fault: the windows show in the
-// very read that brings them (longer where the loop was held).
+// very read that brings them (longer by what the machine held the loop).
 constexpr int DelaiFenetreMs = 5000;
 
 // "Le superviseur est toujours administrateur.": "Adm." double-clicked on

@@ -62,35 +62,28 @@ inline bool attendreProgramme(const std::function<bool()>& condition, int ms = D
 }
 
 // The time a row gives the program for what it waits for, looked at by a
-// timer of the row's own (every 5 ms): `courtMs`, so that a fault is
-// found within seconds where the program's loop runs freely; once the loop
-// was held half a second or more between two looks (a busy machine), as
-// long as half the hang guard: a busy machine makes the row slower, not
-// wrong.
+// timer of the row's own (every 5 ms): `courtMs` of the time the loop's
+// thread ran or waited for its events, so that a fault is found within
+// seconds. The time the machine kept that thread from a processor while
+// it was ready to run (a busy machine, as the scheduler counts it:
+// tenueParLaMachine) is not counted: a busy machine makes the row slower,
+// not wrong. A loop slow of its own doing (a handler that works long, a
+// look that writes warnings) is the program's or the row's, never the
+// machine's: it counts.
 class DelaiLigne {
 public:
-    explicit DelaiLigne(int courtMs) : court_(courtMs) { chrono_.start(); }
+    explicit DelaiLigne(int courtMs) : court_(courtMs), tenueAvant_(tenueParLaMachine()) { chrono_.start(); }
     // At each look: whether the row's time is over.
-    bool echu()
+    bool echu() const
     {
-        const qint64 t = chrono_.elapsed();
-        ++regards_;
-        // Held: one gap of half a second; or, on a machine whose processors
-        // are shared by many more programs, looks that come at a quarter of
-        // their rate or less (no single gap is long, but the program runs
-        // a fraction of the time: a base read again takes ten times as long).
-        tenu_ = tenu_ || t - derniere_ >= TenuMs || (t >= 2000 && regards_ * LentMs < t);
-        derniere_ = t;
-        return t >= (tenu_ ? DelaiGardeMs / 2 : court_);
+        const auto tenue = std::chrono::duration_cast<std::chrono::milliseconds>(tenueParLaMachine() - tenueAvant_);
+        return chrono_.elapsed() - tenue.count() >= court_;
     }
 
 private:
-    static constexpr qint64 TenuMs = 500;
-    static constexpr qint64 LentMs = 20; // four times the looks' 5 ms
     QElapsedTimer chrono_;
-    qint64 derniere_ = 0, regards_ = 0;
     int court_;
-    bool tenu_ = false;
+    std::chrono::nanoseconds tenueAvant_;
 };
 
 // A window of a row held open for what the row waits for: looked at

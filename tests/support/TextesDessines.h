@@ -57,6 +57,9 @@ private:
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        // A rounded frame, an ellipse: drawn as a path (without it, QPaintEngine
+        // writes a warning for each one).
+        void drawPath(const QPainterPath&) override {}
         void drawTextItem(const QPointF&, const QTextItem& texte) override { textes.push_back(texte.text()); }
         Type type() const override { return QPaintEngine::User; }
         QStringList textes;
