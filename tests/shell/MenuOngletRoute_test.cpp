@@ -11,6 +11,7 @@
 #include "shell/ApplicationServiceWeb.h"
 #include "shell/fenetres/EcrClientNouveau.h"
 #include "shell/fenetres/EcrLicences.h"
+#include "shell/fenetres/NetUserSkinee.h"
 #include "shell/fenetres/SaisieEnPlace.h"
 #include "shell/SessionClient.h"
 #include "shell/fenetres/SvcWParametresCommunication.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +173,61 @@ TEST_F(MenuOngletRoute, ARefusalShownUnderTheMenusClickLeavesTheMenuAlive)
     EXPECT_TRUE(element(*encore, liste));
     QTest::keyClick(encore, Qt::Key_Escape);
     EXPECT_TRUE(qztest::attendreProgramme([&] { return !encore->isVisible(); }));
+}
+
+// The window locked, the mouse rests on a tab and clicks it: the unlock
+// dialog opens, with its own loop, the mouse still on the tab longer than
+// the hover's rest. The tab's menu does not show under the dialog, and
+// none is left open once the dialog is closed with Escape.
+TEST_F(MenuOngletRoute, NoMenuOfTheTabIsLeftOnceTheUnlockDialogItsClickOpenedIsEscaped)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    TEcranClientNouveau* fenetre = application->EcranClient();
+    TEcranLicence* licence = application->EcranLicence();
+    ASSERT_TRUE(fenetre && licence);
+    TSessionClient& session = application->Session();
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return licence->isVisible(); })) << int(session.EtatClient());
+    QTest::keyClicks(licence->EditLogin, "lec");
+    QTest::keyClicks(licence->EditMotDePasse, "lecture");
+    QTest::mouseClick(licence->BtnValider, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return session.EtatClient() == EnEdition; }))
+        << int(session.EtatClient());
+    ASSERT_TRUE(qztest::attendreProgramme([] { return !PlacementEnCours; }));
+    InstallerInterfaceFenetree();
+    fenetre->SetVerrouille(true);
+    TGraphicTab* plannings = onglet(*fenetre, "PLANGS");
+    ASSERT_TRUE(plannings && plannings->isVisible());
+    const QPoint sur(8, plannings->height() / 2);
+    QCursor::setPos(plannings->mapToGlobal(sur));
+    plannings->Entrer();
+    ASSERT_TRUE(MinuterieOnglet());
+    // The hover's ticks given by the row, as its timer gives them.
+    const auto tic = [] {
+        if (TUTabTimer* m = MinuterieOnglet())
+            m->SurMinuterieOnglet();
+    };
+    bool dialogue = false, menuSousLeDialogue = false;
+    QTimer regard;
+    regard.setInterval(5);
+    QObject::connect(&regard, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TPasswordDlgSkinee*>(QApplication::activeModalWidget());
+        if (dialogue || !d || !d->isVisible())
+            return;
+        dialogue = true;
+        for (int i = 0; i < 20; ++i)
+            tic();
+        menuSousLeDialogue = MinuterieOnglet() && MinuterieOnglet()->MenuOuvert();
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    regard.start();
+    QTest::mouseClick(plannings, Qt::LeftButton, {}, sur);
+    regard.stop();
+    ASSERT_TRUE(dialogue) << "the click did not open the unlock dialog";
+    EXPECT_FALSE(menuSousLeDialogue) << "the tab's menu showed under the unlock dialog";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MinuterieOnglet() && MinuterieOnglet()->MenuOuvert()) << "the tab's menu stayed open";
+    EXPECT_TRUE(fenetre->Verrouille());
 }
 
 // The main window frees its current screen when it locks (inactivity) or
