@@ -782,9 +782,14 @@ void HttpConnection::Impl::timedOut()
     // told so, "408 Request Timeout", then the lingering close; unless the
     // rest of it, or the whole of it, waits in its socket: it came in time,
     // the loop had not read it yet (busy elsewhere, or pumped with the
-    // sockets left out), and it is read now and served when whole. Any
-    // other time limit (a body that stalls, an answer its client does not
-    // take, a lingering close) just closes.
+    // sockets left out), and it is read now and served when whole. A body
+    // that stops is told so too, "408 Request Timeout" (the same reading
+    // of what waits first); once the server stopped listening (the data
+    // server lost, a body read on to be answered), "503 Service
+    // Unavailable", as the stop tells a body not whole: no request
+    // accepted is closed without an answer because its body stopped. Any
+    // other time limit (an answer its client does not take, a lingering
+    // close) just closes.
     if (phase == Phase::Header && awaitingFirstByte && held() == 0 && fd >= 0 && !socketEmpty()) {
         awaitingFirstByte = false;
         armTimer(limits.headerTimeoutMs);
@@ -802,6 +807,23 @@ void HttpConnection::Impl::timedOut()
         }
         server->acceptor.timedOut();
         refuse(plainAnswer("HTTP/1.1", "408 Request Timeout", "text/plain", "408 Request Timeout"));
+        return;
+    }
+    if (phase == Phase::Body && fd >= 0 && server) {
+        if (!feeding && !socketEmpty()) {
+            // What came in time and moves it (its time limit armed again),
+            // or makes it whole, keeps it.
+            auto keep = self->shared_from_this();
+            const auto due = timerDue;
+            pump();
+            if (phase != Phase::Body || fd < 0 || timerDue != due)
+                return;
+        }
+        if (!server->listening)
+            refuse(plainAnswer("HTTP/1.1", "503 Service Unavailable", "text/plain", "503 Service Unavailable"));
+        else
+            refuse(plainAnswer(minor == 0 ? "HTTP/1.0" : "HTTP/1.1", "408 Request Timeout", "text/plain",
+                               "408 Request Timeout"));
         return;
     }
     close();

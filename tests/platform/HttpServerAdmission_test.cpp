@@ -1,7 +1,9 @@
 // Admission as the server's clients see it: a request whole by its length
 // larger than the waiting room's look, and a header that asks leave to send
 // its body, have their places beside senders at the pace holding more than
-// their share (the one asking leave gets its "100 Continue" once placed).
+// their share (the one asking leave gets its "100 Continue" once placed);
+// and a body that stops is answered, 408 at its time limit, 503 once the
+// server stopped listening and read it on.
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
@@ -28,6 +30,12 @@ std::string Reponse(const std::string& corps)
 {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(corps.size()) + "\r\nConnection: close\r\n\r\n" +
            corps;
+}
+
+std::string Simple(const char* statut)
+{
+    return std::string("HTTP/1.1 ") + statut + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+           std::to_string(std::string(statut).size()) + "\r\nConnection: close\r\n\r\n" + statut;
 }
 
 std::string EnTete(std::size_t longueur, bool attendre = false)
@@ -143,5 +151,35 @@ TEST_F(HttpServerAdmission, AWholeRequestOfAnySizeAndOneAskingLeaveHaveTheirPlac
         }
         EXPECT_TRUE(appelant.waitAnswer());
         EXPECT_EQ(appelant.received(), Reponse(std::to_string(c.corps)));
+    }
+}
+
+// A body that stops is answered at its time limit: 408 while the server
+// listens; 503, as the stop tells a body not whole, once the server stopped
+// listening and reads it on (the data server lost: the requests under way
+// are read on to be answered).
+TEST_F(HttpServerAdmission, ABodyThatStopsIsAnsweredAtItsTimeLimit)
+{
+    struct Cas {
+        const char* nom;
+        bool arret;
+        std::string reponse;
+    } cas[] = {
+        {"listening", false, Simple("408 Request Timeout")},
+        {"the server stopped, the body read on", true, Simple("503 Service Unavailable")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        platform::HttpServerLimits limites;
+        limites.readTimeoutMs = 300;
+        Ecouter(limites);
+        RawHttpClient client(serveur->port());
+        ASSERT_TRUE(client.send(EnTete(100000) + std::string(10, 'x')));
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 1 && CorpsLus() == 10; }));
+        if (c.arret)
+            serveur->close([](HttpConnection&) { return true; });
+        EXPECT_TRUE(client.waitAnswer());
+        EXPECT_EQ(client.received(), c.reponse);
+        EXPECT_TRUE(client.waitClosed());
     }
 }
