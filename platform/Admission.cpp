@@ -86,10 +86,12 @@ constexpr auto PacedMore = pace::Window;
 // A request not whole is at the pace once its body brought two seconds of
 // the pace (a burst, one write or segments of one, comes within
 // milliseconds) and what came after its first part seen kept the pace
-// from that part to its last, over PacedPartsApart at least: its bytes
-// over its age, up to PacedSlackBytes (a part read a moment late, about
-// 94 ms of the pace; below what a sender at 480 bytes a second lacks by
-// the time it brought two seconds' bytes). Its header does not count: a
+// from that part to its last, over PacedPartsApart at least, and each part
+// brought the pace's bytes for the time since the part before (a burst
+// buys nothing ahead): its bytes over its age, and each part's over the
+// time since the one before, up to PacedSlackBytes (a part read a moment
+// late, about 94 ms of the pace; below what a sender at 480 bytes a
+// second lacks by the time it brought two seconds' bytes). Its header does not count: a
 // client that sends a large header and then trickles is below the pace.
 // 520 bytes a second keeps it, 480 does not, in parts of a second or of a
 // quarter, whether its header came with its first bytes or alone.
@@ -107,10 +109,14 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // second) hold places too. Of those that came together (their parts
 // begun within ComeTogether of the last come's: taken in the same pass, a
 // crowd re-opening as places come free beside an upload that came then),
-// the one with the most left to come of its request goes: nothing of their
-// pace shows yet, and at the pace at best it would hold its place the
-// longest (a header not whole yet, or a chunked body, tells nothing: the
-// most). A connection just taken from the listening queue, its request
+// one whose part brought nothing after its first read goes before one
+// that sent on (a burst, a re-opener's few bytes, before an upload's
+// second part), then the one that brought the fewest bytes of its part:
+// their pace does not show yet, and it has used its place the least. Only
+// what the server measured decides (when each part began, the bytes it
+// received and when): never what a header declares, which its client
+// chooses (a crowd declaring short bodies would have an upload give way to
+// it). A connection just taken from the listening queue, its request
 // perhaps whole and unread in its socket, may be a caller's: it neither
 // counts toward the share nor gives its place for it.
 constexpr auto ShareGrace = std::chrono::milliseconds(250);
@@ -137,7 +143,8 @@ void Pace::beginPaced(std::chrono::steady_clock::time_point at)
     begin(at);
 }
 
-void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now)
+void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point now,
+                    std::chrono::steady_clock::time_point readAt)
 {
     // Each byte buys its exact share of PaceInitial (PaceOfAByte): a
     // sender at the pace or above never falls behind it, whatever the size
@@ -147,8 +154,9 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     if (bytes == 0)
         return;
     now = std::max(now, begun_);
+    const auto at = std::max(now, readAt);
     if (count_ == 0)
-        firstAt_ = now;
+        firstAt_ = at;
     else
         afterFirst_ += bytes;
     // Within the part's first second, PaceLead from its beginning: a burst
@@ -164,12 +172,12 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     }
     // The window: bytes of the same slot of time together.
     const auto slot = [this](std::chrono::steady_clock::time_point t) { return (t - begun_) / PaceSlot; };
-    if (count_ > 0 && slot(slots_[newest_].last) == slot(now)) {
+    if (count_ > 0 && slot(slots_[newest_].last) == slot(at)) {
         slots_[newest_].bytes += bytes;
-        slots_[newest_].last = now;
+        slots_[newest_].last = at;
     } else {
         newest_ = static_cast<std::uint8_t>(count_ == 0 ? 0 : (newest_ + 1) % Slots);
-        slots_[newest_] = Slot{now, bytes};
+        slots_[newest_] = Slot{at, bytes};
         count_ = static_cast<std::uint8_t>(std::min<std::size_t>(count_ + 1, Slots));
     }
     due_ = lead_;
@@ -243,11 +251,18 @@ void Admission::looked(AdmissionEntry& entry, const AdmissionLook& look, Time no
         entry.seenAt = came;
         entry.firstBody = look.body;
     }
+    // This part's body bytes, over the time since the part before.
+    const std::uint64_t part = before == 0 ? 0 : look.body - std::min(look.body, entry.body);
+    const auto gap = came - entry.grewAt;
     entry.grewAt = came;
     entry.body = look.body;
     const auto age = came - entry.seenAt;
     const std::uint64_t since = entry.body - std::min(entry.body, entry.firstBody);
-    entry.keeping = since > 0 && PaceOfAByte * static_cast<std::int64_t>(since + PacedSlackBytes) >= age;
+    // Kept over its age, and by this part since the one before: what came
+    // ahead of the pace is not banked (5,000 bytes twice, then a byte a
+    // second, is below the pace from that byte on).
+    entry.keeping = since > 0 && PaceOfAByte * static_cast<std::int64_t>(since + PacedSlackBytes) >= age &&
+                    PaceOfAByte * static_cast<std::int64_t>(part + PacedSlackBytes) >= gap;
     entry.paced = entry.keeping && entry.body >= 2 * pace::StepBytes && age >= PacedPartsApart;
 }
 
@@ -283,8 +298,12 @@ Admission::Claim Admission::claimOf(const AdmissionEntry& entry, Time now) const
         return Claim::Paced;
     case 0:
         return Claim::Whole;
-    case 1:
     case 2:
+        // A header that asks leave to send its body: its client waits for
+        // the "100 Continue" its place brings, its request whole as far as
+        // it can send it. It has the share's give-way as any whole request.
+        return Claim::Whole;
+    case 1:
         return Claim::Other;
     default:
         return Claim::NotWhole;
@@ -362,8 +381,9 @@ bool Admission::placeCanComeFree(const AdmissionPlaces& places)
 std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& holders)
 {
     // Of those below the pace if any, else of them all: the last come, and
-    // of those come together with it the one with the most left to come
-    // (the last come of equals).
+    // of those come together with it one that brought nothing after its
+    // first read rather than one that did, then the one that brought the
+    // fewest bytes (the last come of equals).
     const bool anyBelow = std::any_of(holders.begin(), holders.end(), [](const ShareHolder& h) { return h.below; });
     std::optional<Time> last;
     for (const ShareHolder& h : holders)
@@ -372,7 +392,9 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
     const ShareHolder* best = nullptr;
     for (const ShareHolder& h : holders)
         if (h.below == anyBelow && *last - h.began <= ComeTogether &&
-            (!best || h.left > best->left || (h.left == best->left && h.began > best->began)))
+            (!best || h.moving < best->moving ||
+             (h.moving == best->moving &&
+              (h.bytes < best->bytes || (h.bytes == best->bytes && h.began > best->began)))))
             best = &h;
     return best ? std::optional<std::size_t>(best->index) : std::nullopt;
 }
@@ -421,7 +443,7 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
         if (holdsShare(p, now)) {
             ++arrivingCount;
             if (claim == Claim::Whole)
-                holders.push_back({p.partBegan, p.left, i, belowThePace(p, now)});
+                holders.push_back({p.partBegan, p.partBytes, i, belowThePace(p, now), p.partAfterFirst > 0});
         }
         if (!shareLeft && !p.arriving())
             continue;
@@ -644,10 +666,13 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
                 continue;
             }
             // No place for one at the pace within its share: the whole ones
-            // may still have theirs.
-            if (r != -1)
+            // may still have theirs; nor for one taken as whole at the
+            // look's size: one whose header asks leave to send its body may
+            // still have one given up.
+            if (r == -1)
+                pacedBlocked = true;
+            else if (r != 1)
                 break;
-            pacedBlocked = true;
         }
         if (placed)
             room.erase(std::remove_if(room.begin(), room.end(), [](const AdmissionEntry& e) { return e.fd < 0; }),

@@ -13,15 +13,20 @@
 //     whole by its length that finds every place taken, and more than half
 //     of them held by requests still arriving, has the place of the last come
 //     of them that showed they are below the pace, else of them all
-//     (Admission::belowThePace); of those that came together, the one with
-//     the most left to come. Each counts once its part began 250 ms ago
-//     or more: a connection just taken may be a caller's, and does not
-//     count.
+//     (Admission::belowThePace); of those that came together, one that
+//     sent nothing after its first read before one that did, then the one
+//     that brought the fewest bytes. Each counts once its part began
+//     250 ms ago or more: a connection just taken may be a caller's, and does not
+//     count. A header that asks leave to send its body claims as a
+//     request whole by its length; only what the server measured (bytes
+//     received and when, when each part began) decides who gives way,
+//     never what a client declares.
 //  3. A place is given up first by a connection lingering after its answer,
 //     then by one behind its pace or past its header's deadline, then by
 //     one idle between requests for more than a moment; never by one
 //     holding a complete request.
-//  4. In the waiting room a request at the pace goes first within the share
+//  4. In the waiting room a request at the pace (each part bringing 512
+//     bytes a second since the one before) goes first within the share
 //     of requests still arriving (with that share taken, the place of one
 //     of them behind its pace); then those whole by their length, then
 //     those taken as whole at the look's size, then those whole by their
@@ -78,7 +83,15 @@ public:
     // than PaceLead ahead of `now` (within the part's first PaceInitial, of
     // its beginning); and over the last PaceWindow, the
     // bytes must keep the pace up to PaceSlack before the last of them.
-    void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now);
+    // `readAt`, when later than `now`: the bytes were read then and are
+    // counted `now` (a connection's first read, counted at its coming: see
+    // HttpConnection::Impl::paceNow). They buy their lead from `now`, and
+    // are in the window, and in the times of the first and last bytes,
+    // from when they were read: bytes that came over a wait in the room
+    // do not all leave the window four seconds after the coming, as the
+    // part's first second stops being free.
+    void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now,
+                  std::chrono::steady_clock::time_point readAt = {});
     // Behind its pace after this, unless more comes. Worked out when asked
     // (at the bound), not at every read.
     // When the part began (its first second behind it for a paced coming).
@@ -88,6 +101,15 @@ public:
     std::chrono::steady_clock::time_point firstAt() const { return firstAt_; }
     std::chrono::steady_clock::time_point lastAt() const { return count_ > 0 ? slots_[newest_].last : begun_; }
     std::uint64_t afterFirst() const { return afterFirst_; }
+    // The bytes its window's slots hold: all of the part's while it is
+    // younger than PaceWindow.
+    std::uint64_t windowBytes() const
+    {
+        std::uint64_t n = 0;
+        for (std::size_t i = 0; i < count_; ++i)
+            n += slots_[i].bytes;
+        return n;
+    }
     std::chrono::steady_clock::time_point due() const
     {
         if (windowAsked_) {
@@ -147,10 +169,10 @@ struct AdmissionPlace {
     // its last, the bytes after the first.
     std::chrono::steady_clock::time_point partFirstAt, partLastAt;
     std::uint64_t partAfterFirst = 0;
-    // What is left to come of its request, as far as its header tells: its
-    // body's length less what came of it; unknown (its header not whole
-    // yet, a chunked body): the most.
-    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    // The bytes of that part the server received within its pace's window
+    // (all of them while the part is younger than the window: see
+    // Pace::windowBytes).
+    std::uint64_t partBytes = 0;
 
     // A request still arriving: its header or its body being read.
     bool arriving() const { return reading && !betweenRequests && !lingering; }
@@ -222,8 +244,9 @@ public:
         // It was between requests (kept alive, idle) when looked at.
         bool between = false;
     };
-    // Who asks for a place: a request whole by its length, one whole
-    // otherwise (at the look's size, by its header), one at the pace, one of
+    // Who asks for a place: a request whole by its length (or by its header
+    // alone, asking leave to send its body), one taken as whole at the
+    // look's size, one at the pace, one of
     // the room not whole, or a newcomer whose request is not in its socket
     // yet (a caller's, a moment before its bytes: it may have a place given
     // up, and takes it within the share only once its request shows).
@@ -327,9 +350,10 @@ private:
     void forget() const { arrivingCount_.reset(); }
     struct ShareHolder {
         Time began;
-        std::uint64_t left = 0;
+        std::uint64_t bytes = 0;
         std::size_t index = 0;
         bool below = false;
+        bool moving = false; // bytes came after its part's first read
     };
     // Which of the share's holders gives way over the share (see victim).
     static std::optional<std::size_t> lastCome(const std::vector<ShareHolder>& holders);

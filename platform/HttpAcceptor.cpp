@@ -155,6 +155,16 @@ ssize_t peekWithArrival(int fd, std::chrono::steady_clock::time_point now,
     return n;
 }
 
+// Whether a request larger than the look, the look full, is whole in its
+// socket by the length its header declares (`length`: see requestWhole):
+// whole at any size, as far as the socket holds it.
+bool wholeBeyondLook(int fd, std::size_t looked, std::uint64_t length)
+{
+    int count = 0;
+    return looked == WaitingPeekBytes && length > looked && ::ioctl(fd, FIONREAD, &count) == 0 &&
+           static_cast<std::uint64_t>(count) >= length;
+}
+
 // Whether a newcomer's request is whole in its socket by its length (or to
 // its last chunk) as it is taken: looked at, not read. A header that asks
 // leave to send a body not there yet is not. The bytes looked at when it
@@ -168,10 +178,10 @@ std::size_t wholeByLength(int fd, const HttpServerLimits& limits)
     if (n <= 0)
         return 0;
     bool headerOnly = false;
-    return requestWhole(std::string_view(peekBuffer(), static_cast<std::size_t>(n)), limits, &headerOnly) &&
-                   !headerOnly
-               ? static_cast<std::size_t>(n)
-               : 0;
+    std::uint64_t length = 0;
+    if (requestWhole(std::string_view(peekBuffer(), static_cast<std::size_t>(n)), limits, &headerOnly, &length))
+        return headerOnly ? 0 : static_cast<std::size_t>(n);
+    return wholeBeyondLook(fd, static_cast<std::size_t>(n), length) ? static_cast<std::size_t>(n) : 0;
 }
 
 // Whether a waiting socket's request is whole as the server stops
@@ -561,8 +571,9 @@ bool HttpAcceptor::look(std::size_t index)
     }
     const auto now = std::chrono::steady_clock::now();
     // One whole by its header alone is looked at again as its body comes,
-    // and one not whole as its parts come.
-    if (w.whole && !w.headerOnly)
+    // one taken as whole at the look's size as its rest comes, and one not
+    // whole as its parts come.
+    if (w.whole && !w.headerOnly && !w.atPeek)
         return true;
     const bool ended = (state & (POLLRDHUP | POLLHUP)) != 0;
     int count = 0;
@@ -584,7 +595,9 @@ bool HttpAcceptor::look(std::size_t index)
     AdmissionLook seen;
     seen.bytes = bytes.size();
     bool headerOnly = false;
-    seen.byLength = ended || requestWhole(bytes, limits_, &headerOnly);
+    std::uint64_t length = 0;
+    seen.byLength = ended || requestWhole(bytes, limits_, &headerOnly, &length) ||
+                    wholeBeyondLook(w.fd, bytes.size(), length);
     seen.atPeek = !seen.byLength && seen.bytes == WaitingPeekBytes;
     // At WaitingPeekBytes, a body is there as far as the look sees.
     seen.headerOnly = seen.byLength && headerOnly && !ended && seen.bytes < WaitingPeekBytes;

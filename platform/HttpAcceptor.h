@@ -58,8 +58,11 @@ protected:
 // own parser (platform/HttpServer.cpp).
 // `headerOnly`, when given, tells a request whole only by its header: one
 // that asks leave to send its body ("Expect: 100-continue"), its body not
-// all there.
-bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly = nullptr);
+// all there. `length`, when given, tells the length of a request not whole
+// in `bytes` whose header is, and declares its body's length: its header's
+// bytes and its body's (0 otherwise).
+bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly = nullptr,
+                  std::uint64_t* length = nullptr);
 
 class HttpAcceptor : private Admission::Actor {
 public:

@@ -300,10 +300,13 @@ std::string plainAnswer(const std::string& version, const char* status, const ch
 
 } // namespace
 
-bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly)
+bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly, std::uint64_t* length)
 {
     // Parsed as the connection will parse it, the body dropped: a request
     // the parser refuses is answered at once, whole as well.
+    const std::string_view all = bytes;
+    if (length)
+        *length = 0;
     Parser parser;
     parser.eager(true);
     parser.header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(limits.headerBytes, UINT32_MAX)));
@@ -323,6 +326,9 @@ bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* 
     // 100-continue", the first Expect field as the connection reads it)
     // may wait for the "100 Continue" before sending it: its header is all
     // that comes until the server reads it.
+    if (length && parser.is_header_done() && !parser.chunked() && parser.content_length())
+        if (const auto end = all.find("\r\n\r\n"); end != std::string_view::npos)
+            *length = end + 4 + *parser.content_length();
     if (!parser.is_header_done() || parser.version != 11)
         return false;
     const auto expect = std::find_if(parser.fields.begin(), parser.fields.end(),
@@ -776,9 +782,14 @@ void HttpConnection::Impl::timedOut()
     // told so, "408 Request Timeout", then the lingering close; unless the
     // rest of it, or the whole of it, waits in its socket: it came in time,
     // the loop had not read it yet (busy elsewhere, or pumped with the
-    // sockets left out), and it is read now and served when whole. Any
-    // other time limit (a body that stalls, an answer its client does not
-    // take, a lingering close) just closes.
+    // sockets left out), and it is read now and served when whole. A body
+    // that stops is told so too, "408 Request Timeout" (the same reading
+    // of what waits first); once the server stopped listening (the data
+    // server lost, a body read on to be answered), "503 Service
+    // Unavailable", as the stop tells a body not whole: no request
+    // accepted is closed without an answer because its body stopped. Any
+    // other time limit (an answer its client does not take, a lingering
+    // close) just closes.
     if (phase == Phase::Header && awaitingFirstByte && held() == 0 && fd >= 0 && !socketEmpty()) {
         awaitingFirstByte = false;
         armTimer(limits.headerTimeoutMs);
@@ -796,6 +807,23 @@ void HttpConnection::Impl::timedOut()
         }
         server->acceptor.timedOut();
         refuse(plainAnswer("HTTP/1.1", "408 Request Timeout", "text/plain", "408 Request Timeout"));
+        return;
+    }
+    if (phase == Phase::Body && fd >= 0 && server) {
+        if (!feeding && !socketEmpty()) {
+            // What came in time and moves it (its time limit armed again),
+            // or makes it whole, keeps it.
+            auto keep = self->shared_from_this();
+            const auto due = timerDue;
+            pump();
+            if (phase != Phase::Body || fd < 0 || timerDue != due)
+                return;
+        }
+        if (!server->listening)
+            refuse(plainAnswer("HTTP/1.1", "503 Service Unavailable", "text/plain", "503 Service Unavailable"));
+        else
+            refuse(plainAnswer(minor == 0 ? "HTTP/1.0" : "HTTP/1.1", "408 Request Timeout", "text/plain",
+                               "408 Request Timeout"));
         return;
     }
     close();
@@ -1064,7 +1092,7 @@ void HttpConnection::Impl::pump()
                     armTimer(limits.headerTimeoutMs);
                     partBegins();
                 }
-                pace.received(n, paceNow());
+                pace.received(n, paceNow(), std::chrono::steady_clock::now());
                 brought = true;
                 // A body keeps its connection only while it moves: at
                 // least ProgressBytes per time-out (a trickle does not
@@ -1163,7 +1191,8 @@ void HttpConnection::Impl::headerDone()
     pace.begin(paceNow());
     // What of the body came with the header (in the same read) counts
     // toward the body's pace as what comes after.
-    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(), paceNow());
+    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(), paceNow(),
+                  std::chrono::steady_clock::now());
 
     // Two sets of credentials leave it open which one the request stands
     // on: refused as malformed, as the parser refuses two lengths.
@@ -1997,8 +2026,7 @@ HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
     p.partFirstAt = c.pace.firstAt();
     p.partLastAt = c.pace.lastAt();
     p.partAfterFirst = c.pace.afterFirst();
-    if (c.phase == Phase::Body && c.contentLength)
-        p.left = *c.contentLength - std::min(*c.contentLength, c.bodyRead + c.held());
+    p.partBytes = c.pace.windowBytes();
     p.lingering = c.phase == Phase::Draining;
     return p;
 }
@@ -2052,7 +2080,7 @@ void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) cons
         p.betweenRequests = false;
         pace.begin(now);
     }
-    pace.received(bytes, c.paceNow()); // its first bytes: as the read will count them
+    pace.received(bytes, c.paceNow(), now); // its first bytes: as the read will count them
     p.paceDue = pace.due();
     if (c.sinceProgress + bytes >= ProgressBytes)
         p.progressAt = now;

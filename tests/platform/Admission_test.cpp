@@ -53,6 +53,7 @@ struct Shape {
     Clock::duration reopen = 1ms; // its next connection after an answer or a 503
     enum Kind { Caller, Upload, Crowd } kind = Crowd;
     bool once = false; // comes once: an upload
+    bool expects = false; // its header asks leave to send its body
 };
 
 // A steady sender: the header and `first` body bytes at once, then `rate`
@@ -220,8 +221,7 @@ public:
         p.partFirstAt = c.pace.firstAt();
         p.partLastAt = c.pace.lastAt();
         p.partAfterFirst = c.pace.afterFirst();
-        if (c.headerDone)
-            p.left = shapes_[clients_[c.client].shape].length - c.read;
+        p.partBytes = c.pace.windowBytes();
         return p;
     }
     bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
@@ -358,17 +358,18 @@ private:
     void look(AdmissionEntry& e, const Client& c, Time t)
     {
         const Shape& s = shapes_[c.shape];
-        const std::size_t n = std::min(sent(c, t), std::size_t{64 * 1024});
-        if (n == e.looked && !(e.whole && e.headerOnly))
+        const std::size_t all = sent(c, t), n = std::min(all, std::size_t{64 * 1024});
+        if (n == e.looked && !(e.whole && (e.headerOnly || e.atPeek)))
             return;
         AdmissionLook l;
         l.bytes = n;
         l.body = n > s.header ? n - s.header : 0;
-        const bool expects = s.name == "trickle after Expect";
-        l.byLength = n >= s.length || (expects && n >= s.header);
-        l.headerOnly = expects && n < s.length;
+        const bool expects = s.name == "trickle after Expect" || s.expects;
+        // Whole by its length at any size (the socket's count beyond the look).
+        l.byLength = all >= s.length || (expects && n >= s.header);
+        l.headerOnly = expects && all < s.length;
         l.atPeek = !l.byLength && n == 64 * 1024;
-        if (e.whole && !e.headerOnly)
+        if (e.whole && !e.headerOnly && !e.atPeek)
             return;
         Admission::looked(e, l, now_);
     }
@@ -379,7 +380,7 @@ private:
             AdmissionEntry& e = room_[i];
             const Client& c = clients_[static_cast<std::size_t>(e.fd)];
             const Time seenUpTo = std::max(c.since, now_ - lookLate);
-            if (sent(c, seenUpTo) == e.looked || (e.whole && !e.headerOnly)) {
+            if ((sent(c, seenUpTo) == e.looked && !e.atPeek) || (e.whole && !e.headerOnly && !e.atPeek)) {
                 ++i;
                 continue;
             }
@@ -425,11 +426,11 @@ private:
             conn.headerDone = true;
             // The body's pace begins as the server's does: at the read that
             // ends the header (its coming, for a connection's first read).
-            conn.pace.received(s.header - std::min(before, s.header), countedAt);
+            conn.pace.received(s.header - std::min(before, s.header), countedAt, now_);
             conn.pace.begin(countedAt);
-            conn.pace.received(n - s.header, countedAt);
+            conn.pace.received(n - s.header, countedAt, now_);
         } else {
-            conn.pace.received(n - before, countedAt);
+            conn.pace.received(n - before, countedAt, now_);
         }
         if (n >= s.length) {
             conn.phase = Conn::Serving;
@@ -619,12 +620,17 @@ std::vector<Row> rows()
     r.push_back({"600 B/s never finishing", 1000, 100, true});
     // The uploads come with the crowd, or a moment before the callers: the
     // last come of the requests still arriving as the callers push in, they
-    // keep their places while senders below the pace hold others.
+    // keep their places while senders below the pace hold others. (A crowd
+    // at the pace for its first second, come with the uploads, is not below
+    // it when the callers push in: it has sent more than an upload at 520
+    // bytes a second, and only what its header declares would tell them
+    // apart. Its rows have the uploads come a moment before the callers.)
     for (const char* shape : {"512, 512 more, a byte a second", "512, 512 more, then nothing",
                               "480 B/s, header in the first write", "pace for a second, then stalls"})
         for (const Clock::duration at : {Clock::duration{0ms}, Clock::duration{CallersFrom - 100ms}})
             for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}})
-                r.push_back({shape, 10, 100, true, at, parts});
+                if (at != 0ms || std::string(shape) != "pace for a second, then stalls")
+                    r.push_back({shape, 10, 100, true, at, parts});
     r.push_back({"512, 512 more, a byte a second", 100, 1000, true, CallersFrom - 100ms, 1s});
     r.push_back({"480 B/s, header in the first write", 100, 1000, true, CallersFrom - 100ms, 1s});
     return r;
@@ -888,43 +894,42 @@ public:
 
 // Over the share, of the requests still arriving that came together (taken
 // in the same pass as places came free), none showing its pace yet, the
-// one with the most left to come gives way: the crowd's re-openers
-// declaring large bodies before the uploads taken a millisecond after
-// them. One that came well before them keeps its place, whatever is left
-// of it.
-TEST(AdmissionShare, OfThoseComeTogetherTheOneWithTheMostLeftToComeGivesWay)
+// one that brought the fewest bytes gives way: re-openers that sent 10
+// bytes of what they declare before the uploads taken a millisecond after
+// them with their first part, whatever lengths their headers declare. One
+// that came well before them keeps its place, whatever it brought.
+TEST(AdmissionShare, OfThoseComeTogetherTheOneThatBroughtTheFewestBytesGivesWay)
 {
     platform::HttpServerLimits limits;
     limits.maxConnections = 10;
     const Time t0 = Time{} + 1h;
-    const auto arriving = [&](Clock::duration at, std::uint64_t left) {
+    const auto arriving = [&](Clock::duration at, std::uint64_t bytes) {
         AdmissionPlace p;
         p.reading = true;
         p.progressAt = t0 + 250ms;
         p.paceDue = t0 + 10s;
         p.partBegan = p.partFirstAt = p.partLastAt = t0 + at;
-        p.left = left;
+        p.partBytes = bytes;
         return p;
     };
     struct Case {
         const char* name;
-        // The uploads: when their part began, what is left of them.
+        // The uploads: when their part began, the bytes they brought.
         std::vector<std::pair<Clock::duration, std::uint64_t>> uploads;
     } cases[] = {
-        {"three uploads taken a millisecond after seven re-openers",
-         {{1ms, 1560}, {1ms, 3 * 1024}, {1ms, 12 * 1024}}},
-        {"an upload with more left than a re-opener, come half a second before them", {{-500ms, 180 * 1024}}},
-        {"a request whose header is not whole yet beside them, come before them", {{-500ms, ~std::uint64_t{0}}}},
+        {"three uploads taken a millisecond after seven re-openers", {{1ms, 130}, {1ms, 256}, {1ms, 1024}}},
+        {"an upload that brought nothing yet, come half a second before them", {{-500ms, 0}}},
+        {"a request whose header is not whole yet beside them, come before them", {{-500ms, 40}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Admission admission(limits);
         Places places;
-        for (const auto& [at, left] : c.uploads)
-            places.open.push_back(arriving(at, left));
+        for (const auto& [at, bytes] : c.uploads)
+            places.open.push_back(arriving(at, bytes));
         const std::size_t uploads = places.open.size();
         while (places.open.size() < 10)
-            places.open.push_back(arriving(0ms, 99'500));
+            places.open.push_back(arriving(0ms, 10));
         // The callers push in 300 ms later: one place given up each, down to
         // the share.
         const Time now = t0 + 300ms;
@@ -971,6 +976,142 @@ TEST(AdmissionKept, APlaceComeFreeAtTheBoundIsKeptAMoment)
         // came free within the moment, no more than are free).
         EXPECT_EQ(!admission.placeFreeForAny(places, t0), c.kept) << c.name;
         EXPECT_TRUE(admission.placeFreeForAny(places, t0 + 50ms)) << c.name << ": kept past the moment";
+    }
+}
+
+// Only what the server measured decides who gives way over the share:
+// re-openers that send 10 bytes of what their headers declare, however
+// short or long (chosen to have an upload give way to them under a rule
+// of the declared length), never have an upload at twice the pace give
+// way to them, whether its parts come a quarter of a second or a second
+// apart.
+TEST(AdmissionMeasured, ReOpenersDeclaringAnyLengthNeverHaveAnUploadAtThePaceGiveWay)
+{
+    for (const std::size_t declared : {std::size_t{600}, std::size_t{1000}, std::size_t{100000}})
+        for (const int bound : {10, 100})
+            for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}}) {
+                SCOPED_TRACE("declaring " + std::to_string(declared) + ", bound " + std::to_string(bound) +
+                             ", the upload's parts " +
+                             std::to_string(std::chrono::duration_cast<Ms>(parts).count()) + " ms apart");
+                Shape reopener;
+                reopener.name = "re-opener";
+                reopener.header = 150;
+                reopener.length = 150 + declared;
+                reopener.sent = [](Clock::duration) { return std::size_t{160}; };
+                Simulation sim(bound);
+                sim.add(reopener, 3 * static_cast<std::size_t>(bound), 0ms, 100ms);
+                sim.add(caller(), 8, CallersFrom);
+                for (const Clock::duration at : {Clock::duration{0ms}, Clock::duration{1500ms}})
+                    sim.add(upload(1024, 8 * 1024, parts), 1, at);
+                sim.run(9s);
+                for (const std::string& f : sim.faults())
+                    ADD_FAILURE() << f;
+                const Outcome up = sim.outcome("upload 1024 B/s");
+                EXPECT_EQ(up.answered + up.holding, 2u) << "refused " << up.refused << ", pushed out " << up.pushedOut;
+            }
+}
+
+// An upload whose header and body come as one stream at 600 bytes a second,
+// each second's part on time, is judged at its pace wherever it was placed
+// from the room: placed before it showed its pace (its body short of 1 KiB,
+// a place come free once the calls held a while are answered, their
+// callers a moment late to call again), what its first read took, come
+// over its wait, does not all leave its pace's window at once four seconds
+// after its coming.
+TEST(AdmissionMeasured, AnUploadStreamedWithItsHeaderAtThePaceKeepsItsPlace)
+{
+    Shape stream;
+    stream.name = "streamed";
+    stream.kind = Shape::Upload;
+    stream.once = true;
+    stream.header = 287;
+    stream.length = 287 + 3000;
+    stream.sent = [](Clock::duration age) { return 600 * (static_cast<std::size_t>(age / 1s) + 1); };
+    for (const Clock::duration held : {0ms, 1100ms, 1300ms, 1500ms, 1700ms, 1900ms})
+        for (const Clock::duration reopen : {1ms, 100ms}) {
+            SCOPED_TRACE("calls held " + std::to_string(std::chrono::duration_cast<Ms>(held).count()) +
+                         " ms, callers calling again " +
+                         std::to_string(std::chrono::duration_cast<Ms>(reopen).count()) + " ms after");
+            Simulation sim(3);
+            sim.heldUntil = held;
+            Shape c = caller();
+            c.reopen = reopen;
+            sim.add(c, 3);
+            sim.add(stream, 1, 10ms);
+            sim.run(8s);
+            for (const std::string& f : sim.faults())
+                ADD_FAILURE() << f;
+            const Outcome o = sim.outcome("streamed");
+            EXPECT_EQ(o.answered, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+        }
+}
+
+// Every whole request keeps its half: one whole by its length beyond the
+// room's 64 KiB look, and one whose header asks leave to send its body,
+// have their places beside senders at the pace that never finish and came
+// first holding every place: the first answered, the second placed on its
+// header alone (its client sends its body once told "100 Continue", which
+// its place brings).
+TEST(AdmissionMeasured, ALargeWholeRequestAndOneAskingLeaveKeepTheirHalf)
+{
+    Shape large = caller();
+    large.name = "70 KiB";
+    large.header = 300;
+    large.length = 70 * 1024;
+    large.sent = [](Clock::duration) { return std::size_t{70 * 1024}; };
+    Shape asking = caller();
+    asking.name = "asking leave";
+    asking.expects = true;
+    asking.header = 300;
+    asking.length = 1000;
+    asking.sent = [](Clock::duration) { return std::size_t{300}; };
+    for (const int bound : {10, 100}) {
+        SCOPED_TRACE("bound " + std::to_string(bound));
+        Simulation sim(bound);
+        sim.add(crowd("600 B/s never finishing"), static_cast<std::size_t>(bound), 0ms, 100ms);
+        sim.add(large, 2, 1500ms);
+        sim.add(asking, 2, 1500ms);
+        sim.run(2300ms);
+        for (const std::string& f : sim.faults())
+            ADD_FAILURE() << f;
+        const Outcome l = sim.outcome("70 KiB"), a = sim.outcome("asking leave");
+        EXPECT_GT(l.answered, 0u);
+        EXPECT_EQ(l.refused + l.pushedOut + l.timedOut, 0u) << "70 KiB: refused " << l.refused;
+        EXPECT_EQ(a.holding, 2u) << "asking leave: refused " << a.refused << ", pushed out " << a.pushedOut;
+    }
+}
+
+// At the pace only while each part brings 512 bytes a second since the one
+// before: a burst banks nothing ahead. 5,000 bytes, 5,000 more half a
+// second later, then a byte a second is below the pace from that byte on,
+// and its wait ends; the same burst followed by 520 bytes a second is at
+// the pace.
+TEST(AdmissionMeasured, ABurstBanksNoPace)
+{
+    struct Case {
+        const char* name;
+        std::size_t then;           // bytes a part from 1.5 s, a second apart
+        bool pacedAt3s;
+    } cases[] = {
+        {"then a byte a second", 1, false},
+        {"then 520 bytes a second", 520, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Time t0 = Time{} + 1h;
+        AdmissionEntry e;
+        e.since = t0;
+        for (auto t = 0ms; t <= 3000ms; t += 10ms) {
+            AdmissionLook l;
+            l.body = t < 500ms ? 5000 : 10000 + (t < 1500ms ? 0 : c.then * static_cast<std::size_t>(1 + (t - 1500ms) / 1s));
+            l.bytes = 150 + l.body;
+            Admission::looked(e, l, t0 + t);
+            if (!c.pacedAt3s && t >= 1500ms) {
+                EXPECT_FALSE(Admission::pacedAt(e, t0 + t)) << t.count() << " ms";
+            }
+        }
+        EXPECT_EQ(Admission::pacedAt(e, t0 + 3000ms), c.pacedAt3s);
+        EXPECT_EQ(Admission::waitOver(e, t0 + 3000ms), !c.pacedAt3s);
     }
 }
 
