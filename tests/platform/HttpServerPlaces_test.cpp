@@ -502,53 +502,85 @@ TEST_F(HttpServerPlaces, APlaceJustComeFreeIsKeptForAWholeNewcomerBeforeASlowCli
 // rather than being told at once that none can come free, and has it when
 // a client has taken its answer. Here every place sends an answer too
 // large for the sockets' buffers to a client that does not read yet (a
-// POST's: from one address, it goes as fast as its client takes it).
+// POST's: from one address, it goes as fast as its client takes it). A
+// try in which the machine kept the loop from a processor half of the
+// newcomer's wait or more, and which found it told busy, is made again.
 TEST_F(HttpServerPlaces, APlaceSendingItsAnswerCanComeFreeANewcomerWaitsForIt)
 {
     const auto gros = std::make_shared<const std::string>(std::size_t{32} << 20, 'g');
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (const bool garder : {false, true}) {
-        SCOPED_TRACE(garder ? "answers kept alive" : "answers that close their connections");
-        const std::string entete = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(gros->size()) +
-                                   (garder ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
-        std::vector<std::shared_ptr<HttpConnection>> envois;
-        serveur->onPostDocument = [&](HttpConnection& c) {
-            envois.push_back(c.sharedFromThis());
-            c.sendAnswer(entete, gros, garder);
-        };
-        auto premier = std::make_unique<RawHttpClient>(serveur->port());
-        auto second = std::make_unique<RawHttpClient>(serveur->port());
-        const std::string demande = "POST /gros HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n";
-        ASSERT_TRUE(premier->send(demande));
-        ASSERT_TRUE(second->send(demande));
-        ASSERT_TRUE(pumpUntil([&] { return envois.size() == 2; }));
-        for (const auto& c : envois)
-            ASSERT_GT(c->answerBytesLeft().first, 0u) << "an answer went out whole";
-        RawHttpClient nouveau(serveur->port());
-        ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
-        ASSERT_TRUE(Arrive(nouveau));
-        ASSERT_TRUE(pumpUntil([&] {
-            nouveau.drain();
-            return serveur->waitingConnections() == 1 || nouveau.ended();
-        }));
-        ASSERT_EQ(serveur->waitingConnections(), 1u) << "told at once: " << nouveau.received();
-        // The first client takes its answer (read and dropped), then
-        // closes: its place comes free.
-        std::size_t pris = 0;
-        const std::size_t attendu = entete.size() + gros->size();
-        ASSERT_TRUE(pumpUntil([&] {
-            char tampon[64 * 1024];
-            for (ssize_t n; (n = ::recv(premier->fd(), tampon, sizeof tampon, MSG_DONTWAIT)) > 0;)
-                pris += static_cast<std::size_t>(n);
-            return pris >= attendu;
-        }));
-        EXPECT_EQ(pris, attendu);
-        premier.reset();
-        ASSERT_TRUE(nouveau.waitClosed());
-        EXPECT_EQ(nouveau.received(), Reponse("/nouveau", false));
-        EXPECT_EQ(std::count(refus.begin(), refus.end(), HttpServer::TurnedAway::Busy), 0);
-        second.reset();
-        envois.clear();
-        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0; }));
+        for (;;) {
+            SCOPED_TRACE(garder ? "answers kept alive" : "answers that close their connections");
+            refus.clear();
+            const std::string entete = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(gros->size()) +
+                                       (garder ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n");
+            std::vector<std::shared_ptr<HttpConnection>> envois;
+            serveur->onPostDocument = [&](HttpConnection& c) {
+                envois.push_back(c.sharedFromThis());
+                c.sendAnswer(entete, gros, garder);
+            };
+            auto premier = std::make_unique<RawHttpClient>(serveur->port());
+            auto second = std::make_unique<RawHttpClient>(serveur->port());
+            const std::string demande = "POST /gros HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n";
+            ASSERT_TRUE(premier->send(demande));
+            ASSERT_TRUE(second->send(demande));
+            ASSERT_TRUE(pumpUntil([&] { return envois.size() == 2; }));
+            for (const auto& c : envois)
+                ASSERT_GT(c->answerBytesLeft().first, 0u) << "an answer went out whole";
+            RawHttpClient nouveau(serveur->port());
+            // How long the machine kept the loop from a processor within the
+            // newcomer's 2 s, at each look.
+            const auto venue = std::chrono::steady_clock::now();
+            const auto tenueVenue = qztest::tenueParLaMachine();
+            std::chrono::nanoseconds tenueAttente{};
+            const auto regarder = [&] {
+                if (std::chrono::steady_clock::now() - venue <= std::chrono::seconds(2))
+                    tenueAttente = qztest::tenueParLaMachine() - tenueVenue;
+            };
+            ASSERT_TRUE(nouveau.send(Demande("/nouveau")));
+            ASSERT_TRUE(Arrive(nouveau));
+            ASSERT_TRUE(pumpUntil([&] {
+                nouveau.drain();
+                return serveur->waitingConnections() == 1 || nouveau.ended();
+            }));
+            ASSERT_EQ(serveur->waitingConnections(), 1u) << "told at once: " << nouveau.received();
+            // The first client takes its answer (read and dropped), then
+            // closes: its place comes free.
+            std::size_t pris = 0;
+            const std::size_t attendu = entete.size() + gros->size();
+            ASSERT_TRUE(pumpUntil([&] {
+                regarder();
+                char tampon[64 * 1024];
+                for (ssize_t n; (n = ::recv(premier->fd(), tampon, sizeof tampon, MSG_DONTWAIT)) > 0;)
+                    pris += static_cast<std::size_t>(n);
+                return pris >= attendu;
+            }));
+            EXPECT_EQ(pris, attendu);
+            premier.reset();
+            ASSERT_TRUE(pumpUntil([&] {
+                regarder();
+                nouveau.drain();
+                return nouveau.ended();
+            }));
+            const auto tenue = std::chrono::duration_cast<std::chrono::milliseconds>(tenueAttente);
+            second.reset();
+            envois.clear();
+            ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0; }));
+            // The answer's 32 MiB taken, on a machine that keeps the loop from
+            // a processor half of the newcomer's 2 s or more, may outlast its
+            // wait: told busy, rightly. The try again.
+            if (nouveau.received() == Occupe && tenue >= std::chrono::milliseconds(1000) &&
+                std::chrono::steady_clock::now() < garde) {
+                std::printf("the machine held the loop %lld ms of the newcomer's wait: again\n",
+                            static_cast<long long>(tenue.count()));
+                continue;
+            }
+            EXPECT_EQ(nouveau.received(), Reponse("/nouveau", false))
+                << "the machine held the loop " << tenue.count() << " ms of its wait";
+            EXPECT_EQ(std::count(refus.begin(), refus.end(), HttpServer::TurnedAway::Busy), 0);
+            break;
+        }
     }
 }
 
@@ -1247,10 +1279,14 @@ struct Envoi {
 };
 
 // `envoye`, when given, is told of each part once it is sent and has
-// reached the server's side: its index and when it was sent.
+// reached the server's side: its index and when it was sent. `tenu`, when
+// given, is the longest the machine kept the thread from sending a part at
+// its time: of the part's lateness, the thread's wait for a processor
+// meanwhile (see qztest::tenueParLaMachine), the machine's doing, measured.
 std::string EnvoisBloquants(
     std::uint16_t port, const std::vector<Envoi>& envois,
-    const std::function<void(std::size_t, std::chrono::steady_clock::time_point)>& envoye = {})
+    const std::function<void(std::size_t, std::chrono::steady_clock::time_point)>& envoye = {},
+    std::chrono::milliseconds* tenu = nullptr)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -1266,9 +1302,16 @@ std::string EnvoisBloquants(
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &garde, sizeof garde);
     const auto debut = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < envois.size(); ++i) {
+        const auto tenueAvant = qztest::tenueParLaMachine();
         std::this_thread::sleep_until(debut + envois[i].apres);
         const auto envoi = std::chrono::steady_clock::now();
         ::send(fd, envois[i].octets.data(), envois[i].octets.size(), MSG_NOSIGNAL);
+        if (tenu) {
+            const auto retard = envoi - (debut + envois[i].apres);
+            const auto machine = qztest::tenueParLaMachine() - tenueAvant;
+            *tenu = std::max(*tenu, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::min<std::chrono::nanoseconds>(retard, machine)));
+        }
         if (envoye) {
             Arrive(fd);
             envoye(i, envoi);
@@ -1303,7 +1346,9 @@ std::string AppelBloquant(std::uint16_t port, const std::string& demande)
 // once): the parts between half a second and a second after its first
 // each show its pace, so a sender held for a while still shows it within
 // its second. In two parts a second apart, one held 125 ms past its
-// second would be told 503 however the service does.
+// second would be told 503 however the service does. A try in which the
+// machine held the sender or the loop (measured) long enough to make the
+// upload late is made again.
 TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndAgain)
 {
     auto limites = serveur->limits();
@@ -1339,9 +1384,32 @@ TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndA
          "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 3072\r\n\r\n" + std::string(1024, 'x')}};
     for (int k = 1; k <= 16; ++k)
         envois.push_back({k * std::chrono::milliseconds(125), std::string(128, 'x')});
-    auto televersement = std::async(std::launch::async, [&] { return EnvoisBloquants(port, envois); });
-    ASSERT_TRUE(pumpUntil([&] { return televersement.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_EQ(televersement.get(), Reponse("3072", false));
+    // An upload whose sender the machine kept from its parts for half a
+    // second or more may not have shown its pace within its second; one
+    // whose loop it kept from a processor a second or more (half a whole
+    // request's wait) may not have had a place within its wait: again.
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    for (;;) {
+        std::chrono::milliseconds retenu{};
+        const auto tenueAvant = qztest::tenueParLaMachine();
+        auto televersement =
+            std::async(std::launch::async, [&] { return EnvoisBloquants(port, envois, {}, &retenu); });
+        ASSERT_TRUE(
+            pumpUntil([&] { return televersement.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        const std::string recu = televersement.get();
+        const auto tenue =
+            std::chrono::duration_cast<std::chrono::milliseconds>(qztest::tenueParLaMachine() - tenueAvant);
+        if (recu != Reponse("3072", false) &&
+            (retenu >= std::chrono::milliseconds(500) || tenue >= std::chrono::milliseconds(1000)) &&
+            std::chrono::steady_clock::now() < garde) {
+            std::printf("the machine held the upload's sender %lld ms past a part's time, the loop %lld ms: again\n",
+                        static_cast<long long>(retenu.count()), static_cast<long long>(tenue.count()));
+            continue;
+        }
+        EXPECT_EQ(recu, Reponse("3072", false))
+            << "the sender held " << retenu.count() << " ms at most, the loop " << tenue.count() << " ms";
+        break;
+    }
 }
 
 
@@ -1354,6 +1422,8 @@ TEST_F(HttpServerPlaces, AnUploadAtThePaceHasAPlaceBesideACallerCallingAgainAndA
 // whole, the place still held: a burst, whether in one write or two, and a
 // sender below the pace, 480 bytes a second. The held call is let go only
 // once the newcomer is answered, or waits whole (paced) for its place.
+// A case whose sender the machine kept from a part's time longer than the
+// room forgives is made again.
 TEST_F(HttpServerPlaces, AtTheBoundARequestNotWholeWaitsForAPlaceOnlyAtThePace)
 {
     using namespace std::chrono_literals;
@@ -1383,24 +1453,41 @@ TEST_F(HttpServerPlaces, AtTheBoundARequestNotWholeWaitsForAPlaceOnlyAtThePace)
         {"a burst in two writes", {{0ms, entete(100000) + x(1000)}, {20ms, x(1000)}, {2000ms, {}}}, 0},
         {"a sender at 480 bytes a second", {{0ms, lent}, {1000ms, x(480)}, {2000ms, x(480)}}, 0},
     };
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        std::unique_ptr<RawHttpClient> tenu;
-        ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
-        auto client = std::async(std::launch::async, [&] { return EnvoisBloquants(serveur->port(), c.envois); });
-        bool entier = false; // seen waiting whole: paced
-        ASSERT_TRUE(pumpUntil([&] {
-            entier = entier || serveur->wholeWaitingConnections() > 0;
-            return entier || client.wait_for(0s) == std::future_status::ready;
-        }));
-        // Paced, or answered with the place still held.
-        EXPECT_EQ(entier, c.corps > 0);
-        Liberer();
-        ASSERT_TRUE(pumpUntil([&] { return client.wait_for(0s) == std::future_status::ready; }));
-        const std::string recu = client.get();
-        EXPECT_EQ(recu, c.corps > 0 ? Reponse(std::to_string(c.corps), false) : Occupe);
-        tenu.reset();
-        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+        for (;;) {
+            std::unique_ptr<RawHttpClient> tenu;
+            ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+            std::chrono::milliseconds retenu{};
+            auto client = std::async(std::launch::async,
+                                     [&] { return EnvoisBloquants(serveur->port(), c.envois, {}, &retenu); });
+            bool entier = false; // seen waiting whole: paced
+            ASSERT_TRUE(pumpUntil([&] {
+                entier = entier || serveur->wholeWaitingConnections() > 0;
+                return entier || client.wait_for(0s) == std::future_status::ready;
+            }));
+            Liberer();
+            ASSERT_TRUE(pumpUntil([&] { return client.wait_for(0s) == std::future_status::ready; }));
+            const std::string recu = client.get();
+            tenu.reset();
+            ASSERT_TRUE(
+                pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+            const std::string attendu = c.corps > 0 ? Reponse(std::to_string(c.corps), false) : Occupe;
+            // A part the machine kept from going out at its time longer than
+            // the room forgives one read late (an eighth of a second): the
+            // sender was not what the case says, the case again.
+            if ((entier != (c.corps > 0) || recu != attendu) && retenu > 125ms &&
+                std::chrono::steady_clock::now() < garde) {
+                std::printf("the machine held the sender %lld ms past a part's time: again\n",
+                            static_cast<long long>(retenu.count()));
+                continue;
+            }
+            // Paced, or answered with the place still held.
+            EXPECT_EQ(entier, c.corps > 0) << "the sender held " << retenu.count() << " ms at most";
+            EXPECT_EQ(recu, attendu) << "the sender held " << retenu.count() << " ms at most";
+            break;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 // loop comes back, exactly as it would see a remote client's.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -113,6 +115,17 @@ public:
         Acces acces(*this);
         return std::chrono::duration_cast<std::chrono::milliseconds>(late_);
     }
+    // Of that, the longest the machine kept the thread from running while
+    // a piece was owed (its wait for a processor, see
+    // qztest::tenueParLaMachine): the part of a piece's lateness that is
+    // the machine's, measured. A piece late of the thread's own (a wake-up
+    // a little past its time) or of the server's (a socket it left full)
+    // is not in it.
+    std::chrono::milliseconds longestHeld() const
+    {
+        Acces acces(*this);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(held_);
+    }
 
 private:
     struct Stream {
@@ -125,6 +138,10 @@ private:
         // Its socket took less than was owed: the server not reading, not
         // the machine holding the thread.
         bool full = false;
+        // The thread's wait for a processor when the stream was last seen
+        // owing nothing (for a stream not seen yet, as the thread last
+        // began to wait).
+        std::optional<std::chrono::nanoseconds> heldSeen{};
     };
 
     // The milliseconds its first `firstBytes` take.
@@ -172,10 +189,14 @@ private:
     void run()
     {
         std::unique_lock lock(mutex_);
+        heldWaiting_ = tenueParLaMachine();
         while (!stop_) {
             const auto now = Clock::now();
+            const auto heldNow = tenueParLaMachine();
             auto next = now + std::chrono::seconds(1);
             for (Stream& s : streams_) {
+                if (!s.heldSeen)
+                    s.heldSeen = heldWaiting_;
                 Clock::time_point due;
                 const std::uint64_t goal = owed(s, now, due);
                 if (s.ended || s.sent >= s.pace.total)
@@ -202,11 +223,16 @@ private:
                     break; // full: the rest with the next piece
                 }
                 if (s.sent >= goal) {
-                    if (dueAt && !heldByTheServer)
-                        late_ = std::max(late_, Clock::now() - *dueAt);
+                    if (dueAt && !heldByTheServer) {
+                        const auto late = Clock::now() - *dueAt;
+                        late_ = std::max(late_, late);
+                        held_ = std::max(held_, std::min<Clock::duration>(late, tenueParLaMachine() - *s.heldSeen));
+                    }
                     s.full = false;
+                    s.heldSeen = heldNow;
                 }
             }
+            heldWaiting_ = tenueParLaMachine();
             wake_.wait_until(lock, next);
             // A caller waits for the lock: it has it before the next pass.
             while (demandes_ > 0 && !stop_)
@@ -245,7 +271,8 @@ private:
     mutable std::condition_variable wake_;
     mutable std::atomic<int> demandes_{0};
     std::vector<Stream> streams_;
-    Clock::duration late_{};
+    Clock::duration late_{}, held_{};
+    std::chrono::nanoseconds heldWaiting_{};
     bool stop_ = false;
     std::thread thread_; // last: started once the rest is ready
 };

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -226,19 +227,29 @@ public:
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(plusLongueTenue_);
     }
-    // After a try: whether to try again (`autre`: how late the machine let
-    // the clients' thread be). The next try is watched afresh.
-    bool reprendre(bool juste, std::chrono::milliseconds autre = {})
+    // After a try: whether to try again. It went wrong, and the machine
+    // held the loop, or the clients' thread (`clients`: the longest it kept
+    // that thread from sending what it owed, measured as the loop's hold
+    // is, see qztest::SteadySender::longestHeld), for `seuil` or more; or,
+    // for a rule that forgives a piece late by `jeu` only (zero: none), the
+    // two together for more than that. A piece sent late, or read late, of
+    // the server's own (a socket it left full, a loop it held) is no hold.
+    // The next try is watched afresh.
+    bool reprendre(bool juste, std::chrono::milliseconds clients = {},
+                   std::chrono::milliseconds jeu = std::chrono::milliseconds(0))
     {
-        const auto tenu = std::max(plusLongueTenue(), autre);
+        const auto boucle = plusLongueTenue();
         const auto silence = plusLongSilence();
         derniere_ = {};
         plusLong_ = {};
         plusLongueTenue_ = {};
-        if (juste || tenu < seuil_ || std::chrono::steady_clock::now() >= fin_)
+        const bool tenu = std::max(boucle, clients) >= seuil_ || (jeu.count() > 0 && boucle + clients > jeu);
+        if (juste || !tenu || std::chrono::steady_clock::now() >= fin_)
             return false;
-        std::printf("the machine held the test %lld ms (the loop silent %lld ms at most): again\n",
-                    static_cast<long long>(tenu.count()), static_cast<long long>(silence.count()));
+        std::printf("the machine held the loop %lld ms and the clients' thread %lld ms (the loop silent %lld ms at "
+                    "most): again\n",
+                    static_cast<long long>(boucle.count()), static_cast<long long>(clients.count()),
+                    static_cast<long long>(silence.count()));
         return true;
     }
     // Whether another try is still within the hang guard.
@@ -290,12 +301,13 @@ std::chrono::steady_clock::time_point FinDeGarde()
 }
 bool AvantLaGarde(std::chrono::steady_clock::time_point garde) { return std::chrono::steady_clock::now() < garde; }
 // Every round up to the hang guard held past `quoi` by the machine, never
-// by the server: nothing was judged, and the row says so (a row stopped by
-// a failure judged it).
+// by the server: nothing was judged, and the row fails so (a row stopped by
+// a failure judged it): a row that judged nothing has shown nothing.
 void RienJuge(bool rejouer, const char* quoi)
 {
     if (rejouer && !::testing::Test::HasFatalFailure())
-        std::printf("nothing judged: the machine held the loop past %s in every round up to the hang guard\n", quoi);
+        ADD_FAILURE() << "nothing judged: the machine held the loop past " << quoi
+                      << " in every round up to the hang guard";
 }
 
 // A wait with a short guard of `courtMs`: a wait never over is found
@@ -2847,7 +2859,7 @@ TEST_F(RouteHttp, AtTheBoundABodyWithinItsPaceButWithoutProgressPastTheHeaderDea
         }, 20000));
         if (veille.reprendre(StatusLine(k->received()) == "HTTP/1.1 200 OK" && corps[2]->received() == Occupe &&
                                  !corps[0]->closedByPeer() && !corps[1]->closedByPeer(),
-                             regulier.longestLate())) {
+                             regulier.longestHeld())) {
             // The row again, on connections of its own.
             for (const auto& b : corps)
                 regulier.remove(b->fd());
@@ -2957,7 +2969,7 @@ TEST_F(RouteHttp, AtTheBoundAKeptAliveConnectionIdlePastTheHeaderDeadlineIsClose
             20000));
         if (veille.reprendre(StatusLine(servi->received()) == "HTTP/1.1 200 OK" && garde->closedByPeer() &&
                                  !corps[0]->closedByPeer() && !corps[1]->closedByPeer(),
-                             regulier.longestLate())) {
+                             regulier.longestHeld())) {
             // The row again, on connections of its own.
             for (const auto& b : corps)
                 regulier.remove(b->fd());
@@ -4210,13 +4222,14 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
         // A sender at the pace whose piece was counted later than the
         // slack was below it over the window: the server was right to push
         // it out, the round tells nothing. A piece is counted as late as
-        // its bytes went out plus as long as the machine held the loop
-        // before reading them: the two together, not each alone (a loop
-        // the server held itself is its own fault).
+        // the machine kept the senders' thread from sending it plus as long
+        // as it held the loop before reading it: the two together, not each
+        // alone, and only the machine's (a loop the server held itself, a
+        // socket it did not read, is its own fault).
         const auto retard = regulier.longestLate();
         const auto tenu = veille.plusLongueTenue();
-        const bool sousLeRythme = !cede && retard + tenu > jeu;
-        if (veille.reprendre(cede ? servi : refuse, sousLeRythme ? std::chrono::milliseconds(1000) : retard)) {
+        if (veille.reprendre(cede ? servi : refuse, regulier.longestHeld(),
+                             cede ? std::chrono::milliseconds(0) : jeu)) {
             // The row again, on connections of its own.
             for (const auto& l : lents)
                 regulier.remove(l->fd());
@@ -5669,6 +5682,11 @@ public:
 
     // The latest an upload's piece went out after its second.
     std::chrono::milliseconds retardPieces() const { return std::chrono::milliseconds(retardMs_.load()); }
+    // Of that, the longest the machine kept the uploads' thread from
+    // running while a piece was owed (see qztest::tenueParLaMachine): a
+    // piece its socket did not take (the server not reading), or whose
+    // connection the server had not taken, is late of the server's own.
+    std::chrono::milliseconds tenuePieces() const { return std::chrono::milliseconds(tenueMs_.load()); }
 
     std::atomic<long> servis{0}, refus401{0}, occupes{0}, autres{0}, fermees{0}, nonOuvertes{0};
     // The crowd's connections ended, and those that sent more than their
@@ -5685,6 +5703,9 @@ private:
         std::string recu;
         std::chrono::steady_clock::time_point debut;
         bool fini = false;
+        // The thread's wait for a processor when it last saw the upload
+        // owing nothing.
+        std::optional<std::chrono::nanoseconds> tenueVue{};
     };
 
     void ouvrir(Client& c)
@@ -5709,8 +5730,10 @@ private:
     void conduire(std::vector<Client>& clients)
     {
         std::vector<pollfd> attente;
+        auto tenueAvant = qztest::tenueParLaMachine(); // as the thread last began to wait
         while (!arret_) {
             const auto maintenant = std::chrono::steady_clock::now();
+            const auto tenue = qztest::tenueParLaMachine();
             attente.assign(clients.size(), pollfd{-1, 0, 0});
             for (std::size_t i = 0; i < clients.size(); ++i) {
                 Client& c = clients[i];
@@ -5732,9 +5755,16 @@ private:
                     const auto retard = std::chrono::duration_cast<std::chrono::milliseconds>(
                         maintenant - c.debut - std::chrono::seconds(k));
                     retardMs_ = std::max<long>(retardMs_, static_cast<long>(retard.count()));
+                    if (!c.tenueVue)
+                        c.tenueVue = tenueAvant;
+                    const auto tenu = std::chrono::duration_cast<std::chrono::milliseconds>(tenue - *c.tenueVue);
+                    tenueMs_ = std::max<long>(tenueMs_, static_cast<long>(std::min(retard, tenu).count()));
+                } else if (c.televersement) {
+                    c.tenueVue = tenue;
                 }
                 attente[i] = pollfd{c.fd, static_cast<short>(POLLIN | (c.envoye < c.du ? POLLOUT : 0)), 0};
             }
+            tenueAvant = qztest::tenueParLaMachine();
             ::poll(attente.data(), attente.size(), 10);
             for (std::size_t i = 0; i < clients.size(); ++i)
                 if (attente[i].revents != 0)
@@ -5796,7 +5826,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Reponse> reponses_;
     std::atomic<bool> arret_{false};
-    std::atomic<long> retardMs_{0};
+    std::atomic<long> retardMs_{0}, tenueMs_{0};
     std::array<long, 3> avant_{}; // 200, 401 and 503 when the uploads began
     std::thread filFoule_, filTeleversements_;
 };
@@ -5884,12 +5914,14 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
         enTetes.push_back(requete.substr(0, requete.size() - corps.back().size()));
     }
     // An upload refused while the machine held the server half its wait
-    // or more tells nothing: the row again. Nor one whose piece went out
-    // late, or was read late by a loop the machine held, by more than the
-    // server forgives (the two together, as the server reads the piece):
-    // 125 ms once placed, about 94 ms in the waiting room (48 bytes of the
-    // pace, though the room judges a part by when it came where the system
-    // tells it): below the pace then, rightly.
+    // or more tells nothing: the row again. Nor one whose piece the machine
+    // kept from going out, or from being read by the loop, longer than the
+    // server forgives a late piece (the two holds together, as the server
+    // reads the piece): 125 ms once placed, about 94 ms in the waiting room
+    // (48 bytes of the pace, though the room judges a part by when it came
+    // where the system tells it): below the pace then, rightly. Only what
+    // was measured of the machine counts: a piece late of the server's own
+    // (a loop it held, a socket it did not read) fails the row.
     constexpr auto jeu = std::chrono::milliseconds(90);
     Veille veille(std::chrono::milliseconds(500));
     for (int essai = 1;; ++essai) {
@@ -5935,15 +5967,15 @@ TEST_P(RouteHttpPlaces, EveryUploadAtThePaceHasItsAnswerBesideOtherClients)
             return foule->reponses().size() == debits.size();
         })) << foule->bilan();
         foule->arreter();
-        const std::string bilan = foule->bilan() + " (the loop held " +
-                                  std::to_string(veille.plusLongSilence().count()) + " ms at most)";
+        const std::string bilan = foule->bilan() + " (the loop silent " +
+                                  std::to_string(veille.plusLongSilence().count()) + " ms at most, held by the machine " +
+                                  std::to_string(veille.plusLongueTenue().count()) + " ms; the uploads' thread held " +
+                                  std::to_string(foule->tenuePieces().count()) + " ms)";
         std::vector<std::string> lignes;
         for (const auto& r : foule->reponses())
             lignes.push_back(StatusLine(r.texte));
         const bool servies = lignes == std::vector<std::string>(debits.size(), "HTTP/1.1 200 OK");
-        const auto retard = foule->retardPieces();
-        const bool sousLeRythme = retard + veille.plusLongueTenue() > jeu;
-        if (veille.reprendre(servies, sousLeRythme ? std::chrono::milliseconds(1000) : retard)) {
+        if (veille.reprendre(servies, foule->tenuePieces(), jeu)) {
             std::printf("%s\n", bilan.c_str());
             foule.reset();
             module->ArreterServeurHttp();
