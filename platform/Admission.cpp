@@ -733,4 +733,25 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
     return looked > 0 ? Arrival::WaitWhole : Arrival::Wait;
 }
 
+bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now)
+{
+    return std::any_of(room.begin(), room.end(),
+                       [now](const AdmissionEntry& e) { return ready(e, now) && rank(e, now) <= 0; });
+}
+
+bool Admission::placeCameFree(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, Time now)
+{
+    cameFree(places.openConnections() + 1, now);
+    placeFreeForAny(places, now);
+    return firstRankWaits(room, now);
+}
+
+std::optional<Admission::Time> Admission::nextLook(const std::vector<AdmissionEntry>& room,
+                                                   const AdmissionPlaces& places, Time now, bool mayLinger) const
+{
+    if (!full(places) || !firstRankWaits(room, now))
+        return std::nullopt;
+    return due(places, now, mayLinger);
+}
+
 } // namespace platform
