@@ -735,8 +735,12 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
 
 bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now)
 {
-    return std::any_of(room.begin(), room.end(),
-                       [now](const AdmissionEntry& e) { return ready(e, now) && rank(e, now) <= 0; });
+    // Asked at every signal of the room's sockets: those neither whole nor
+    // paced (most of a room of slow clients) are passed over at once.
+    for (const AdmissionEntry& e : room)
+        if ((e.whole || e.paced) && ready(e, now) && rank(e, now) <= 0)
+            return true;
+    return false;
 }
 
 bool Admission::placeCameFree(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, Time now)

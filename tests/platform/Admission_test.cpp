@@ -174,7 +174,7 @@ struct Outcome {
 // the same decisions of the policy.
 class Simulation : public Admission::Actor {
 public:
-    explicit Simulation(int bound) : admission_(limits_)
+    explicit Simulation(int bound) : admission_(limits_), share_(static_cast<std::size_t>(bound) / 2)
     {
         limits_.maxConnections = bound;
         limits_.waitingRoom = 0;
@@ -261,7 +261,7 @@ public:
         if (c.phase == Conn::Serving)
             faults_.push_back(at() + "a place holding a whole request was given up");
         const std::size_t arrivingNow = arriving();
-        if (victim.why == Admission::GiveUp::Share && arrivingNow <= admission_.arrivingShare())
+        if (victim.why == Admission::GiveUp::Share && arrivingNow <= share_)
             faults_.push_back(at() + "a request still arriving pushed out within its share (" +
                               std::to_string(arrivingNow) + " arriving)");
         if ((victim.why == Admission::GiveUp::Lingering) != (c.phase == Conn::Lingering))
@@ -303,7 +303,7 @@ public:
         const Client& client = clients_[static_cast<std::size_t>(entry.fd)];
         const Shape& shape = shapes_[client.shape];
         const std::size_t arrivingNow = arriving();
-        if (shape.kind == Shape::Caller && arrivingNow > admission_.arrivingShare())
+        if (shape.kind == Shape::Caller && arrivingNow > share_)
             faults_.push_back(at() + "a caller told 503 while requests still arriving hold " +
                               std::to_string(arrivingNow) + " places");
         if (std::getenv("QZ_SIM_TRACE") && shape.kind == Shape::Upload)
@@ -608,6 +608,7 @@ private:
     void signals()
     {
         const std::int64_t now = ticks(now_);
+        bool asked = false; // the look as a place falls due set since the last change
         for (std::size_t i = 0; i < room_.size();) {
             AdmissionEntry& e = room_[i];
             Client& c = clients_[static_cast<std::size_t>(e.fd)];
@@ -617,17 +618,27 @@ private:
             }
             const Time seenUpTo = std::max(c.since, now_ - lookLate);
             const bool came = !(e.whole && !e.headerOnly) && sent(c, seenUpTo) != e.looked;
-            c.signalled = false;
+            const bool signalled = std::exchange(c.signalled, false);
             c.wake = roomWake(c);
-            if (!came) {
+            if (!came && !signalled) {
                 ++i;
                 continue;
             }
+            const bool wasReady = Admission::ready(e, now_);
             if (came)
                 look(e, c, seenUpTo);
-            if (admission_.placeOne(room_, *this, i, now_))
+            if (admission_.placeOne(room_, *this, i, now_)) {
+                asked = false;
                 continue;
-            lookWhenDue();
+            }
+            // As the acceptor, the look as a place falls due is set again
+            // after each; one that left a request neither ready nor ready
+            // before changes nothing it is set from: set once for a run of
+            // them (the same moment), as many as a millisecond brings.
+            if (!asked || wasReady || Admission::ready(e, now_)) {
+                lookWhenDue();
+                asked = true;
+            }
             ++i;
         }
     }
@@ -879,6 +890,8 @@ private:
 
     platform::HttpServerLimits limits_;
     Admission admission_;
+    // What requests still arriving may hold: half the places.
+    const std::size_t share_;
     const Time start_ = Time{} + std::chrono::hours(1);
     Time now_ = start_;
     std::vector<Shape> shapes_;
