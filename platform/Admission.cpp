@@ -758,4 +758,29 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
     return looked > 0 ? Arrival::WaitWhole : Arrival::Wait;
 }
 
+bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now)
+{
+    // Asked at every signal of the room's sockets: those neither whole nor
+    // paced (most of a room of slow clients) are passed over at once.
+    for (const AdmissionEntry& e : room)
+        if ((e.whole || e.paced) && ready(e, now) && rank(e, now) <= 0)
+            return true;
+    return false;
+}
+
+bool Admission::placeCameFree(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, Time now)
+{
+    cameFree(places.openConnections() + 1, now);
+    placeFreeForAny(places, now);
+    return firstRankWaits(room, now);
+}
+
+std::optional<Admission::Time> Admission::nextLook(const std::vector<AdmissionEntry>& room,
+                                                   const AdmissionPlaces& places, Time now, bool mayLinger) const
+{
+    if (!full(places) || !firstRankWaits(room, now))
+        return std::nullopt;
+    return due(places, now, mayLinger);
+}
+
 } // namespace platform

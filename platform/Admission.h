@@ -343,6 +343,37 @@ public:
 
     Claim claimOf(const AdmissionEntry& entry, Time now) const;
 
+    // --- When the room is looked at (the acceptor's timers, or a test's
+    // clock): a look every moment while any waits (placeWaiting), and one
+    // as soon as a place comes free or falls due for a request at the pace
+    // or whole by its length.
+    // A request of the room at the pace or whole by its length waits.
+    static bool firstRankWaits(const std::vector<AdmissionEntry>& room, Time now);
+    // A place came free (its connection closed, or lingers after its
+    // answer; no longer counted open): kept a moment at the bound (see
+    // cameFree). Whether the room's requests at the pace and whole by their
+    // length are to be placed at once.
+    bool placeCameFree(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, Time now);
+    // When they are to be placed next, as a place falls due (see due):
+    // none when no look is wanted (a place is free, or none of them
+    // waits); max when none can come free but by closing.
+    std::optional<Time> nextLook(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, Time now,
+                                 bool mayLinger) const;
+    // Newcomers are left in the system's listening queue: every place
+    // taken, and the room (those waiting and the refused connections
+    // lingering, `inRoom`) holding as many as it may (`roomPlaces`).
+    bool leaveInQueue(const AdmissionPlaces& places, std::size_t inRoom, std::size_t roomPlaces) const
+    {
+        return full(places) && inRoom >= roomPlaces;
+    }
+    // A connection lingering after its answer may be moved out of its place
+    // to linger beside the refused ones (`lingering` of them): as many
+    // linger so as the bound allows open connections.
+    bool mayLinger(std::size_t lingering) const
+    {
+        return lingering < static_cast<std::size_t>(std::max(limits_.maxConnections, 0));
+    }
+
 private:
     // The places held by requests still arriving, counted once for a
     // decision (forgotten as the places change: one given, one given up).

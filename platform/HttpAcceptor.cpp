@@ -402,7 +402,7 @@ void HttpAcceptor::accept()
             alone = true;
             break;
         }
-        if (full() && refusals_.size() + waiting_.size() >= roomPlaces()) {
+        if (admission_.leaveInQueue(host_, refusals_.size() + waiting_.size(), roomPlaces())) {
             // As many refusals linger, or newcomers wait for a place, as
             // the room holds (see RoomMostPlaces): the next connections
             // wait in the system's queue until one has ended, rather than
@@ -634,7 +634,7 @@ bool HttpAcceptor::lookAgain(std::size_t index)
 
 bool HttpAcceptor::mayLinger() const
 {
-    return refusals_.size() < static_cast<std::size_t>(std::max(limits_.maxConnections, 0));
+    return admission_.mayLinger(refusals_.size());
 }
 
 void HttpAcceptor::giveUp(const Admission::Victim& victim)
@@ -698,17 +698,8 @@ void HttpAcceptor::placeCameFree()
          (host_.openConnections() + 1 < static_cast<std::size_t>(limits_.maxConnections) &&
           passAsked_ - admission_.fullAt() >= std::chrono::milliseconds(limits_.placeKeptMs))))
         return;
-    const auto now = std::chrono::steady_clock::now();
-    admission_.cameFree(host_.openConnections() + 1, now);
-    admission_.placeFreeForAny(*this, now);
-    if (firstRankWaits(now))
+    if (admission_.placeCameFree(waiting_, *this, std::chrono::steady_clock::now()))
         dueLook_->start(0);
-}
-
-bool HttpAcceptor::firstRankWaits(std::chrono::steady_clock::time_point now) const
-{
-    return std::any_of(waiting_.begin(), waiting_.end(),
-                       [now](const Waiting& w) { return Admission::ready(w, now) && Admission::rank(w, now) <= 0; });
 }
 
 void HttpAcceptor::lookWhenDue()
@@ -720,16 +711,16 @@ void HttpAcceptor::lookWhenDue()
     // too early (a place read meanwhile) asks again; the room's look every
     // WaitingLookMs goes on for the rest.
     const auto now = std::chrono::steady_clock::now();
-    if (!full() || !firstRankWaits(now)) {
+    const auto due = admission_.nextLook(waiting_, *this, now, mayLinger());
+    if (!due) {
         if (dueLook_->isActive() && dueLook_->interval() > 0)
             dueLook_->stop();
         return;
     }
-    const auto due = admission_.due(*this, now, mayLinger());
-    if (due == std::chrono::steady_clock::time_point::max())
+    if (*due == std::chrono::steady_clock::time_point::max())
         return; // none can come free but by closing (see placeCameFree)
     // Past its due by a moment (the policy takes only a place past it).
-    const auto in = std::chrono::ceil<std::chrono::milliseconds>(due - now).count() + 1;
+    const auto in = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count() + 1;
     if (!(dueLook_->isActive() && dueLook_->interval() == 0))
         dueLook_->start(static_cast<int>(std::max<std::int64_t>(in, 1)));
 }

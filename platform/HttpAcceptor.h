@@ -150,7 +150,6 @@ private:
     void accept();
     int acceptOne(sockaddr_storage& peer);
     void closeIdle(std::size_t index);
-    bool full() const { return admission_.full(host_); }
     void refuse(int fd, Episode& episode);
     void linger(int fd);
     // The sockets of the waiting room and the lingering ones, watched
@@ -167,8 +166,6 @@ private:
     // the room is looked at again as soon as a place falls behind its pace
     // or may be given up idle (see dueLook_).
     void lookWhenDue();
-    // A request of the room at the pace or whole by its length waits.
-    bool firstRankWaits(std::chrono::steady_clock::time_point now) const;
     // Out of the room's watch (not out of waiting_).
     void release(int fd);
     void leaveWaiting(std::size_t index);

@@ -3,8 +3,9 @@
 // calling back to back, a storm of them, uploads at the pace, senders below
 // it, bursts, holders, tricklers, senders at the pace that never finish)
 // run against platform/Admission through a small simulation of the server
-// and its waiting room, a millisecond at a time. What a run shows does not
-// depend on the machine: the same on a busy one as on a quiet one.
+// and its waiting room, from one event to the next, driving the policy as
+// the acceptor does. What a run shows does not depend on the machine: the
+// same on a busy one as on a quiet one.
 #include "platform/Admission.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,12 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-// The simulation runs hundreds of thousands of steps a row: optimised even
+// The simulation runs tens of thousands of events a row: optimised even
 // where the tests are built without (the pushed options end with the file).
 #pragma GCC push_options
 #pragma GCC optimize("O1")
@@ -51,6 +53,12 @@ struct Shape {
     std::size_t header = 200;
     Clock::duration serve = 2ms;  // its answer, once its request is whole
     Clock::duration reopen = 1ms; // its next connection after an answer or a 503
+    // After an answer or a 503 its client keeps its connection this long
+    // (slow to close, or still sending), at most the server's linger.
+    Clock::duration linger = 0ms;
+    // Kept alive: its next request on the same connection this long after
+    // its answer (zero: it closes).
+    Clock::duration keptAlive = 0ms;
     enum Kind { Caller, Upload, Crowd } kind = Crowd;
     bool once = false; // comes once: an upload
     bool expects = false; // its header asks leave to send its body
@@ -154,12 +162,20 @@ struct Outcome {
     std::size_t answered = 0, refused = 0, pushedOut = 0, timedOut = 0;
     // Still in its place at the run's end, reading its request.
     std::size_t holding = 0;
+    // Kept alive, closed between requests to make room.
+    std::size_t closedIdle = 0;
 };
 
-// The server, its room and its clients, a millisecond at a time.
+// The server, its room and its clients, from one event to the next: a
+// client connects, a part of its bytes comes, the room is looked at (every
+// WaitingLook while any waits, at once as a place comes free, when a place
+// falls due), a deadline passes, an answer goes out. Between two events
+// nothing happens, and the clock jumps. Each event is carried out as the
+// acceptor and the server carry it out (platform/HttpAcceptor.cpp), through
+// the same decisions of the policy.
 class Simulation : public Admission::Actor {
 public:
-    explicit Simulation(int bound) : admission_(limits_)
+    explicit Simulation(int bound) : admission_(limits_), share_(static_cast<std::size_t>(bound) / 2)
     {
         limits_.maxConnections = bound;
         limits_.waitingRoom = 0;
@@ -169,10 +185,12 @@ public:
     void add(const Shape& shape, std::size_t count, Clock::duration at = 0ms, Clock::duration spread = 0ms)
     {
         shapes_.push_back(shape);
+        nextArrival_ = Time::min();
         for (std::size_t i = 0; i < count; ++i) {
             Client c;
             c.shape = shapes_.size() - 1;
             c.next = start_ + at + (count > 1 ? spread * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count) : 0ms);
+            c.nextTicks = ticks(c.next);
             clients_.push_back(c);
         }
     }
@@ -180,12 +198,16 @@ public:
     void run(Clock::duration length)
     {
         const Time end = start_ + length;
-        for (; now_ < end; now_ += 1ms) {
-            arrivals();
-            roomLooks();
-            admission_.placeWaiting(room_, *this, now_, (now_ - start_) % 20ms != 0ms);
+        chart(end - start_);
+        while (now_ < end) {
+            accept();
+            signals();
+            timers();
             reads();
             answers();
+            closes();
+            dueLook(); // a place came free meanwhile: the loop's next pass
+            now_ = nextEvent(end);
         }
     }
 
@@ -198,6 +220,7 @@ public:
                 o.refused += c.outcome.refused;
                 o.pushedOut += c.outcome.pushedOut;
                 o.timedOut += c.outcome.timedOut;
+                o.closedIdle += c.outcome.closedIdle;
             }
         for (const Conn& conn : open_)
             if (shapes_[clients_[conn.client].shape].name == shape && conn.phase == Conn::Reading)
@@ -207,6 +230,10 @@ public:
     const std::vector<std::string>& faults() const { return faults_; }
     // Callers whose call waited in the room.
     std::size_t callersWaited() const { return callersWaited_; }
+    // The most refused connections lingering at once, and the most
+    // newcomers left in the system's queue at once.
+    std::size_t mostLingering() const { return mostLingering_; }
+    std::size_t mostLeftInQueue() const { return mostLeftInQueue_; }
 
     // --- What the policy acts on.
     std::size_t openConnections() const override { return open_.size(); }
@@ -214,7 +241,9 @@ public:
     {
         const Conn& c = open_[index];
         AdmissionPlace p;
-        p.reading = c.phase == Conn::Reading;
+        p.reading = c.phase == Conn::Reading || c.phase == Conn::Idle;
+        p.betweenRequests = c.phase == Conn::Idle;
+        p.lingering = c.phase == Conn::Lingering;
         p.progressAt = c.progressAt;
         p.paceDue = c.pace.due();
         p.partBegan = c.pace.begun();
@@ -228,32 +257,53 @@ public:
     void giveUp(const Admission::Victim& victim) override
     {
         const Conn c = open_[victim.index];
-        if (c.phase != Conn::Reading)
+        const Shape& shape = shapes_[clients_[c.client].shape];
+        if (c.phase == Conn::Serving)
             faults_.push_back(at() + "a place holding a whole request was given up");
-        if (victim.why == Admission::GiveUp::Share && Admission::arriving(*this, now_) <= admission_.arrivingShare())
-            faults_.push_back(at() + "a request still arriving pushed out within its share");
-        if (std::getenv("QZ_SIM_TRACE") && shapes_[clients_[c.client].shape].kind != Shape::Crowd)
+        const std::size_t arrivingNow = arriving();
+        if (victim.why == Admission::GiveUp::Share && arrivingNow <= share_)
+            faults_.push_back(at() + "a request still arriving pushed out within its share (" +
+                              std::to_string(arrivingNow) + " arriving)");
+        if ((victim.why == Admission::GiveUp::Lingering) != (c.phase == Conn::Lingering))
+            faults_.push_back(at() + "a place given up as lingering, or a lingering one as not");
+        if ((victim.why == Admission::GiveUp::Idle) && c.phase != Conn::Idle)
+            faults_.push_back(at() + "a place given up as idle that was not between requests");
+        if (std::getenv("QZ_SIM_TRACE") && shape.kind != Shape::Crowd)
             std::fprintf(stderr, "%s%s pushed out (%d): read %zu due %lld began %lld arriving %zu\n", at().c_str(),
-                         shapes_[clients_[c.client].shape].name.c_str(), static_cast<int>(victim.why), c.read,
+                         shape.name.c_str(), static_cast<int>(victim.why), c.read,
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.due() - start_).count()),
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.begun() - start_).count()),
-                         Admission::arriving(*this, now_));
+                         arrivingNow);
         open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(victim.index));
-        end(c.client, &Outcome::pushedOut);
+        switch (c.phase) {
+        case Conn::Lingering:
+            // Moved out of its place, it lingers beside the refused ones.
+            linger(c.client, c.lingerUntil);
+            break;
+        case Conn::Idle:
+            // Nothing of its next request came: closed; its client opens
+            // another for it.
+            idleClosed(c);
+            break;
+        default:
+            refuse(c.client, &Outcome::pushedOut);
+        }
     }
     void admit(const AdmissionEntry& entry) override
     {
+        release();
         adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
         // Read at once, as the acceptor does (its bytes wait in its socket).
         open_.back().readFrom = now_;
-        read(open_.back(), open_.back().coming);
+        read(open_.back());
+        rewake(open_.back());
     }
     void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
     {
         const Client& client = clients_[static_cast<std::size_t>(entry.fd)];
         const Shape& shape = shapes_[client.shape];
-        const std::size_t arrivingNow = Admission::arriving(*this, now_);
-        if (shape.kind == Shape::Caller && arrivingNow > admission_.arrivingShare())
+        const std::size_t arrivingNow = arriving();
+        if (shape.kind == Shape::Caller && arrivingNow > share_)
             faults_.push_back(at() + "a caller told 503 while requests still arriving hold " +
                               std::to_string(arrivingNow) + " places");
         if (std::getenv("QZ_SIM_TRACE") && shape.kind == Shape::Upload)
@@ -261,7 +311,8 @@ public:
                          at().c_str(), shape.name.c_str(), entry.whole, entry.paced, entry.keeping, entry.looked, entry.body,
                          (long long)std::chrono::duration_cast<Ms>(entry.since - start_).count(),
                          (long long)std::chrono::duration_cast<Ms>(entry.grewAt - start_).count(), arrivingNow, open_.size(), room_.size());
-        end(static_cast<std::size_t>(entry.fd), &Outcome::refused);
+        release();
+        refuse(static_cast<std::size_t>(entry.fd), &Outcome::refused);
     }
     bool lookAgain(std::size_t index) override
     {
@@ -269,58 +320,220 @@ public:
         look(e, clients_[static_cast<std::size_t>(e.fd)], now_);
         return true;
     }
-    bool mayLinger() const override { return true; }
+    bool mayLinger() const override { return admission_.mayLinger(refusals_.size()); }
 
     // While the service holds its calls, from and until these moments of
     // the run, nothing is answered.
     Clock::duration heldFrom{}, heldUntil{};
     // A look at a room's socket comes this long after the bytes (the loop
-    // busy elsewhere); the room looks once more before a 503.
+    // busy elsewhere); the room looks once more before a 503. The look
+    // knows when the bytes came (the system's stamp) unless `stamps` is off.
     Clock::duration lookLate = 0ms;
+    bool stamps = true;
+    // The waiting room and the refused connections lingering hold at most
+    // this many together (the acceptor's, for a process that may open as
+    // many descriptors as it likes).
+    std::size_t roomPlaces = 1024;
 
 private:
     struct Client {
         std::size_t shape = 0;
         Time next;               // its next connection (max: none)
         bool connected = false;  // in the room or open
+        bool signalled = false;  // in the room, its bytes there as it came
+        // In the room: when a look next finds more of its bytes (see
+        // ticks: compared as numbers, the clock's types cost a call each
+        // where the tests are built with the sanitizers).
+        std::int64_t wake = Endless;
+        std::int64_t nextTicks = 0; // ticks(next)
         Time since;              // its connection's coming
         Outcome outcome;
     };
     struct Conn {
         std::size_t client = 0;
-        enum Phase { Reading, Serving } phase = Reading;
+        // Reading a request; holding a whole one (answered in its turn);
+        // kept alive between requests; lingering after its answer.
+        enum Phase { Reading, Serving, Idle, Lingering } phase = Reading;
         platform::Pace pace;
         std::size_t read = 0;
         bool headerDone = false;
-        Time progressAt, servedAt, coming, readFrom;
+        // Its first bytes not read yet: they count at its coming.
+        bool firstBytes = true;
+        // When its request's bytes began to come (its client's connection,
+        // or its next request on a kept-alive one); when its next request
+        // comes (Idle) or its client closes (Lingering).
+        Time request, until;
+        Time progressAt, coming, readFrom;
+        // The simulation's own: when the part being read (its header, its
+        // body) began, its first second behind it for one placed at the pace.
+        Time partBegan;
+        Time lingerUntil;
         std::uint64_t sinceProgress = 0;
+        // When it next reads, passes its header's deadline, or its idle
+        // wait or its linger ends (see rewake).
+        std::int64_t wake = Endless;
+    };
+    // A shape's bytes, a millisecond of age at a time over the run: what it
+    // has sent, the next age at which that changes (-1: never), the age at
+    // which it last changed.
+    struct Chart {
+        std::vector<std::size_t> bytes;
+        std::vector<std::int64_t> next, from;
     };
 
     std::string at() const
     {
         return "at " + std::to_string(std::chrono::duration_cast<Ms>(now_ - start_).count()) + " ms: ";
     }
-    std::size_t sent(const Client& c, Time t) const
+
+    void chart(Clock::duration length)
     {
-        const Shape& s = shapes_[c.shape];
-        return std::min(s.sent(t - c.since), s.length);
+        const auto last = static_cast<std::size_t>(std::chrono::duration_cast<Ms>(length).count());
+        charts_.resize(shapes_.size());
+        for (std::size_t k = 0; k < shapes_.size(); ++k) {
+            Chart& ch = charts_[k];
+            if (ch.bytes.size() > last)
+                continue;
+            const Shape& s = shapes_[k];
+            ch.bytes.resize(last + 1);
+            ch.next.assign(last + 1, -1);
+            ch.from.assign(last + 1, 0);
+            for (std::size_t a = 0; a <= last; ++a)
+                ch.bytes[a] = std::min(s.sent(Ms(a)), s.length);
+            for (std::size_t a = last; a-- > 0;)
+                ch.next[a] = ch.bytes[a + 1] != ch.bytes[a] ? static_cast<std::int64_t>(a + 1) : ch.next[a + 1];
+            for (std::size_t a = 1; a <= last; ++a)
+                ch.from[a] = ch.bytes[a] == ch.bytes[a - 1] ? ch.from[a - 1] : static_cast<std::int64_t>(a);
+        }
+    }
+    std::size_t age(const Chart& ch, Time from, Time t) const
+    {
+        const auto a = std::chrono::duration_cast<Ms>(t - from).count();
+        return std::min(static_cast<std::size_t>(std::max<std::int64_t>(a, 0)), ch.bytes.size() - 1);
+    }
+    // What a client's request has sent by `t`, its bytes coming from `from`.
+    std::size_t sent(std::size_t shape, Time from, Time t) const
+    {
+        const Chart& ch = charts_[shape];
+        return t < from ? 0 : ch.bytes[age(ch, from, t)];
+    }
+    std::size_t sent(const Client& c, Time t) const { return sent(c.shape, c.since, t); }
+    // When what it has sent next changes after `t` (max: never).
+    Time changes(std::size_t shape, Time from, Time t) const
+    {
+        const Chart& ch = charts_[shape];
+        if (t < from)
+            return from;
+        const std::int64_t a = ch.next[age(ch, from, t)];
+        return a < 0 ? Time::max() : from + Ms(a);
+    }
+    // When the newest of what it has sent by `t` came.
+    Time came(std::size_t shape, Time from, Time t) const
+    {
+        const Chart& ch = charts_[shape];
+        return from + Ms(ch.from[age(ch, from, t)]);
     }
 
-    void arrivals()
+    // Requests still arriving that hold a place, as the simulation counts
+    // them: reading a request (not between requests, not lingering), their
+    // part begun ShareGrace ago at least.
+    std::size_t arriving() const
     {
-        // The room's requests at the pace and whole by their length first, as
-        // the acceptor does at each signal of newcomers.
-        admission_.placeWaiting(room_, *this, now_, true);
-        bool any = false;
+        return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const Conn& c) {
+            return c.phase == Conn::Reading && now_ - c.partBegan >= ShareGrace;
+        }));
+    }
+
+    static std::int64_t ticks(Time t) { return t == Time::max() ? Endless : t.time_since_epoch().count(); }
+    Time nextEvent(Time end) const
+    {
+        const std::int64_t now = ticks(now_);
+        std::int64_t next = ticks(end);
+        const auto at = [&next, now](std::int64_t t) {
+            if (t > now && t < next)
+                next = t;
+        };
+        const std::int64_t soon = ticks(now_ + 1ms);
+        if (!held_)
+            at(std::max(ticks(nextArrival_), soon));
+        for (const AdmissionEntry& e : room_)
+            at(clients_[static_cast<std::size_t>(e.fd)].wake);
+        for (const Conn& conn : open_)
+            at(conn.wake);
+        if (!queue_.empty())
+            at(now_ >= start_ + heldFrom && now_ < start_ + heldUntil ? ticks(start_ + heldUntil) : soon);
+        if (!refusals_.empty())
+            at(ticks(refusals_.front()));
+        if (roomLookAt_)
+            at(ticks(*roomLookAt_));
+        if (dueLookAt_)
+            at(std::max(ticks(*dueLookAt_), soon));
+        return Time{} + Clock::duration(next);
+    }
+    // When a look at a room's socket next finds more of its bytes.
+    std::int64_t roomWake(const Client& c) const
+    {
+        const Time t = changes(c.shape, c.since, std::max(c.since, now_ - lookLate));
+        return t == Time::max() ? Endless : ticks(t + lookLate);
+    }
+    void rewake(Conn& conn) const
+    {
+        switch (conn.phase) {
+        case Conn::Reading:
+            conn.wake = ticks(conn.readFrom > now_ ? conn.readFrom
+                                                   : changes(clients_[conn.client].shape, conn.request, now_));
+            if (!conn.headerDone)
+                conn.wake = std::min(conn.wake, ticks(conn.progressAt + Ms(limits_.headerTimeoutMs) + 1ms));
+            break;
+        case Conn::Idle:
+        case Conn::Lingering:
+            conn.wake = ticks(conn.until);
+            break;
+        case Conn::Serving:
+            conn.wake = Endless;
+            break;
+        }
+    }
+
+    // --- The acceptor's part.
+    // Newcomers, as the listening socket signals them.
+    void accept()
+    {
+        if (held_ || nextArrival_ > now_)
+            return;
+        const std::int64_t now = ticks(now_);
         // From a client that turns with the clock: callers come neither
         // first nor last of a millisecond's newcomers.
-        const std::size_t n = clients_.size(), from = n > 0 ? ++turn_ * 7919 % n : 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t i = (from + k) % n;
+        const std::size_t n = clients_.size();
+        const auto turn = static_cast<std::size_t>(std::chrono::duration_cast<Ms>(now_ - start_).count()) + 1;
+        const std::size_t from = n > 0 ? turn * 7919 % n : 0;
+        // Those come since the last pass, and those left in the system's
+        // queue before them: the queue's order, the first come first.
+        std::vector<std::size_t>& due = due_;
+        due.clear();
+        for (std::size_t k = 0; k < n; ++k)
+            if (const Client& c = clients_[(from + k) % n]; !c.connected && c.nextTicks <= now)
+                due.push_back((from + k) % n);
+        if (due.empty())
+            return;
+        std::stable_sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
+            return clients_[a].nextTicks < clients_[b].nextTicks;
+        });
+        // The room's requests at the pace and whole by their length first:
+        // a place come free since the last look is theirs.
+        placeWaiting(true);
+        for (const std::size_t i : due) {
             Client& c = clients_[i];
-            if (c.connected || c.next > now_)
-                continue;
-            any = true;
+            if (admission_.leaveInQueue(*this, refusals_.size() + room_.size(), roomPlaces)) {
+                // The rest wait in the system's queue until the room has
+                // a place again.
+                held_ = true;
+                std::size_t left = 0;
+                for (const Client& d : clients_)
+                    left += !d.connected && d.next <= now_ ? 1 : 0;
+                mostLeftInQueue_ = std::max(mostLeftInQueue_, left);
+                break;
+            }
             c.connected = true;
             c.since = now_;
             std::size_t looked = 0;
@@ -330,7 +543,7 @@ private:
                     const std::size_t n = sent(c, now_);
                     return looked = n >= shapes_[c.shape].length ? n : 0;
                 },
-                true);
+                refusals_.size() + room_.size() < roomPlaces);
             switch (arrival) {
             case Admission::Arrival::Adopt:
                 adopt(i, now_, false);
@@ -343,16 +556,31 @@ private:
                 e.whole = arrival == Admission::Arrival::WaitWhole;
                 e.looked = e.whole ? looked : 0;
                 room_.push_back(e);
+                if (!roomLookAt_)
+                    roomLookAt_ = now_ + WaitingLook;
                 callersWaited_ += shapes_[c.shape].kind == Shape::Caller ? 1 : 0;
+                // What is in its socket is looked at now; its watch signals
+                // it at the loop's next pass.
+                if (!e.whole) {
+                    look(room_.back(), c, now_);
+                    c.signalled = room_.back().looked > 0;
+                }
+                c.wake = roomWake(c);
                 break;
             }
             case Admission::Arrival::Refuse:
-                end(i, &Outcome::refused);
+                refuse(i, &Outcome::refused);
                 break;
             }
         }
-        if (any)
-            admission_.placeWaiting(room_, *this, now_, true);
+        std::int64_t soonest = Endless;
+        for (const Client& c : clients_)
+            if (!c.connected)
+                soonest = std::min(soonest, c.nextTicks);
+        nextArrival_ = soonest == Endless ? Time::max() : Time{} + Clock::duration(soonest);
+        placeWaiting(true);
+        if (!room_.empty() || dueLookAt_)
+            lookWhenDue();
     }
 
     void look(AdmissionEntry& e, const Client& c, Time t)
@@ -369,28 +597,129 @@ private:
         l.byLength = all >= s.length || (expects && n >= s.header);
         l.headerOnly = expects && all < s.length;
         l.atPeek = !l.byLength && n == 64 * 1024;
+        if (stamps)
+            l.came = came(c.shape, c.since, t);
         if (e.whole && !e.headerOnly && !e.atPeek)
             return;
         Admission::looked(e, l, now_);
     }
 
-    void roomLooks()
+    // The room's sockets their bytes came to: looked at, each placed if it
+    // may take a place now.
+    void signals()
     {
+        const std::int64_t now = ticks(now_);
+        bool asked = false; // the look as a place falls due set since the last change
         for (std::size_t i = 0; i < room_.size();) {
             AdmissionEntry& e = room_[i];
-            const Client& c = clients_[static_cast<std::size_t>(e.fd)];
-            const Time seenUpTo = std::max(c.since, now_ - lookLate);
-            if ((sent(c, seenUpTo) == e.looked && !e.atPeek) || (e.whole && !e.headerOnly && !e.atPeek)) {
+            Client& c = clients_[static_cast<std::size_t>(e.fd)];
+            if (c.wake > now && !c.signalled) {
                 ++i;
                 continue;
             }
-            look(e, c, seenUpTo);
-            if (Admission::ready(e, now_) && admission_.placeOne(room_, *this, i, now_))
+            const Time seenUpTo = std::max(c.since, now_ - lookLate);
+            const bool came = !(e.whole && !e.headerOnly && !e.atPeek) && sent(c, seenUpTo) != e.looked;
+            const bool signalled = std::exchange(c.signalled, false);
+            c.wake = roomWake(c);
+            if (!came && !signalled) {
+                ++i;
                 continue;
+            }
+            const bool wasReady = Admission::ready(e, now_);
+            if (came)
+                look(e, c, seenUpTo);
+            if (admission_.placeOne(room_, *this, i, now_)) {
+                asked = false;
+                continue;
+            }
+            // As the acceptor, the look as a place falls due is set again
+            // after each; one that left a request neither ready nor ready
+            // before changes nothing it is set from: set once for a run of
+            // them (the same moment), as many as a millisecond brings.
+            if (!asked || wasReady || Admission::ready(e, now_)) {
+                lookWhenDue();
+                asked = true;
+            }
             ++i;
         }
     }
 
+    // The room's look every WaitingLook while any waits; the look as a
+    // place falls due.
+    void timers()
+    {
+        if (roomLookAt_ && *roomLookAt_ <= now_) {
+            *roomLookAt_ += WaitingLook;
+            placeWaiting(false);
+        }
+        dueLook();
+    }
+    void dueLook()
+    {
+        if (!dueLookAt_ || *dueLookAt_ > now_)
+            return;
+        dueLookAt_.reset();
+        dueLookNow_ = false;
+        placeWaiting(true);
+        lookWhenDue();
+    }
+    void placeWaiting(bool byLengthOnly)
+    {
+        if (room_.empty())
+            return;
+        admission_.placeWaiting(room_, *this, now_, byLengthOnly);
+        if (room_.empty())
+            roomLookAt_.reset(), dueLookAt_.reset();
+        if (!byLengthOnly)
+            lookWhenDue();
+    }
+    void lookWhenDue()
+    {
+        const auto due = admission_.nextLook(room_, *this, now_, mayLinger());
+        if (!due) {
+            if (dueLookAt_ && !dueLookNow_)
+                dueLookAt_.reset();
+            return;
+        }
+        if (*due == Time::max())
+            return;
+        // Past its due by a moment (the policy takes only a place past it).
+        const auto in = std::chrono::ceil<Ms>(*due - now_).count() + 1;
+        if (!dueLookNow_)
+            dueLookAt_ = now_ + Ms(std::max<std::int64_t>(in, 1));
+    }
+    void placeCameFree()
+    {
+        if (admission_.placeCameFree(room_, *this, now_)) {
+            dueLookAt_ = now_;
+            dueLookNow_ = true;
+        }
+    }
+    // Out of the room: newcomers are taken again.
+    void release()
+    {
+        if (room_.empty())
+            roomLookAt_.reset(), dueLookAt_.reset();
+        held_ = false;
+    }
+    // Told 503; its connection lingers while its client keeps it.
+    void refuse(std::size_t client, std::size_t Outcome::*what)
+    {
+        const Shape& s = shapes_[clients_[client].shape];
+        if (s.linger > 0ms)
+            linger(client, now_ + s.linger);
+        end(client, what);
+    }
+    void linger(std::size_t, Time until)
+    {
+        until = std::min(until, now_ + Ms(limits_.lingerMs));
+        if (until <= now_)
+            return;
+        refusals_.insert(std::upper_bound(refusals_.begin(), refusals_.end(), until), until);
+        mostLingering_ = std::max(mostLingering_, refusals_.size());
+    }
+
+    // --- The server's part.
     void adopt(std::size_t client, Time coming, bool paced)
     {
         Conn conn;
@@ -401,20 +730,26 @@ private:
         else
             conn.pace.begin(coming);
         conn.coming = coming;
+        conn.request = clients_[client].since;
+        conn.partBegan = paced ? coming - 1s : coming;
         // Its first read at the loop's next turn (a connection taken alone
         // while other requests wait is read then): meanwhile its request,
         // whole or not, waits unread and its place reads as arriving.
         conn.readFrom = now_ + FirstReadLate;
+        rewake(conn);
         open_.push_back(conn);
     }
 
-    void read(Conn& conn, Time countedAt)
+    void read(Conn& conn)
     {
         const Client& c = clients_[conn.client];
         const Shape& s = shapes_[c.shape];
-        const std::size_t n = sent(c, now_);
+        const std::size_t n = sent(c.shape, conn.request, now_);
         if (n <= conn.read)
             return;
+        // What its first read takes counts at its coming.
+        const Time countedAt = conn.firstBytes ? conn.coming : now_;
+        conn.firstBytes = false;
         const std::size_t before = conn.read;
         conn.read = n;
         conn.sinceProgress += n - before;
@@ -428,6 +763,7 @@ private:
             // ends the header (its coming, for a connection's first read).
             conn.pace.received(s.header - std::min(before, s.header), countedAt, now_);
             conn.pace.begin(countedAt);
+            conn.partBegan = conn.pace.begun();
             conn.pace.received(n - s.header, countedAt, now_);
         } else {
             conn.pace.received(n - before, countedAt, now_);
@@ -440,20 +776,33 @@ private:
 
     void reads()
     {
+        const std::int64_t now = ticks(now_);
         for (std::size_t i = 0; i < open_.size();) {
             Conn& conn = open_[i];
+            if (conn.wake > now || conn.phase == Conn::Lingering) {
+                ++i;
+                continue;
+            }
+            if (conn.phase == Conn::Idle && conn.until <= now_) {
+                // Its next request begins: its header's pace from now.
+                conn.phase = Conn::Reading;
+                conn.request = conn.readFrom = conn.partBegan = now_;
+                conn.read = 0;
+                conn.headerDone = false;
+                conn.pace.begin(now_);
+            }
             if (conn.phase == Conn::Reading && conn.readFrom <= now_) {
-                // What its first read takes counts at its coming.
-                read(conn, conn.read == 0 ? conn.coming : now_);
+                read(conn);
                 // The header's deadline: no progress for 5 s.
                 if (!conn.headerDone && now_ - conn.progressAt > Ms(limits_.headerTimeoutMs)) {
                     const std::size_t client = conn.client;
                     open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
-                    cameFree();
-                    end(client, &Outcome::timedOut);
+                    placeCameFree();
+                    refuse(client, &Outcome::timedOut);
                     continue;
                 }
             }
+            rewake(conn);
             ++i;
         }
     }
@@ -469,43 +818,107 @@ private:
             queue_.pop_front();
             const auto it =
                 std::find_if(open_.begin(), open_.end(), [client](const Conn& c) { return c.client == client; });
-            if (it == open_.end())
+            if (it == open_.end() || it->phase != Conn::Serving)
                 continue;
-            open_.erase(it);
-            cameFree();
-            end(client, &Outcome::answered);
+            const Shape& s = shapes_[clients_[client].shape];
+            ++clients_[client].outcome.answered;
+            if (s.keptAlive > 0ms) {
+                // Kept alive: idle until its next request.
+                it->phase = Conn::Idle;
+                it->progressAt = now_;
+                it->until = now_ + s.keptAlive;
+                it->pace.begin(now_);
+                rewake(*it);
+                continue;
+            }
+            if (s.linger > 0ms) {
+                // Its answer out, it lingers in its place until its client
+                // closes.
+                it->phase = Conn::Lingering;
+                it->until = std::min(now_ + s.linger, now_ + Ms(limits_.lingerMs));
+                it->lingerUntil = it->until;
+                rewake(*it);
+            } else {
+                open_.erase(it);
+            }
+            placeCameFree();
+            next(client);
         }
     }
 
-    void cameFree()
+    // Lingering connections whose clients closed, or whose time is up.
+    void closes()
     {
-        admission_.cameFree(open_.size() + 1, now_);
-        admission_.placeFreeForAny(*this, now_);
+        while (!refusals_.empty() && refusals_.front() <= now_) {
+            refusals_.pop_front();
+            held_ = false;
+        }
+        for (std::size_t i = 0; i < open_.size();) {
+            if (open_[i].phase == Conn::Lingering && open_[i].until <= now_) {
+                open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+                placeCameFree();
+                continue;
+            }
+            ++i;
+        }
+    }
+
+    void idleClosed(const Conn& c)
+    {
+        Client& client = clients_[c.client];
+        ++client.outcome.closedIdle;
+        client.connected = false;
+        // Its next call on a new connection, when it comes.
+        client.next = std::max(c.until, now_ + shapes_[client.shape].reopen);
+        client.nextTicks = ticks(client.next);
+        nextArrival_ = std::min(nextArrival_, client.next);
     }
 
     void end(std::size_t client, std::size_t Outcome::*what)
     {
+        ++(clients_[client].outcome.*what);
+        next(client);
+    }
+    void next(std::size_t client)
+    {
         Client& c = clients_[client];
-        ++(c.outcome.*what);
         c.connected = false;
         const Shape& s = shapes_[c.shape];
         c.next = s.once ? Time::max() : now_ + s.reopen;
+        c.nextTicks = ticks(c.next);
+        nextArrival_ = std::min(nextArrival_, c.next);
     }
 
     platform::HttpServerLimits limits_;
     Admission admission_;
+    // What requests still arriving may hold: half the places.
+    const std::size_t share_;
     const Time start_ = Time{} + std::chrono::hours(1);
     Time now_ = start_;
     std::vector<Shape> shapes_;
+    std::vector<Chart> charts_;
     std::vector<Client> clients_;
     std::vector<Conn> open_;
     std::vector<AdmissionEntry> room_;
     std::deque<std::size_t> queue_;
+    // The refused connections lingering: when each ends.
+    std::deque<Time> refusals_;
+    // The room's look every WaitingLook, and the look as a place falls due
+    // (`dueLookNow_`: at the loop's next pass, a place come free).
+    std::optional<Time> roomLookAt_, dueLookAt_;
+    bool dueLookNow_ = false;
+    // The first connection of a client not connected.
+    Time nextArrival_ = Time::min();
+    // Newcomers left in the system's queue (see Admission::leaveInQueue).
+    bool held_ = false;
     static constexpr std::size_t AnswersPerMs = 4;
+    static constexpr std::int64_t Endless = std::numeric_limits<std::int64_t>::max();
     static constexpr auto FirstReadLate = 2ms;
+    static constexpr auto WaitingLook = 20ms;
+    static constexpr auto ShareGrace = 250ms;
+    std::vector<std::size_t> due_;
     std::vector<std::string> faults_;
-    std::size_t callersWaited_ = 0;
-    std::size_t turn_ = 0;
+    std::size_t callersWaited_ = 0, mostLingering_ = 0, mostLeftInQueue_ = 0;
 };
 
 // The callers come once the crowd beside them holds its places.
@@ -1113,6 +1526,92 @@ TEST(AdmissionMeasured, ABurstBanksNoPace)
         EXPECT_EQ(Admission::pacedAt(e, t0 + 3000ms), c.pacedAt3s);
         EXPECT_EQ(Admission::waitOver(e, t0 + 3000ms), !c.pacedAt3s);
     }
+}
+
+// Clients the acceptor meets besides: callers connected a moment before
+// their bytes come, refused clients that keep their connections, kept-alive
+// clients idle between calls, parts a look finds late.
+TEST(AdmissionClients, ACallerAcceptedBeforeItsBytesComeIsPlacedAsTheyCome)
+{
+    // Connected, nothing in its socket: it waits; its bytes, come 5 ms
+    // later, make it whole, and it is placed then, not at the room's next
+    // look (its calls would come a look apart: far below half its rate).
+    Shape late = caller();
+    late.name = "caller, its bytes 5 ms late";
+    late.sent = [](Clock::duration age) -> std::size_t { return age < 5ms ? 0 : 300; };
+    Simulation alone(10);
+    alone.add(late, 8, CallersFrom);
+    alone.run(6s);
+    Simulation sim(10);
+    sim.add(crowd("holding"), 100, 0ms, 100ms);
+    sim.add(late, 8, CallersFrom);
+    sim.run(6s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    const Outcome o = sim.outcome(late.name);
+    EXPECT_EQ(o.refused + o.pushedOut + o.timedOut, 0u) << o.answered << " answered";
+    EXPECT_GE(o.answered * 2, alone.outcome(late.name).answered) << o.answered << " answered";
+}
+
+TEST(AdmissionClients, RefusedConnectionsLingerOnlyAsTheRoomHolds)
+{
+    // Holders told 503 keep their connections 2 s: the room and the
+    // refusals lingering hold no more than the room's places; the next
+    // newcomers, the callers among them, wait in the system's queue (told
+    // nothing) until a refusal ends.
+    Shape lingers = crowd("holding");
+    lingers.linger = 2s;
+    Simulation sim(10);
+    sim.roomPlaces = 40;
+    sim.add(lingers, 200, 0ms, 100ms);
+    sim.add(caller(), 8, CallersFrom);
+    sim.run(9s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    EXPECT_GT(sim.mostLingering(), 0u);
+    EXPECT_LE(sim.mostLingering(), 40u);
+    EXPECT_GT(sim.mostLeftInQueue(), 0u);
+    const Outcome callers = sim.outcome("caller");
+    EXPECT_EQ(callers.refused + callers.pushedOut, 0u) << callers.answered << " answered";
+}
+
+TEST(AdmissionClients, KeptAliveConnectionsIdleBetweenCallsGiveTheirPlacesClosed)
+{
+    // Ten kept-alive clients calling every 2 s hold every place, idle
+    // between their calls: one idle for more than a moment is closed for
+    // a caller (its client calls again on a new connection), never told
+    // 503; the callers have places.
+    Shape keeps = caller();
+    keeps.name = "kept alive, a call every 2 s";
+    keeps.kind = Shape::Crowd;
+    keeps.keptAlive = 2s;
+    Simulation sim(10);
+    sim.add(keeps, 10);
+    sim.add(caller(), 8, 2500ms);
+    sim.run(9s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    const Outcome kept = sim.outcome(keeps.name);
+    EXPECT_GT(kept.closedIdle, 0u);
+    EXPECT_EQ(kept.refused + kept.pushedOut + kept.timedOut, 0u);
+    const Outcome callers = sim.outcome("caller");
+    EXPECT_EQ(callers.refused + callers.pushedOut, 0u) << callers.answered << " answered";
+    EXPECT_GT(callers.answered, 0u);
+}
+
+TEST(AdmissionClients, APartSeenLateCountsWhenItCame)
+{
+    // The room's looks come 400 ms after the bytes: an upload at 520 B/s is
+    // judged by when its parts came (the system's stamps), at the pace.
+    Simulation sim(10);
+    sim.lookLate = 400ms;
+    sim.add(crowd("holding"), 100, 0ms, 100ms);
+    sim.add(upload(520, 4 * 1024, 1s), 1, 1500ms);
+    sim.run(9s);
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
+    const Outcome o = sim.outcome("upload 520 B/s");
+    EXPECT_EQ(o.answered + o.holding, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
 }
 
 } // namespace admission_sim
