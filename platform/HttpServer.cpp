@@ -559,9 +559,10 @@ struct HttpConnection::Impl {
 // owed stopped the reading) is given again at the next pass, with no new
 // arrival needed. A socket watched for nothing leaves the set (an end or a
 // reset would be reported at every pass otherwise). The changes a pass
-// makes are given to the set when the loop next looks at the sockets (its
-// wake-up, and before it waits): a connection opened, answered and closed
-// within a pass costs the set nothing.
+// makes are given to the set when the loop next looks at the sockets:
+// before it waits, after the idle work, or at the next pass's wake-up when
+// it looked without waiting. A connection opened, answered and closed
+// within a pass and its idle work costs the set nothing.
 class ConnectionWatch {
 public:
     using Clock = std::chrono::steady_clock;
@@ -647,7 +648,23 @@ public:
         if (fd < bySocket_.size() && bySocket_[fd] == &c)
             bySocket_[fd] = nullptr;
     }
-    // The loop looks at the sockets: what the connections want is in the set.
+    // The loop is about to wait: what the connections want is in the set
+    // for its look (after the idle work, which may have answered and
+    // closed the connections a pass read: none of them costs the set).
+    void passWaits()
+    {
+        applyChanges();
+        lookedWithChanges_ = true;
+    }
+    // A pass begins: when the last one looked at the sockets without
+    // waiting (the loop pumped, or work posted for it), what it changed
+    // is given to the set for this one's look.
+    void passBegins()
+    {
+        if (!lookedWithChanges_)
+            applyChanges();
+        lookedWithChanges_ = false;
+    }
     void applyChanges()
     {
         if (changed_.empty())
@@ -786,6 +803,7 @@ private:
     std::uint32_t serial_ = 0;
     std::size_t watchedCount_ = 0;
     bool atLooks_ = false;
+    bool lookedWithChanges_ = false; // the last pass waited, its changes given to the set
     // The time limits, earliest first, and the one timer armed for the
     // earliest (at timerFor_).
     std::vector<HttpConnection::Impl*> due_;
@@ -2069,8 +2087,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         d->watchingPasses = true;
         d->watch.changesAtLooks();
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
-            // What the last pass changed is watched from this pass's look.
-            d->watch.applyChanges();
+            d->watch.passBegins();
             d->lastLook = d->lookAsked;
             d->acceptor.passEnded(d->lookAsked);
             if (d->queued.empty())
@@ -2079,7 +2096,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // After the idle work (connected before): the wait that follows.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
                          [this] {
-                             d->watch.applyChanges();
+                             d->watch.passWaits();
                              d->lookAsked = std::chrono::steady_clock::now();
                              d->acceptor.passWaits();
                          });
