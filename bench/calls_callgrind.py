@@ -47,6 +47,13 @@ calls), at the flood's end, and after --settle seconds.
     bench/calls_callgrind.py --calls Version=2000 --concurrency 16 --flood 40 base=/tmp/base/build/rel new=build/rel
     bench/calls_callgrind.py --calls Version=2000 --concurrency 16 --flood 40 --rss base=/tmp/base/build/rel new=build/rel
 
+With --silent N, N connections that connect and send nothing stay open
+beside the counted calls (the service's DelaiEnteteMs at 60000, so that
+none is cut meanwhile, and --bound above N): what an open connection
+costs the calls of others.
+
+    bench/calls_callgrind.py --calls Version=1000 --silent 1000 --bound 2000 base=/tmp/base/build/rel new=build/rel
+
 BUILD_FOLDER as for bench/frontal_ab.py. Needs valgrind and `ab`.
 """
 import argparse
@@ -65,7 +72,7 @@ import frontal_ab  # noqa: E402
 from frontal_ab import ROOT, ab_calls, children, command_name, envelope  # noqa: E402
 
 
-def start(name, build, tools, seed, http_port, data_port, work, out, valgrind=True, bound=None):
+def start(name, build, tools, seed, http_port, data_port, work, out, valgrind=True, bound=None, header_ms=None):
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)  # of the run before
     os.makedirs(os.path.join(folder, "shell"))
@@ -77,6 +84,9 @@ def start(name, build, tools, seed, http_port, data_port, work, out, valgrind=Tr
             # Written where scripts/run put the service's settings, before it reads them.
             f.write("%s --user 'Software\\Ostral Logiciels\\Quarzel\\Vozevod are' ConnexionsMaximum --int %d\n"
                     % (os.path.join(tools, "tools", "qz-settings"), bound))
+        if header_ms:
+            f.write("%s --user 'Software\\Ostral Logiciels\\Quarzel\\Vozevod are' DelaiEnteteMs --int %d\n"
+                    % (os.path.join(tools, "tools", "qz-settings"), header_ms))
         if valgrind:
             f.write("exec valgrind --tool=callgrind --instr-atstart=no --dump-instr=no "
                     "--callgrind-out-file=%s %s \"$@\"\n"
@@ -165,6 +175,19 @@ def idle_connections(port, count, body, operation):
     return kept
 
 
+def silent_connections(port, count):
+    """`count` connections, from 127.0.0.2 onwards (250 an address), that
+    connect and send nothing; returns them open."""
+    import socket
+    kept = []
+    for i in range(count):
+        s = socket.socket()
+        s.bind(("127.0.0.%d" % (2 + i // 250), 0))
+        s.connect(("127.0.0.1", port))
+        kept.append(s)
+    return kept
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seed", default="university")
@@ -181,6 +204,9 @@ def main():
     parser.add_argument("--idle", default=None,
                         help="with --rss: numbers of idle kept-alive connections, resident memory beside each")
     parser.add_argument("--bound", type=int, default=None, help="the service's ConnexionsMaximum")
+    parser.add_argument("--silent", type=int, default=0,
+                        help="connections that connect and send nothing, open beside the counted calls (the "
+                             "service's DelaiEnteteMs set to 60000 so that none is cut meanwhile; --bound above it)")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]
@@ -253,7 +279,9 @@ def main():
         return
     for r in range(1, args.runs + 1):
         for name, build in builds:
-            run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out)
+            run, pid = start(name, os.path.abspath(build), tools, args.seed, args.port, args.port + 100, work, out,
+                             bound=args.bound, header_ms=60000 if args.silent else None)
+            silent = []
             try:
                 def measure(label, dump):
                     # Each operation's calls counted alone, under `label`
@@ -278,6 +306,8 @@ def main():
                         print("%-10s %-18s %6d calls  %9d bytes  %12.0f instructions per call  %5.2f waits per call  (%s)"
                               % (label, operation, n, size, total / n, waits, target), flush=True)
 
+                silent = silent_connections(args.port, args.silent)
+                time.sleep(1)  # all accepted before the count
                 control(pid, "-i", "on")
                 measure(name, "")
                 if args.flood > 0:
@@ -287,6 +317,8 @@ def main():
                     control(pid, "-i", "on")
                     measure(name + "+flood", "-flood")
             finally:
+                for s in silent:
+                    s.close()
                 stop(run)
     print()
     if args.flood > 0:

@@ -86,14 +86,16 @@ constexpr std::size_t WaitingPeekBytes = 64 * 1024;
 constexpr auto ArrivalBelievedWithin = std::chrono::seconds(10);
 // The waiting room and the refused connections lingering hold together as
 // many connections as the bound allows open ones, or more where the
-// process may open more descriptors: up to half of them, less the bound's
-// (the other half for the open connections, the data server and the
-// files), and at most RoomMostPlaces (every waiting socket that sent
-// something is looked at every WaitingLookMs). Beyond, newcomers wait in
-// the system's listening queue: with a room as small as a small bound,
-// a caller sending at once would wait there, unseen, behind slow clients
-// re-opening their connections as fast as they are refused.
-constexpr std::size_t RoomMostPlaces = 1024;
+// process may open more descriptors: half of them, less the bound's (the
+// other half for the open connections, the data server and the files).
+// Beyond, newcomers wait in the system's listening queue, where nothing of
+// them is seen: with a room smaller than the crowd of slow clients
+// re-opening their connections as fast as they are refused, a caller
+// sending at once would wait there behind them. A socket waiting silent
+// costs the loop nothing (its watch is signalled when its bytes come), so
+// the room is as large as the descriptors allow. RoomWithoutLimit: when
+// the system sets no limit to the descriptors.
+constexpr std::size_t RoomWithoutLimit = 1024;
 
 // Whether the client of a socket not read yet reset its connection: its
 // request, whole or not, is not run, as a call whose caller reset its
@@ -260,9 +262,9 @@ void HttpAcceptor::start(int listener)
     if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
         const auto half = static_cast<std::size_t>(descriptors.rlim_cur / 2);
         const auto bound = static_cast<std::size_t>(std::max(limits_.maxConnections, 0));
-        descriptorRoom_ = std::min(RoomMostPlaces, half - std::min(half, bound));
+        descriptorRoom_ = half - std::min(half, bound);
     } else {
-        descriptorRoom_ = RoomMostPlaces;
+        descriptorRoom_ = RoomWithoutLimit;
     }
     notifier_ = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { accept(); });
@@ -404,7 +406,7 @@ void HttpAcceptor::accept()
         }
         if (admission_.leaveInQueue(host_, refusals_.size() + waiting_.size(), roomPlaces())) {
             // As many refusals linger, or newcomers wait for a place, as
-            // the room holds (see RoomMostPlaces): the next connections
+            // the room holds (see roomPlaces): the next connections
             // wait in the system's queue until one has ended, rather than
             // hold descriptors without bound.
             held_ = true;

@@ -112,7 +112,7 @@ public:
     std::size_t waiting() const { return waiting_.size(); }
     std::size_t wholeWaiting() const;
     bool paused() const;
-    // The waiting room's places (see RoomMostPlaces).
+    // The waiting room's places (see RoomWithoutLimit in HttpAcceptor.cpp).
     std::size_t roomPlaces() const;
 
 private:

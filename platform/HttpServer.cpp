@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -30,6 +31,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -357,16 +359,23 @@ struct HttpConnection::Impl {
     std::uint8_t minor = 1; // HTTP/1.<minor>
     bool feeding = false;
     bool detached = false; // no socket: bytes come from receive(), answers go to Rare::sent
-    QSocketNotifier* reader = nullptr; // from the server's spares
-    QSocketNotifier* writer = nullptr; // taken only while an answer waits for room
-    // Their signals' links to this connection, undone when they go back.
-    QMetaObject::Connection readerLink, writerLink;
+    // What its socket is watched for in the server's readiness set (see
+    // ConnectionWatch): its requests' bytes (Reads), room for an answer
+    // waiting for it (Writes); what the set holds now (`watched`), and
+    // whether a change waits to be given to it.
+    std::uint8_t wanted = 0, watched = 0;
+    bool watchChanged = false;
+    // Tells this connection's socket from a later one given the same
+    // descriptor, in what the set reports.
+    std::uint32_t watchSerial = 0;
     // The connection's one time limit at a time (armTimer): a header's
     // deadline, the wait for a kept-alive connection's next request, a body
-    // or an answer that stalls, a lingering close. Never fires before
-    // `timerDue` (see timerEarly).
-    QTimer timer;
-    std::chrono::steady_clock::time_point timerDue;
+    // or an answer that stalls, a lingering close. Never passes before
+    // `due`; its place in the server's deadlines (NotDue: none armed).
+    static constexpr std::size_t NotDue = SIZE_MAX;
+    std::size_t dueSlot = NotDue;
+    std::chrono::steady_clock::time_point due;
+    bool deadlineArmed() const { return dueSlot != NotDue; }
     std::string head;                  // the answer being sent: its head,
     std::string body;                  // then its body, own
     std::shared_ptr<const std::string> sharedBody; // or shared (then `body` is empty)
@@ -438,8 +447,8 @@ struct HttpConnection::Impl {
     // The client has sent all it will (its end of data: it closed, or shut
     // its sending side down and waits for the answers).
     bool inputEnded = false;
-    // The last read found the socket empty (at seenEmptyAt), and its reader
-    // has watched it ever since: bytes that came later would have been read
+    // The last read found the socket empty (at seenEmptyAt), and its reads
+    // have been watched ever since: bytes that came later would have been read
     // (and counted as surplus) at the loop's next look. An answer that ends
     // the connection soon after that read or the loop's last look
     // (limits.emptyReadMs) then closes it without asking the system again.
@@ -503,6 +512,9 @@ struct HttpConnection::Impl {
     std::uint64_t lingered() const { return rare_ ? rare_->lingered : 0; }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
+    // Moves to `next`, counted among the server's requests waiting for
+    // their answer while Owed or Queued (see requestsWaiting).
+    void enter(Phase next);
     void newRequest(bool keptAlive);
     void pump();
     void feed();
@@ -535,21 +547,287 @@ struct HttpConnection::Impl {
     bool clientKeepsAlive() const;
     const char* framingRefused() const;
     void armTimer(int ms);
-    void setUpTimer(void (*due)(Impl&));
-    bool timerEarly();
+    void stopTimer();
+    void watchReads(bool on);
+    void watchWrites(bool on);
     void timedOut();
     void progressed();
     static void sink(void* context, const char* data, std::size_t size);
 };
 
+// What the open connections wait for, for the server that owns them: the
+// readiness of their sockets, in one epoll set watched by one notifier of
+// the loop, and their time limits, in one heap (earliest first) behind one
+// timer armed for the earliest. A pass of the loop costs what became ready
+// or came due, never what is open: the loop itself watches three
+// descriptors whatever the number of connections, and the set gives only
+// the sockets that are ready.
+//
+// The set is level-triggered: a socket that still holds bytes after a
+// read that took its part of a turn (or after a request whose answer is
+// owed stopped the reading) is given again at the next pass, with no new
+// arrival needed. A socket watched for nothing leaves the set (an end or a
+// reset would be reported at every pass otherwise). The changes a pass
+// makes are given to the set when the loop next looks at the sockets:
+// before it waits, after the idle work, or at the next pass's wake-up when
+// it looked without waiting. A connection opened, answered and closed
+// within a pass and its idle work costs the set nothing.
+class ConnectionWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::uint8_t Reads = 1, Writes = 2;
+
+    ConnectionWatch()
+    {
+        readySet_ = ::epoll_create1(EPOLL_CLOEXEC);
+        dueTimer_.setSingleShot(true);
+        // A time limit is a promise to the client: none passes early. A
+        // coarse timer (Qt's default) may fire up to 5 % before its time;
+        // a precise one does not, and what is due is read from the clock
+        // all the same when it fires.
+        dueTimer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&dueTimer_, &QTimer::timeout, [this] { serveDue(); });
+    }
+    ~ConnectionWatch()
+    {
+        for (HttpConnection::Impl* c : due_)
+            c->dueSlot = HttpConnection::Impl::NotDue;
+        readyNotifier_.reset();
+        if (readySet_ >= 0)
+            ::close(readySet_);
+    }
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+    // The loop watches the set from the server's first listen (the loop
+    // may not exist before).
+    void start()
+    {
+        if (readyNotifier_ || readySet_ < 0)
+            return;
+        readyNotifier_ = std::make_unique<QSocketNotifier>(readySet_, QSocketNotifier::Read);
+        QObject::connect(readyNotifier_.get(), &QSocketNotifier::activated, [this] { serveReady(); });
+    }
+    // Changes wait for the loop's next look (see above) once the loop's
+    // passes are followed; until then they are given to the set at once.
+    void changesAtLooks() { atLooks_ = true; }
+
+    // A connection's socket, watched for nothing yet.
+    void adopt(HttpConnection::Impl& c)
+    {
+        const auto fd = static_cast<std::size_t>(c.fd);
+        if (bySocket_.size() <= fd)
+            bySocket_.resize(fd + 1, nullptr);
+        bySocket_[fd] = &c;
+        c.watchSerial = ++serial_;
+        c.wanted = c.watched = 0;
+        c.watchChanged = false;
+    }
+    void want(HttpConnection::Impl& c, std::uint8_t what, bool on)
+    {
+        if (c.fd < 0)
+            return;
+        const std::uint8_t wanted = on ? (c.wanted | what) : (c.wanted & ~what);
+        if (wanted == c.wanted)
+            return;
+        c.wanted = wanted;
+        if (!atLooks_) {
+            apply(c);
+        } else if (!c.watchChanged) {
+            c.watchChanged = true;
+            changed_.push_back(key(c));
+        }
+    }
+    // The connection lets its socket go: closed (which takes it out of the
+    // set), or handed on open (`handedOn`: taken out now).
+    void forget(HttpConnection::Impl& c, bool handedOn)
+    {
+        cancel(c);
+        if (c.fd < 0)
+            return;
+        if (handedOn && c.watched != 0 && readySet_ >= 0) {
+            ::epoll_ctl(readySet_, EPOLL_CTL_DEL, c.fd, nullptr);
+            --watchedCount_;
+        } else if (c.watched != 0) {
+            --watchedCount_;
+        }
+        c.wanted = c.watched = 0;
+        c.watchChanged = false;
+        const auto fd = static_cast<std::size_t>(c.fd);
+        if (fd < bySocket_.size() && bySocket_[fd] == &c)
+            bySocket_[fd] = nullptr;
+    }
+    // The loop is about to wait: what the connections want is in the set
+    // for its look (after the idle work, which may have answered and
+    // closed the connections a pass read: none of them costs the set).
+    void passWaits()
+    {
+        applyChanges();
+        lookedWithChanges_ = true;
+    }
+    // A pass begins: when the last one looked at the sockets without
+    // waiting (the loop pumped, or work posted for it), what it changed
+    // is given to the set for this one's look.
+    void passBegins()
+    {
+        if (!lookedWithChanges_)
+            applyChanges();
+        lookedWithChanges_ = false;
+    }
+    void applyChanges()
+    {
+        if (changed_.empty())
+            return;
+        std::swap(changed_, applying_);
+        for (const std::uint64_t k : applying_)
+            if (HttpConnection::Impl* c = find(k)) {
+                c->watchChanged = false;
+                apply(*c);
+            }
+        applying_.clear();
+    }
+
+    // Arms the connection's time limit for `due` (armed again if it was).
+    void arm(HttpConnection::Impl& c, Clock::time_point due)
+    {
+        c.due = due;
+        if (c.dueSlot == HttpConnection::Impl::NotDue) {
+            c.dueSlot = due_.size();
+            due_.push_back(&c);
+        }
+        siftUp(c.dueSlot);
+        siftDown(c.dueSlot);
+        // The timer fires no later than the earliest: armed again only for
+        // an earlier one (one cancelled meanwhile makes it fire for
+        // nothing, and it is armed then for the next).
+        if (due_.front() == &c && (!dueTimer_.isActive() || due < timerFor_))
+            armTimer(Clock::now());
+    }
+    void cancel(HttpConnection::Impl& c)
+    {
+        const std::size_t slot = c.dueSlot;
+        if (slot == HttpConnection::Impl::NotDue)
+            return;
+        c.dueSlot = HttpConnection::Impl::NotDue;
+        HttpConnection::Impl* last = due_.back();
+        due_.pop_back();
+        if (slot < due_.size()) {
+            due_[slot] = last;
+            last->dueSlot = slot;
+            siftUp(slot);
+            siftDown(last->dueSlot);
+        }
+    }
+    // For tests and diagnostics.
+    std::size_t watched() const { return watchedCount_; }
+    std::size_t deadlines() const { return due_.size(); }
+
+private:
+    static std::uint64_t key(const HttpConnection::Impl& c)
+    {
+        return (std::uint64_t{c.watchSerial} << 32) | static_cast<std::uint32_t>(c.fd);
+    }
+    HttpConnection::Impl* find(std::uint64_t k) const
+    {
+        const auto fd = static_cast<std::size_t>(k & 0xffffffffu);
+        HttpConnection::Impl* c = fd < bySocket_.size() ? bySocket_[fd] : nullptr;
+        return c && c->watchSerial == static_cast<std::uint32_t>(k >> 32) ? c : nullptr;
+    }
+    void apply(HttpConnection::Impl& c)
+    {
+        if (c.wanted == c.watched || readySet_ < 0 || c.fd < 0)
+            return;
+        epoll_event e{};
+        e.events = ((c.wanted & Reads) ? static_cast<std::uint32_t>(EPOLLIN) : 0u) |
+                   ((c.wanted & Writes) ? static_cast<std::uint32_t>(EPOLLOUT) : 0u);
+        e.data.u64 = key(c);
+        int op = c.watched == 0 ? EPOLL_CTL_ADD : c.wanted == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
+        int done = ::epoll_ctl(readySet_, op, c.fd, &e);
+        // The number of a socket closed while in the set, whose file some
+        // other process still holds (a child between its fork and its
+        // exec), may be in it still under the same number: changed then.
+        if (done != 0 && op == EPOLL_CTL_ADD && errno == EEXIST)
+            done = ::epoll_ctl(readySet_, op = EPOLL_CTL_MOD, c.fd, &e);
+        if (done != 0 && op != EPOLL_CTL_DEL)
+            return; // left as it was: asked again at the next change
+        if (c.watched == 0)
+            ++watchedCount_;
+        else if (c.wanted == 0)
+            --watchedCount_;
+        c.watched = c.wanted;
+    }
+    void serveReady();
+    void serveDue();
+    void armTimer(Clock::time_point now)
+    {
+        timerFor_ = due_.front()->due;
+        const auto wait = timerFor_ > now ? std::chrono::ceil<std::chrono::milliseconds>(timerFor_ - now)
+                                          : std::chrono::milliseconds(0);
+        dueTimer_.start(static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), INT_MAX)));
+    }
+    bool before(std::size_t a, std::size_t b) const { return due_[a]->due < due_[b]->due; }
+    void place(std::size_t slot, HttpConnection::Impl* c)
+    {
+        due_[slot] = c;
+        c->dueSlot = slot;
+    }
+    void siftUp(std::size_t slot)
+    {
+        while (slot > 0) {
+            const std::size_t parent = (slot - 1) / 2;
+            if (!before(slot, parent))
+                return;
+            HttpConnection::Impl* c = due_[slot];
+            place(slot, due_[parent]);
+            place(parent, c);
+            slot = parent;
+        }
+    }
+    void siftDown(std::size_t slot)
+    {
+        for (;;) {
+            std::size_t first = slot;
+            for (const std::size_t child : {2 * slot + 1, 2 * slot + 2})
+                if (child < due_.size() && before(child, first))
+                    first = child;
+            if (first == slot)
+                return;
+            HttpConnection::Impl* c = due_[slot];
+            place(slot, due_[first]);
+            place(first, c);
+            slot = first;
+        }
+    }
+
+    int readySet_ = -1;
+    std::unique_ptr<QSocketNotifier> readyNotifier_;
+    // What the set reports in one look: room for every watched socket
+    // (a look within a look, from a nested loop, reports into its own).
+    std::vector<epoll_event> ready_;
+    bool serving_ = false;
+    // The connection of each descriptor (by its number), for what the set
+    // reports.
+    std::vector<HttpConnection::Impl*> bySocket_;
+    std::vector<std::uint64_t> changed_, applying_; // connections whose wants changed
+    std::uint32_t serial_ = 0;
+    std::size_t watchedCount_ = 0;
+    bool atLooks_ = false;
+    bool lookedWithChanges_ = false; // the last pass waited, its changes given to the set
+    // The time limits, earliest first, and the one timer armed for the
+    // earliest (at timerFor_).
+    std::vector<HttpConnection::Impl*> due_;
+    QTimer dueTimer_;
+    Clock::time_point timerFor_;
+};
+
 struct HttpServer::Impl final : HttpAcceptorHost {
     HttpServer* self = nullptr;
     std::uint16_t listeningPort = 0;
-    // Notifiers of closed connections, kept for the next ones: a notifier
-    // cannot be deleted from its own signal, and deleting it later would
-    // cost a turn of the event loop per connection.
-    std::vector<QSocketNotifier*> spareReaders, spareWriters;
+    // The connections' readiness and time limits (see ConnectionWatch).
+    ConnectionWatch watch;
     std::vector<std::shared_ptr<HttpConnection>> connections;
+    // Of them, those whose request waits for its answer (Owed or Queued).
+    std::size_t requestsOwed = 0;
     std::function<std::shared_ptr<HttpConnection>()> factory;
     HttpServerLimits limits;
     std::string error;
@@ -607,13 +885,6 @@ struct HttpServer::Impl final : HttpAcceptorHost {
         resume.setInterval(0);
         QObject::connect(&resume, &QTimer::timeout, [this] { resumeEarly(); });
     }
-    ~Impl()
-    {
-        for (auto* n : spareReaders)
-            delete n;
-        for (auto* n : spareWriters)
-            delete n;
-    }
     void keepBody(std::string&& body);
     std::string takeBody();
     bool takeTurn(const std::string& peer);
@@ -669,8 +940,6 @@ struct HttpServer::Impl final : HttpAcceptorHost {
                                           std::chrono::steady_clock::time_point waitedSince, bool paced) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
     void stopListening(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
-    QSocketNotifier* takeNotifier(QSocketNotifier::Type type, int fd);
-    void giveBack(QSocketNotifier*& n, QMetaObject::Connection& link);
     void remove(HttpConnection* c)
     {
         auto it = std::find_if(connections.begin(), connections.end(),
@@ -693,45 +962,67 @@ HttpConnection::HttpConnection() : d(std::make_unique<Impl>())
 
 HttpConnection::~HttpConnection()
 {
+    if (d->server)
+        d->server->watch.forget(*d, false);
     if (d->fd >= 0) {
-        if (d->server) {
-            d->server->giveBack(d->reader, d->readerLink);
-            d->server->giveBack(d->writer, d->writerLink);
-        } else {
-            delete d->reader;
-            delete d->writer;
-        }
         ::close(d->fd);
         d->fd = -1;
     }
 }
 
-QSocketNotifier* HttpServer::Impl::takeNotifier(QSocketNotifier::Type type, int fd)
+void ConnectionWatch::serveReady()
 {
-    auto& spares = type == QSocketNotifier::Read ? spareReaders : spareWriters;
-    QSocketNotifier* n = nullptr;
-    if (spares.empty()) {
-        n = new QSocketNotifier(type);
-    } else {
-        n = spares.back();
-        spares.pop_back();
+    // Each socket reported ready is served as the loop's own look would
+    // serve it: read while its reads are watched, given more of its answer
+    // while its writes are. What a look reports is taken whole (room for
+    // every watched socket), so that the pass that follows a look has
+    // served what that look saw.
+    epoll_event nested[64];
+    epoll_event* batch = nested;
+    std::size_t room = std::size(nested);
+    const bool outer = !serving_;
+    if (outer) {
+        if (ready_.size() < std::max<std::size_t>(64, watchedCount_))
+            ready_.resize(std::max<std::size_t>(64, watchedCount_));
+        batch = ready_.data();
+        room = ready_.size();
     }
-    n->setSocket(fd);
-    n->setEnabled(true);
-    return n;
+    int n;
+    do
+        n = ::epoll_wait(readySet_, batch, static_cast<int>(std::min<std::size_t>(room, INT_MAX)), 0);
+    while (n < 0 && errno == EINTR);
+    serving_ = true;
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t k = batch[i].data.u64;
+        const std::uint32_t events = batch[i].events;
+        HttpConnection::Impl* c = find(k); // closed meanwhile: none
+        if (!c)
+            continue;
+        auto keep = c->self->shared_from_this();
+        if ((c->wanted & Reads) && (events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+            c->pump();
+        if ((c = find(k)) && (c->wanted & Writes) && (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)))
+            c->send();
+    }
+    if (outer)
+        serving_ = false;
 }
 
-void HttpServer::Impl::giveBack(QSocketNotifier*& n, QMetaObject::Connection& link)
+void ConnectionWatch::serveDue()
 {
-    if (!n)
-        return;
-    n->setEnabled(false);
-    // Through its link: the only one made to a spare (a disconnection by
-    // names would read every signal's list).
-    QObject::disconnect(link);
-    link = {};
-    (n->type() == QSocketNotifier::Read ? spareReaders : spareWriters).push_back(n);
-    n = nullptr;
+    // What is due by the clock now, earliest first; none before its time.
+    const auto now = Clock::now();
+    while (!due_.empty() && due_.front()->due <= now) {
+        HttpConnection::Impl& c = *due_.front();
+        cancel(c);
+        auto keep = c.self->shared_from_this();
+        if (c.detached)
+            c.close();
+        else
+            c.timedOut();
+    }
+    if (!due_.empty())
+        armTimer(Clock::now());
 }
 
 void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l)
@@ -739,10 +1030,21 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     server = owner;
     fd = socket;
     limits = l;
-    setUpTimer([](Impl& c) { c.timedOut(); });
-    reader = server->takeNotifier(QSocketNotifier::Read, fd);
-    readerLink = QObject::connect(reader, &QSocketNotifier::activated, [this] { pump(); });
+    server->watch.adopt(*this);
+    watchReads(true);
     newRequest(false);
+}
+
+void HttpConnection::Impl::enter(Phase next)
+{
+    const auto owed = [](Phase p) { return p == Phase::Owed || p == Phase::Queued; };
+    if (server && owed(phase) != owed(next)) {
+        if (owed(next))
+            ++server->requestsOwed;
+        else
+            --server->requestsOwed;
+    }
+    phase = next;
 }
 
 void HttpConnection::Impl::newRequest(bool keptAlive)
@@ -765,7 +1067,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     bodyMode = Body::Discard;
     surplus = false;
     yielded = false;
-    phase = Phase::Header;
+    enter(Phase::Header);
     ++requests;
     awaitingFirstByte = keptAlive;
     progressed();
@@ -837,36 +1139,28 @@ void HttpConnection::Impl::progressed()
 
 void HttpConnection::Impl::armTimer(int ms)
 {
-    if (ms > 0) {
-        timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        timer.start(ms);
-    } else {
-        timer.stop();
-    }
+    if (ms > 0 && server)
+        server->watch.arm(*this, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+    else
+        stopTimer();
 }
 
-void HttpConnection::Impl::setUpTimer(void (*due)(Impl&))
+void HttpConnection::Impl::stopTimer()
 {
-    // A time limit is a promise to the client: none passes early. A coarse
-    // timer (Qt's default) may fire up to 5 % before its time, a 5 s
-    // header's deadline 250 ms early; a precise one does not, and the time
-    // is checked all the same when it fires.
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [this, due] {
-        if (!timerEarly())
-            due(*this);
-    });
+    if (server)
+        server->watch.cancel(*this);
 }
 
-bool HttpConnection::Impl::timerEarly()
+void HttpConnection::Impl::watchReads(bool on)
 {
-    // Fired before its time: armed again for the rest.
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= timerDue)
-        return false;
-    timer.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timerDue - now).count()));
-    return true;
+    if (server && fd >= 0)
+        server->watch.want(*this, ConnectionWatch::Reads, on);
+}
+
+void HttpConnection::Impl::watchWrites(bool on)
+{
+    if (server && fd >= 0)
+        server->watch.want(*this, ConnectionWatch::Writes, on);
 }
 
 void HttpConnection::Impl::sink(void* context, const char* data, std::size_t size)
@@ -907,8 +1201,7 @@ bool HttpConnection::Impl::dropIncoming()
         inputEnded = inputEnded || n == 0;
         if (phase == Phase::Sending) {
             // The client sent all it had to: the answer still goes.
-            if (reader)
-                reader->setEnabled(false);
+            watchReads(false);
             return true;
         }
         close(); // the peer closed or reset: the normal end after an answer
@@ -917,8 +1210,7 @@ bool HttpConnection::Impl::dropIncoming()
     if (lingered() < LingerBytes)
         return true; // the rest at the next turns
     if (phase == Phase::Sending) {
-        if (reader)
-            reader->setEnabled(false); // the answer first; its end reads on
+        watchReads(false); // the answer first; its end reads on
         return true;
     }
     close();
@@ -1029,8 +1321,7 @@ bool HttpConnection::Impl::keepEarly()
         return false;
     }
     seenEmpty = false;
-    if (reader)
-        reader->setEnabled(false); // until the answer has gone
+    watchReads(false); // until the answer has gone
     return true;
 }
 
@@ -1053,7 +1344,7 @@ void HttpConnection::Impl::pump()
     feeding = true;
     bool more = true; // the socket may hold bytes not read yet
     // A large body is read over several turns of the loop, ReadBytesPerTurn
-    // at a time (the reader's signal comes again while bytes wait): the
+    // at a time (its socket is reported again while bytes wait): the
     // other connections are served in between.
     std::size_t budget = ReadBytesPerTurn;
     bool brought = false; // bytes read (the first ones count at cameAt)
@@ -1185,8 +1476,8 @@ void HttpConnection::Impl::headerDone()
     if (auto len = parser->content_length())
         contentLength = *len;
     chunked = parser->chunked();
-    timer.stop();
-    phase = Phase::Owed;
+    stopTimer();
+    enter(Phase::Owed);
     progressed(); // a body that follows starts from here
     pace.begin(paceNow());
     // What of the body came with the header (in the same read) counts
@@ -1234,10 +1525,9 @@ void HttpConnection::Impl::headerDone()
     if (fd >= 0 && !server->takeTurn(peerKey)) {
         // Its address had its turn: the request waits, unread beyond its
         // header, for the next one.
-        phase = Phase::Queued;
+        enter(Phase::Queued);
         seenEmpty = false;
-        if (reader)
-            reader->setEnabled(false);
+        watchReads(false);
         server->queued.push_back(self->weak_from_this());
         if (!server->turn.isActive())
             server->turn.start();
@@ -1263,8 +1553,8 @@ void HttpConnection::Impl::bodyDone()
 {
     // Bytes beyond the declared length are the next request's: kept.
     surplus = surplus || held() > 0;
-    phase = Phase::Owed;
-    timer.stop();
+    enter(Phase::Owed);
+    stopTimer();
     if (server && server->self->onPostedDataComplete)
         callOwner([&] { server->self->onPostedDataComplete(*self); });
 }
@@ -1308,8 +1598,8 @@ void HttpConnection::Impl::refuse(std::string text)
 
 void HttpConnection::Impl::answerWritten()
 {
-    if (reader && !inputEnded)
-        reader->setEnabled(true); // stopped when the early bytes filled up
+    if (!inputEnded)
+        watchReads(true); // stopped when the early bytes filled up
     if (keepAlive) {
         // Bytes that came while the answer was owed begin the next request:
         // read on from them, in their order, at the next pass (the owner
@@ -1341,8 +1631,7 @@ void HttpConnection::Impl::answerWritten()
                 yielded = feeding;
                 if (yielded) {
                     seenEmpty = false;
-                    if (reader)
-                        reader->setEnabled(false); // until its turn
+                    watchReads(false); // until its turn
                 }
                 server->resumed.push_back(self->weak_from_this());
                 if (!server->resume.isActive())
@@ -1370,7 +1659,7 @@ void HttpConnection::Impl::answerWritten()
         close();
         return;
     }
-    phase = Phase::Draining;
+    enter(Phase::Draining);
     progressed();
     if (lingered() >= LingerBytes) {
         close();
@@ -1394,8 +1683,7 @@ void HttpConnection::Impl::endOfInput()
     // parser reports the message as partial); one that had sent nothing
     // of a next request just sees the connection end.
     inputEnded = true;
-    if (reader)
-        reader->setEnabled(false); // the end would be signalled again and again
+    watchReads(false); // the end would be signalled again and again
     switch (phase) {
     case Phase::Idle:
     case Phase::Header:
@@ -1421,20 +1709,15 @@ void HttpConnection::Impl::close()
 {
     if (phase == Phase::Closed)
         return;
-    phase = Phase::Closed;
-    timer.stop();
+    enter(Phase::Closed);
+    stopTimer();
     auto keep = self->shared_from_this();
     if (fd >= 0) {
         if (server) {
-            server->giveBack(reader, readerLink);
-            server->giveBack(writer, writerLink);
+            server->watch.forget(*this, false);
             if (counted)
                 server->leave(peerKey);
             counted = false;
-        } else {
-            delete reader;
-            delete writer;
-            reader = writer = nullptr;
         }
         ::close(fd);
         fd = -1;
@@ -1459,9 +1742,8 @@ int HttpConnection::Impl::release()
         close();
         return -1;
     }
+    server->watch.forget(*this, true);
     const int socket = std::exchange(fd, -1);
-    server->giveBack(reader, readerLink);
-    server->giveBack(writer, writerLink);
     if (counted)
         server->leave(peerKey);
     counted = false;
@@ -1527,7 +1809,7 @@ void HttpConnection::acceptBody(Body mode)
     if (d->phase != Impl::Phase::Owed || !d->parser || !d->parser->is_header_done() || d->method != "POST")
         return;
     d->bodyMode = mode;
-    d->phase = Impl::Phase::Body;
+    d->enter(Impl::Phase::Body);
     d->sinceArmed = 0;
     // A client that waits for leave before sending its body gets it now
     // (a refusal instead is sent without it, and no body is read).
@@ -1560,8 +1842,8 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
         return;
     }
     d->keepAlive = keepAlive && d->clientKeepsAlive();
-    d->phase = Impl::Phase::Sending;
-    d->timer.stop();
+    d->enter(Impl::Phase::Sending);
+    d->stopTimer();
     if (d->fd < 0) {
         d->rare().sent += head;
         d->rare().sent += body;
@@ -1587,8 +1869,8 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
         d->phase == Impl::Phase::Draining)
         return;
     d->keepAlive = keepAlive && d->clientKeepsAlive();
-    d->phase = Impl::Phase::Sending;
-    d->timer.stop();
+    d->enter(Impl::Phase::Sending);
+    d->stopTimer();
     if (d->fd < 0) {
         d->rare().sent += head;
         d->rare().sent += *body;
@@ -1647,15 +1929,12 @@ void HttpConnection::Impl::send()
         if (outputSent < freshUpTo)
             budget = std::max(budget, freshUpTo - outputSent);
         if (budget == 0) {
-            // The socket may still take more: the writer's signal comes at
-            // the next turn.
-            if (!writer) {
-                writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
-            }
+            // The socket may still take more: its room is reported at the
+            // next turn.
+            watchWrites(true);
             // Its time runs from its last progress, not restarted at each
             // turn that found the part taken by others.
-            if (moved || !timer.isActive())
+            if (moved || !deadlineArmed())
                 armTimer(limits.readTimeoutMs);
             return;
         }
@@ -1684,19 +1963,15 @@ void HttpConnection::Impl::send()
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!writer) {
-                writer = server->takeNotifier(QSocketNotifier::Write, fd);
-                writerLink = QObject::connect(writer, &QSocketNotifier::activated, [this] { send(); });
-            }
-            if (moved || !timer.isActive())
+            watchWrites(true);
+            if (moved || !deadlineArmed())
                 armTimer(limits.readTimeoutMs);
             return;
         }
         close(); // the peer is gone
         return;
     }
-    if (writer)
-        server->giveBack(writer, writerLink);
+    watchWrites(false);
     head.clear();
     sharedBody.reset();
     server->keepBody(std::move(this->body));
@@ -1848,6 +2123,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
     std::uint16_t bound = 0;
     socketAddress(fd, false, &bound);
     d->listeningPort = bound;
+    d->watch.start();
     d->acceptor.start(fd);
     d->error.clear();
     d->listening = true;
@@ -1855,7 +2131,9 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // Each pass of the loop begins a turn, unless requests wait (their
         // turn ends with `turn`).
         d->watchingPasses = true;
+        d->watch.changesAtLooks();
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &d->turn, [this] {
+            d->watch.passBegins();
             d->lastLook = d->lookAsked;
             d->acceptor.passEnded(d->lookAsked);
             if (d->queued.empty())
@@ -1864,6 +2142,7 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         // After the idle work (connected before): the wait that follows.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &d->turn,
                          [this] {
+                             d->watch.passWaits();
                              d->lookAsked = std::chrono::steady_clock::now();
                              d->acceptor.passWaits();
                          });
@@ -1945,7 +2224,6 @@ std::shared_ptr<HttpConnection> HttpServer::openDetached()
     impl.detached = true;
     impl.server = owner;
     impl.limits = d->limits;
-    impl.setUpTimer([](HttpConnection::Impl& connection) { connection.close(); });
     impl.newRequest(false);
     return c;
 }
@@ -2086,13 +2364,7 @@ void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) cons
         p.progressAt = now;
 }
 
-bool HttpServer::Impl::requestsWaiting() const
-{
-    using Phase = HttpConnection::Impl::Phase;
-    return std::any_of(connections.begin(), connections.end(), [&](const std::shared_ptr<HttpConnection>& c) {
-        return c->d->phase == Phase::Owed || c->d->phase == Phase::Queued;
-    });
-}
+bool HttpServer::Impl::requestsWaiting() const { return requestsOwed > 0; }
 
 std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer,
                                                         std::chrono::steady_clock::time_point waitedSince, bool paced)
@@ -2164,9 +2436,8 @@ void HttpServer::Impl::nextTurn()
         auto& impl = *c->d;
         if (impl.phase != HttpConnection::Impl::Phase::Queued)
             continue;
-        impl.phase = HttpConnection::Impl::Phase::Owed;
-        if (impl.reader)
-            impl.reader->setEnabled(true);
+        impl.enter(HttpConnection::Impl::Phase::Owed);
+        impl.watchReads(true);
         impl.dispatchRequest();
     }
     if (!queued.empty() && !turn.isActive())
@@ -2183,8 +2454,7 @@ void HttpServer::Impl::resumeEarly()
             continue;
         auto& impl = *c->d;
         impl.yielded = false;
-        if (impl.reader)
-            impl.reader->setEnabled(true);
+        impl.watchReads(true);
         if (impl.held() > 0 || impl.fd >= 0)
             impl.pump();
     }

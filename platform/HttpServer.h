@@ -1,6 +1,6 @@
 // HTTP/1.x server on the program's one event loop (system sockets watched
-// by the loop's socket notifiers, a standard request parser; neither
-// appears here).
+// through one epoll set behind one notifier of the loop, their time limits
+// behind one timer, a standard request parser; none appears here).
 //
 // Every accepted connection is read as soon as bytes arrive, whatever the
 // others do; the owner decides what to answer and when. While connections
@@ -133,10 +133,10 @@
 // many refused connections linger, or new ones wait for a place, as the
 // room holds, the next wait in the system's listening queue until one has
 // ended. The room holds as many as the bound allows open connections, or
-// more where the process may open more descriptors: up to half of its
-// descriptors less the bound, at most 1024; so that a whole request is not
-// left in the system's queue behind slow newcomers re-opening as fast as
-// they are refused. When the system cannot give a connection of the
+// more where the process may open more descriptors: half of its
+// descriptors less the bound (a silent one costs the loop nothing); so
+// that a whole request is not left in the system's queue behind slow
+// newcomers re-opening as fast as they are refused. When the system cannot give a connection of the
 // queue (the process or the system is out of descriptors, or of memory), the
 // queue is left alone for 100 ms, the open connections served meanwhile,
 // rather than asked again at every pass. Both are told to the owner an
@@ -163,6 +163,7 @@
 namespace platform {
 
 class HttpServer;
+class ConnectionWatch;
 
 struct HttpServerLimits {
     std::size_t headerBytes = 32 * 1024;           // request line and header lines
@@ -190,7 +191,7 @@ struct HttpServerLimits {
     // Newcomers that may wait for a place at the bound, or linger refused,
     // at once (the next wait in the listening queue); 0: as many as the
     // bound allows open connections, or more where the process may open
-    // more descriptors (up to half of them less the bound, at most 1024).
+    // more descriptors (half of them less the bound).
     int waitingRoom = 0;
     // The time without a caller turned away that ends an episode of them
     // (see HttpServer::onTurnedAway).
@@ -322,6 +323,7 @@ public:
 
 private:
     friend class HttpServer;
+    friend class ConnectionWatch; // the server's watch of its connections' sockets and time limits
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -223,6 +224,85 @@ TEST_F(HttpServerDelais, NoTimeLimitEndsAConnectionBeforeItsTime)
             EXPECT_EQ(v.recu, cas[i].recu);
             EXPECT_GE(v.fin, cas[i].limite) << "ended after " << Secondes(v.fin) << " s";
             EXPECT_LE(v.fin, cas[i].limite + TropTard) << "ended after " << Secondes(v.fin) << " s";
+        }
+    }
+}
+
+// Each connection's time limit passes at its own time whatever the others'
+// (all wait behind the loop's one timer): a limit sooner than those
+// counted already, and a limit pushed later while a sooner one counts
+// behind it. The sooner ends its connection while the later one's
+// connection is still open, nothing sent to it.
+TEST_F(HttpServerDelais, EachLimitPassesAtItsOwnTimeWhateverTheOthers)
+{
+    // The header's deadline far enough that no machine reaches it before
+    // the kept-alive wait, short enough that a limit left behind it fails
+    // the row within seconds.
+    constexpr int Entete = 20000, Garder = 1000;
+    Ecouter(Entete, Garder);
+    const std::uint16_t port = serveur.port();
+    // What came to a socket so far, without waiting for more; true at its end.
+    const auto lire = [](int fd, std::string& recu) {
+        char tampon[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, tampon, sizeof tampon, MSG_DONTWAIT);
+            if (n > 0) {
+                recu.append(tampon, static_cast<std::size_t>(n));
+                continue;
+            }
+            return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    };
+    const std::string reponse = Reponse("/g", true);
+    const auto gardee = [&](int fd, std::string& recu) {
+        return Envoyer(fd, Requete("/g", true)) && Pomper([&] {
+                   lire(fd, recu);
+                   return recu.size() >= reponse.size();
+               });
+    };
+    enum class Tard { Muette, Relancee };
+    const struct {
+        const char* nom;
+        Tard tard;
+    } cas[] = {
+        // Counted: the silent one's header (20 s); then the sooner, a
+        // kept-alive wait (1 s).
+        {"a limit sooner than the one counted", Tard::Muette},
+        // Two kept-alive waits, the later one's connection then begins its
+        // next request: its limit moves to its header's deadline (20 s)
+        // from ahead of the other's.
+        {"a limit pushed later ahead of a sooner one", Tard::Relancee},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (int essai = 0;; ++essai) {
+            ASSERT_LT(essai, 10) << "the machine never let the next request begin within the kept-alive wait";
+            ASSERT_TRUE(Pomper([&] { return serveur.connectionCount() == 0; }));
+            std::string recuTard, recuTot;
+            const int tard = Connecter(port);
+            ASSERT_GE(tard, 0);
+            ASSERT_TRUE(Pomper([&] { return serveur.connectionCount() == 1; }));
+            if (c.tard == Tard::Relancee) {
+                ASSERT_TRUE(gardee(tard, recuTard));
+            }
+            const int tot = Connecter(port);
+            ASSERT_GE(tot, 0);
+            ASSERT_TRUE(gardee(tot, recuTot));
+            if (c.tard == Tard::Relancee) {
+                ASSERT_TRUE(Envoyer(tard, "G"));
+            }
+            ASSERT_TRUE(Pomper([&] { return lire(tot, recuTot); }));
+            const bool tardFinie = lire(tard, recuTard);
+            ::close(tot);
+            ::close(tard);
+            EXPECT_EQ(recuTot, reponse);
+            // Its next request's first byte not read within its wait (a
+            // machine held that long): the row says nothing, and runs again.
+            if (c.tard == Tard::Relancee && tardFinie && recuTard == reponse)
+                continue;
+            EXPECT_FALSE(tardFinie) << "the later limit's connection ended with the sooner one";
+            EXPECT_EQ(recuTard, c.tard == Tard::Relancee ? reponse : std::string());
+            break;
         }
     }
 }

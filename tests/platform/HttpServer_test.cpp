@@ -218,6 +218,81 @@ TEST(HttpServerHote, EachRequestOfAKeptAliveConnectionNamesItsOwn)
     EXPECT_EQ(c->sentText(), Ok("/x") + Ok("/y") + Ok("/z") + Ok("/w"));
 }
 
+// Each open connection is served when its socket has something for it,
+// however many are open and whatever the others wait for: requests on
+// connections accepted long before and silent since, the next request of
+// each once its answer went out, an answer larger than its socket takes
+// while its client reads nothing, and a body of many turns' reads sent at
+// once, whose client sends nothing more while the server reads what its
+// socket holds, a turn's part at a time.
+TEST(HttpServerVeille, EachOpenConnectionIsServedWhenItsSocketHasSomethingForIt)
+{
+    qztest::ensureCoreApplication();
+    // Answers on the loopback take milliseconds: the guard ends a hang.
+    constexpr int Garde = 30000;
+    constexpr std::size_t Muettes = 48, Grand = 4 * 1024 * 1024, Corps = 2 * 1024 * 1024;
+    const std::string grand(Grand, 'g');
+    const std::string teteGrand = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Grand) + "\r\n\r\n";
+    HttpServer server;
+    server.onGetDocument = [&](HttpConnection& c) {
+        if (c.path() == "/grand")
+            c.sendAnswer(teteGrand, grand, true);
+        else
+            c.sendAnswer(Ok(c.path()), true);
+    };
+    server.onPostDocument = [](HttpConnection& c) { c.acceptBody(HttpConnection::Body::Discard); };
+    server.onPostedDataComplete = [](HttpConnection& c) {
+        c.sendAnswer(Ok(std::to_string(c.bodyBytesRead())), true);
+    };
+    // No time limit ends a connection while the row runs, however slow.
+    auto limites = server.limits();
+    limites.headerTimeoutMs = limites.keepAliveTimeoutMs = limites.readTimeoutMs = qztest::DelaiGardeMs;
+    server.setLimits(limites);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+
+    std::vector<std::unique_ptr<RawHttpClient>> muettes;
+    for (std::size_t i = 0; i < Muettes; ++i) {
+        muettes.push_back(std::make_unique<RawHttpClient>(server.port()));
+        ASSERT_TRUE(muettes.back()->connected());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server.connectionCount() == Muettes; }, Garde));
+    // The large answer waits for room in its socket, its client reading
+    // nothing yet.
+    RawHttpClient lent(server.port());
+    ASSERT_TRUE(lent.send("GET /grand HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpUntil([&] {
+        for (std::size_t i = 0; i < server.connectionCount(); ++i)
+            if (server.connection(i)->answerBytesLeft().first > 0)
+                return true;
+        return false;
+    }, Garde));
+    // Two requests on each silent connection, the last accepted first.
+    for (const char* tour : {"/a", "/b"}) {
+        for (std::size_t i = Muettes; i-- > 0;)
+            ASSERT_TRUE(muettes[i]->send("GET /" + std::to_string(i) + tour + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+        ASSERT_TRUE(pumpUntil([&] {
+            for (auto& m : muettes) {
+                m->drain();
+                if (!m->completeAnswer())
+                    return false;
+            }
+            return true;
+        }, Garde)) << tour;
+        for (std::size_t i = 0; i < Muettes; ++i)
+            EXPECT_EQ(muettes[i]->takeAnswer(), Ok("/" + std::to_string(i) + tour)) << i;
+    }
+    ASSERT_TRUE(lent.waitAnswer(Garde));
+    EXPECT_TRUE(lent.takeAnswer() == teteGrand + grand);
+    // The body sent whole: what its socket holds beyond a turn's read is
+    // read at the next passes, no more bytes coming.
+    RawHttpClient televerse(server.port());
+    ASSERT_TRUE(televerse.send("POST /c HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(Corps) +
+                               "\r\n\r\n" + std::string(Corps, 'c')));
+    ASSERT_TRUE(televerse.waitAnswer(Garde));
+    EXPECT_EQ(televerse.takeAnswer(), Ok(std::to_string(Corps)));
+    EXPECT_EQ(server.connectionCount(), Muettes + 2);
+}
+
 // What the acceptor takes for a whole request of a connection waiting for
 // a place at the bound: its header, and its body by its length or to its
 // last chunk and the end of its trailer; a header asking leave to send its

@@ -195,15 +195,15 @@ TEST_F(RouteCompleteSansClientSoap, LaTentativeEchoueeNommeLAdresseEssayee)
 // Started with a soft limit of descriptors below its hard one, as a
 // service manager starts it, the program raises it to the hard one: its
 // HTTP server's waiting room beyond the bound (100) is sized from that, as
-// the journal says (half the descriptors less the bound, at most 1,024;
-// from the soft limit of 256 it would hold no more than the bound).
+// the journal says (half the descriptors less the bound; from the soft
+// limit of 256 it would hold no more than the bound).
 TEST_F(RouteCompleteSansClientSoap, LaLimiteDesDescripteursEstLeveeAuDemarrage)
 {
     rlimit limite{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
     ASSERT_GT(limite.rlim_max, 2 * (100 + 400)) << "a hard limit that tells the raised room from the bound's";
     const std::size_t moitie = limite.rlim_max == RLIM_INFINITY ? SIZE_MAX : limite.rlim_max / 2;
-    const std::size_t attendue = std::min<std::size_t>(1024, moitie - 100);
+    const std::size_t attendue = moitie - 100;
     auto serveur = demarrerDonnees();
     Processus svc(env);
     svc.p.setChildProcessModifier([] {
