@@ -1698,36 +1698,42 @@ TEST_F(RouteHttp, TheIdlePassGoesRoundTheConnectionsFromTheOneAfterTheLastServed
 }
 
 // A request waiting for its turn whose client reset its connection is
-// never run: the pass serves the next one waiting, and once it is served
-// none waits any more (the one gone is not counted).
+// never run: the pass serves the one still there, whether the one gone
+// came before it or after, and then none waits any more (the one gone is
+// not counted).
 TEST_F(RouteHttp, AWaitingRequestWhoseClientResetItsConnectionIsNeitherRunNorCounted)
 {
-    Demarrer();
-    auto parti = std::make_unique<RawHttpClient>(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
-    RawHttpClient reste(Port());
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 2; }));
-    ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
-    ASSERT_TRUE(reste.send(Post("<r/>", Autorise() + "SOAPAction: r\r\n")));
-    ASSERT_TRUE(pumpUntil([this] {
-        std::size_t recus = 0;
-        for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
-            recus += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete ==
-                     TSvcWConnexion::EtatCorpsRecu;
-        return recus == 2;
-    }));
-    const linger sansAttente{1, 0};
-    ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
-    parti.reset();
-    ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
-    EXPECT_TRUE(module->RequeteDiffereeEnAttente()) << "the one still there";
-    EXPECT_TRUE(PasseInactive());
-    ASSERT_EQ(traitement.requetes.size(), 1u);
-    EXPECT_EQ(traitement.requetes[0].SoapAction, "r");
-    EXPECT_TRUE(reste.waitAnswer());
-    EXPECT_FALSE(module->RequeteDiffereeEnAttente());
-    EXPECT_FALSE(PasseInactive());
-    EXPECT_EQ(traitement.requetes.size(), 1u);
+    for (const bool partiPremier : {true, false}) {
+        SCOPED_TRACE(partiPremier ? "the one gone accepted first" : "the one gone accepted second");
+        traitement.requetes.clear();
+        Demarrer();
+        std::unique_ptr<RawHttpClient> parti, reste;
+        for (auto* client : partiPremier ? std::array{&parti, &reste} : std::array{&reste, &parti}) {
+            *client = std::make_unique<RawHttpClient>(Port());
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == (parti && reste ? 2u : 1u); }));
+        }
+        ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+        ASSERT_TRUE(reste->send(Post("<r/>", Autorise() + "SOAPAction: r\r\n")));
+        ASSERT_TRUE(pumpUntil([this] {
+            std::size_t recus = 0;
+            for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+                recus += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete ==
+                         TSvcWConnexion::EtatCorpsRecu;
+            return recus == 2;
+        }));
+        const linger sansAttente{1, 0};
+        ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+        parti.reset();
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_EQ(traitement.requetes.size(), 1u);
+        EXPECT_EQ(traitement.requetes[0].SoapAction, "r");
+        EXPECT_TRUE(reste->waitAnswer());
+        EXPECT_FALSE(module->RequeteDiffereeEnAttente());
+        EXPECT_FALSE(PasseInactive());
+        EXPECT_EQ(traitement.requetes.size(), 1u);
+        module->ArreterServeurHttp();
+    }
 }
 
 // A connection whose request is processed at once, within the read that
