@@ -198,7 +198,11 @@ TFicheSvcWPrincipal::TFicheSvcWPrincipal(ITraitementSvcW* traitement, const std:
     LireParametres();
     NomPlanning = nomPlanning.substr(0, 32);
 
-    serveur_->setConnectionFactory([] { return std::make_shared<TSvcWConnexion>(); });
+    serveur_->setConnectionFactory([this] {
+        auto connexion = std::make_shared<TSvcWConnexion>();
+        connexion->Rang = ++rangs_;
+        return connexion;
+    });
     serveur_->onStarted = [this] {
         serveurActif_ = true;
         if (SurServeurDemarre)
@@ -357,9 +361,9 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
         // Those gone meanwhile (a reset) cannot be answered; every other
         // is answered below with the fault of the stop's cause.
         std::size_t presents = 0;
-        for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
-            const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
-            presents += connexion && connexion->Retenue && connexion->isOpen();
+        for (const auto& entree : requetesEnAttente_) {
+            const auto connexion = attendEncore(entree.second);
+            presents += connexion && connexion->Retenue;
         }
         Journaliser("appels lib\xE9r\xE9s \xE0 l'arr\xEAt du serveur : " + std::to_string(retenue_.Appels) +
                     " retenus pendant " + DureeMs(retenue_.Debut) +
@@ -450,6 +454,7 @@ void TFicheSvcWPrincipal::RepondreInterrompue(TSvcWConnexion& connexion)
     if (connexion.Erreur401EnAttente) {
         {
             std::lock_guard verrou(verrou_);
+            quitterAttente(connexion);
             connexion.EtatRequete = TSvcWConnexion::EtatRepondu;
         }
         connexion.RepondreErreur401(0);
@@ -502,6 +507,7 @@ void TFicheSvcWPrincipal::RepondreFaute(TSvcWConnexion& connexion, const std::st
 {
     {
         std::lock_guard verrou(verrou_);
+        quitterAttente(connexion);
         connexion.EtatRequete = TSvcWConnexion::EtatRepondu;
     }
     connexion.CorpsRequete.clear();
@@ -727,9 +733,33 @@ bool TFicheSvcWPrincipal::ChangerEtatRequete(TSvcWConnexion& connexion, uint8_t 
             requeteEnTraitement_ = false;
         }
     }
-    if (permis)
-        connexion.EtatRequete = nouvel;
-    return permis;
+    if (!permis)
+        return false;
+    // The requests waiting for their turn are kept apart, in the order of
+    // their connections: the idle pass looks at them alone.
+    if (nouvel == TSvcWConnexion::EtatCorpsRecu) {
+        if (connexion.Rang == 0)
+            connexion.Rang = ++rangs_; // made by another factory: ranked as it comes whole
+        requetesEnAttente_.insert_or_assign(connexion.Rang, connexion.weak_from_this());
+    } else {
+        quitterAttente(connexion);
+    }
+    connexion.EtatRequete = nouvel;
+    return true;
+}
+
+void TFicheSvcWPrincipal::quitterAttente(const TSvcWConnexion& connexion)
+{
+    if (connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu)
+        requetesEnAttente_.erase(connexion.Rang);
+}
+
+std::shared_ptr<TSvcWConnexion> TFicheSvcWPrincipal::attendEncore(const std::weak_ptr<platform::HttpConnection>& entree)
+{
+    auto connexion = std::static_pointer_cast<TSvcWConnexion>(entree.lock());
+    if (connexion && connexion->isOpen() && connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu)
+        return connexion;
+    return nullptr;
 }
 
 std::string TFicheSvcWPrincipal::FauteDeSecours(const std::string& message)
@@ -889,10 +919,9 @@ void TFicheSvcWPrincipal::retenirAppels()
         return;
     // A 401 owed is no call: it waits too, and is answered as it would be.
     std::size_t nouveaux = 0;
-    for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
-        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
-        if (connexion && connexion->isOpen() && !connexion->Retenue && !connexion->Erreur401EnAttente &&
-            connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu) {
+    for (const auto& entree : requetesEnAttente_) {
+        const auto connexion = attendEncore(entree.second);
+        if (connexion && !connexion->Retenue && !connexion->Erreur401EnAttente) {
             connexion->Retenue = true;
             ++nouveaux;
         }
@@ -911,9 +940,11 @@ void TFicheSvcWPrincipal::libererAppels()
 {
     const Retenue retenue = retenue_;
     retenue_ = Retenue{};
+    // Those held wait among the requests waiting for their turn (a
+    // connection gone meanwhile is no longer there to be found).
     std::vector<std::shared_ptr<TSvcWConnexion>> retenues;
-    for (std::size_t i = 0, n = serveur_ ? serveur_->connectionCount() : 0; i < n; ++i) {
-        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
+    for (const auto& entree : requetesEnAttente_) {
+        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(entree.second.lock());
         if (connexion && connexion->Retenue) {
             connexion->Retenue = false;
             retenues.push_back(connexion);
@@ -943,12 +974,11 @@ void TFicheSvcWPrincipal::libererAppels()
 
 bool TFicheSvcWPrincipal::RequeteDiffereeEnAttente() const
 {
-    if (!serveur_)
-        return false;
-    for (std::size_t i = 0, n = serveur_->connectionCount(); i < n; ++i) {
-        const auto connexion = std::static_pointer_cast<TSvcWConnexion>(serveur_->connection(i));
-        if (connexion && connexion->isOpen() && connexion->EtatRequete == TSvcWConnexion::EtatCorpsRecu)
+    // The entries of connections closed meanwhile go as they are met.
+    for (auto it = requetesEnAttente_.begin(); it != requetesEnAttente_.end();) {
+        if (attendEncore(it->second))
             return true;
+        it = requetesEnAttente_.erase(it);
     }
     return false;
 }
@@ -962,21 +992,33 @@ void TFicheSvcWPrincipal::TraiterRequetesDifferees(bool& done)
         return;
     }
     // In the order the connections were accepted, from the one after the
-    // connection served last (round the list): a connection whose client
-    // sends its requests one behind the other, each waiting here when the
-    // next pass comes, does not keep the others from their turn.
-    std::vector<std::shared_ptr<TSvcWConnexion>> connexions;
-    const std::size_t nombre = serveur_->connectionCount();
-    std::size_t debut = 0;
-    const auto dernier = dernierDiffere_.lock();
-    for (std::size_t i = 0; dernier && i < nombre; ++i)
-        if (serveur_->connection(i) == dernier)
-            debut = i + 1;
-    for (std::size_t i = 0; i < nombre; ++i)
-        connexions.push_back(std::static_pointer_cast<TSvcWConnexion>(serveur_->connection((debut + i) % nombre)));
-    for (const auto& connexion : connexions) {
-        if (!connexion->isOpen())
+    // connection served last while it is open, else from the first, round
+    // the requests waiting: a connection whose client sends its requests
+    // one behind the other, each waiting here when the next pass comes,
+    // does not keep the others from their turn. The pass looks at the
+    // requests waiting alone, by their connections' ranks; the processing
+    // may change them (it pumps the loop), so each step looks again from
+    // the rank last seen.
+    std::uint64_t depart = 0;
+    if (const auto dernier = dernierDiffere_.lock(); dernier && dernier->isOpen())
+        depart = static_cast<const TSvcWConnexion&>(*dernier).Rang;
+    std::uint64_t vu = depart;
+    bool autourDuDebut = false; // past the last rank, on from the first
+    for (;;) {
+        auto it = requetesEnAttente_.upper_bound(vu);
+        if (it == requetesEnAttente_.end() && !autourDuDebut) {
+            autourDuDebut = true;
+            vu = 0; // ranks begin at 1
+            it = requetesEnAttente_.begin();
+        }
+        if (it == requetesEnAttente_.end() || (autourDuDebut && it->first > depart))
+            break;
+        const auto connexion = attendEncore(it->second);
+        if (!connexion) {
+            requetesEnAttente_.erase(it); // its connection closed meanwhile
             continue;
+        }
+        vu = it->first;
         bool traitee = false;
         try {
             traitee = TraiterRequeteSoap(*connexion);

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +67,10 @@ public:
     TCauseInterruption Interruption = TCauseInterruption::Aucune;
     // The request waited (state 1) while the base was read again.
     bool Retenue = false;
+    // The connection's place in the order of acceptance (1 for the first
+    // the module's server accepted): the idle pass takes the requests
+    // waiting for their turn in this order.
+    std::uint64_t Rang = 0;
 
     // The request as the processing sees it (method, path, version,
     // headers, host, SOAP action; the body copied when avecCorps).
@@ -217,8 +222,10 @@ public:
     bool TraiterRequeteSoap(TSvcWConnexion& connexion);
     // The idle pass of the editing state: processes at most one waiting
     // request (connections in the order they were accepted, round the
-    // list from the one after the connection served last) and then sets
-    // done := false; then runs ApresRequetesDifferees.
+    // list from the one after the connection served last, or from the
+    // first when that one is gone) and then sets done := false; then runs
+    // ApresRequetesDifferees. Only the requests waiting are looked at,
+    // never the other connections.
     void TraiterRequetesDifferees(bool& done);
     // A request waits for an idle pass (its body received, not processed
     // yet): after one is processed, another pass is worth asking only then.
@@ -285,6 +292,11 @@ private:
     void suivreRetenue();
     void retenirAppels();
     void libererAppels();
+    // The request of `connexion` leaves the requests waiting (state 1 left).
+    void quitterAttente(const TSvcWConnexion& connexion);
+    // The connection of an entry of requetesEnAttente_, while its request
+    // still waits (its connection open, in state 1); null otherwise.
+    static std::shared_ptr<TSvcWConnexion> attendEncore(const std::weak_ptr<platform::HttpConnection>& entree);
     // Answers a request that holds its body with the fault of `texte`.
     void RepondreFaute(TSvcWConnexion& connexion, const std::string& texte);
     // The answer of a request whole after the server stopped under it at a
@@ -302,6 +314,14 @@ private:
     std::unique_ptr<platform::HttpServer> serveur_;
     // The connection whose request the last idle pass processed.
     std::weak_ptr<platform::HttpConnection> dernierDiffere_;
+    // The requests whole and waiting for their turn (state 1), by their
+    // connection's rank: entered as a request becomes whole, left as it is
+    // taken up or answered otherwise. A connection closed meanwhile leaves
+    // its entry behind, dropped when the idle pass, or the look for a
+    // waiting request, comes to it.
+    mutable std::map<std::uint64_t, std::weak_ptr<platform::HttpConnection>> requetesEnAttente_;
+    // The rank of the last connection made.
+    std::uint64_t rangs_ = 0;
     TParametresSvcW actifs_;  // the settings the running server was started with
     std::mutex verrou_;
     bool requeteEnTraitement_ = false;

@@ -1635,6 +1635,119 @@ TEST_F(RouteHttp, ARequestWaitingForAnIdlePassIsKnownUntilTheLastIsProcessed)
     EXPECT_TRUE(b.waitAnswer());
 }
 
+// The idle pass takes the requests waiting in the order their connections
+// were accepted, from the one after the connection it served last while
+// that one is open (kept alive after a 401), else from the first: three
+// connections a, b, c accepted in that order, b served first.
+TEST_F(RouteHttp, TheIdlePassGoesRoundTheConnectionsFromTheOneAfterTheLastServedOrElseFromTheFirst)
+{
+    const struct {
+        const char* nom;
+        bool bGardee;         // b's first request gets a 401 that keeps its connection
+        const char* attendus; // the clients answered, pass after pass, once a, b (again, if kept) and c wait
+    } cas[] = {
+        {"b answered and closed: from the first", false, "ac"},
+        {"b kept alive after its 401: from the one after it, b last", true, "cab"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Demarrer();
+        std::map<char, std::unique_ptr<RawHttpClient>> clients;
+        for (const char nom : {'a', 'b', 'c'}) {
+            clients[nom] = std::make_unique<RawHttpClient>(Port());
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == clients.size(); }));
+        }
+        const auto appel = [&](char nom, bool autorise) {
+            const std::string action(1, nom);
+            return clients[nom]->send(Post("<" + action + "/>", (autorise ? Autorise() : "") + "SOAPAction: " + action +
+                                                                   "\r\n"));
+        };
+        ASSERT_TRUE(appel('b', !c.bGardee));
+        ASSERT_TRUE(pumpUntil([&] { return module->RequeteDiffereeEnAttente(); }));
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_TRUE(clients['b']->waitAnswer());
+        clients['b']->takeAnswer();
+        if (c.bGardee) {
+            EXPECT_EQ(module->ServeurHttp().connectionCount(), 3u) << "b kept";
+        } else {
+            clients.erase('b');
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == 2; })) << "b gone";
+        }
+        std::size_t attente = 0;
+        for (const auto& entree : clients) {
+            ASSERT_TRUE(appel(entree.first, entree.first != 'b'));
+            ++attente;
+            ASSERT_TRUE(pumpUntil([&] {
+                std::size_t recus = 0;
+                for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+                    recus += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))
+                                 ->EtatRequete == TSvcWConnexion::EtatCorpsRecu;
+                return recus == attente;
+            }));
+        }
+        // After each pass, the client it answered (each client answered once).
+        std::string servis;
+        const auto repondus = [&] {
+            std::string r;
+            for (const auto& [nom, client] : clients) {
+                client->drain();
+                if (servis.find(nom) == std::string::npos && client->completeAnswer() != 0)
+                    r += nom;
+            }
+            return r;
+        };
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            const bool passe = PasseInactive();
+            EXPECT_TRUE(passe);
+            if (passe)
+                pumpUntil([&] { return !repondus().empty(); });
+            servis += repondus();
+        }
+        EXPECT_EQ(servis, c.attendus);
+        EXPECT_FALSE(PasseInactive());
+        module->ArreterServeurHttp();
+    }
+}
+
+// A request waiting for its turn whose client reset its connection is
+// never run: the pass serves the one still there, whether the one gone
+// came before it or after, and then none waits any more (the one gone is
+// not counted).
+TEST_F(RouteHttp, AWaitingRequestWhoseClientResetItsConnectionIsNeitherRunNorCounted)
+{
+    for (const bool partiPremier : {true, false}) {
+        SCOPED_TRACE(partiPremier ? "the one gone accepted first" : "the one gone accepted second");
+        traitement.requetes.clear();
+        Demarrer();
+        std::unique_ptr<RawHttpClient> parti, reste;
+        for (auto* client : partiPremier ? std::array{&parti, &reste} : std::array{&reste, &parti}) {
+            *client = std::make_unique<RawHttpClient>(Port());
+            ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() == (parti && reste ? 2u : 1u); }));
+        }
+        ASSERT_TRUE(parti->send(Post("<p/>", Autorise() + "SOAPAction: p\r\n")));
+        ASSERT_TRUE(reste->send(Post("<r/>", Autorise() + "SOAPAction: r\r\n")));
+        ASSERT_TRUE(pumpUntil([this] {
+            std::size_t recus = 0;
+            for (std::size_t i = 0; i < module->ServeurHttp().connectionCount(); ++i)
+                recus += std::static_pointer_cast<TSvcWConnexion>(module->ServeurHttp().connection(i))->EtatRequete ==
+                         TSvcWConnexion::EtatCorpsRecu;
+            return recus == 2;
+        }));
+        const linger sansAttente{1, 0};
+        ::setsockopt(parti->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+        parti.reset();
+        ASSERT_TRUE(pumpUntil([this] { return module->ServeurHttp().connectionCount() == 1; }));
+        EXPECT_TRUE(PasseInactive());
+        ASSERT_EQ(traitement.requetes.size(), 1u);
+        EXPECT_EQ(traitement.requetes[0].SoapAction, "r");
+        EXPECT_TRUE(reste->waitAnswer());
+        EXPECT_FALSE(module->RequeteDiffereeEnAttente());
+        EXPECT_FALSE(PasseInactive());
+        EXPECT_EQ(traitement.requetes.size(), 1u);
+        module->ArreterServeurHttp();
+    }
+}
+
 // A connection whose request is processed at once, within the read that
 // took it, does not see bytes that come while the processing pumps the
 // loop: an answer that ends it then leaves by the lingering close, never
