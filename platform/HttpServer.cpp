@@ -1116,9 +1116,9 @@ void HttpConnection::Impl::timedOut()
             // What came in time and moves it (its time limit armed again),
             // or makes it whole, keeps it.
             auto keep = self->shared_from_this();
-            const auto due = timerDue;
+            const auto before = due;
             pump();
-            if (phase != Phase::Body || fd < 0 || timerDue != due)
+            if (phase != Phase::Body || fd < 0 || due != before)
                 return;
         }
         if (!server->listening)
