@@ -398,12 +398,9 @@ void HttpAcceptor::accept()
         placeWaiting(true);
     std::shared_ptr<HttpConnection> fresh[AcceptsPerSignal];
     int taken = 0;
-    bool alone = false; // taken alone, without a look at the whole queue
     while (listener_ >= 0 && taken < AcceptsPerSignal) {
-        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook_ < lookInterval_) {
-            alone = true;
-            break;
-        }
+        if (taken == 1 && std::chrono::steady_clock::now() - emptyLook_ < lookInterval_)
+            break; // taken alone, without a look at the whole queue
         if (admission_.leaveInQueue(host_, refusals_.size() + waiting_.size(), roomPlaces())) {
             // As many refusals linger, or newcomers wait for a place, as
             // the room holds (see roomPlaces): the next connections
@@ -473,12 +470,10 @@ void HttpAcceptor::accept()
     // A client usually sends its request as soon as it is connected: the
     // bytes already there are read now rather than after another wait of
     // the loop (none there costs one call that finds none, and a wait).
-    // A connection taken alone while other requests wait for their answers
-    // is read when the loop's next look at the sockets says its bytes came:
-    // the loop goes round again at once for those requests, and a
-    // connection just made is the one whose request is least likely there.
-    if (alone && fresh[0] && host_.requestsWaiting())
-        return;
+    // So is a connection taken alone while other requests wait for their
+    // answers: left for the loop's next look, it would enter the server's
+    // readiness set and be found there by a look of its own (two calls to
+    // the system), where its request is nearly always there already.
     for (int i = 0; i < taken; ++i)
         if (fresh[i])
             host_.read(*fresh[i]);

@@ -34,9 +34,6 @@ public:
     // Tells the owner of an episode of callers turned away (see
     // HttpServer::onTurnedAway).
     virtual void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) = 0;
-    // Complete requests of open connections not answered yet: taken up (in
-    // the owner's hands) or waiting for their address's turn.
-    virtual bool requestsWaiting() const = 0;
     // Makes an accepted socket an open connection, read when its bytes
     // arrive. Its coming, from which its pace runs (what its first read
     // takes counts as received then, see Pace): `waitedSince` for one given

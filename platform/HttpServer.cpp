@@ -512,9 +512,6 @@ struct HttpConnection::Impl {
     std::uint64_t lingered() const { return rare_ ? rare_->lingered : 0; }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
-    // Moves to `next`, counted among the server's requests waiting for
-    // their answer while Owed or Queued (see requestsWaiting).
-    void enter(Phase next);
     void newRequest(bool keptAlive);
     void pump();
     void feed();
@@ -826,8 +823,6 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     // The connections' readiness and time limits (see ConnectionWatch).
     ConnectionWatch watch;
     std::vector<std::shared_ptr<HttpConnection>> connections;
-    // Of them, those whose request waits for its answer (Owed or Queued).
-    std::size_t requestsOwed = 0;
     std::function<std::shared_ptr<HttpConnection>()> factory;
     HttpServerLimits limits;
     std::string error;
@@ -935,7 +930,6 @@ struct HttpServer::Impl final : HttpAcceptorHost {
         if (self->onTurnedAway)
             self->onTurnedAway(why, count, ended);
     }
-    bool requestsWaiting() const override;
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer,
                                           std::chrono::steady_clock::time_point waitedSince, bool paced) override;
     void read(HttpConnection& connection) override { connection.d->pump(); }
@@ -1035,18 +1029,6 @@ void HttpConnection::Impl::start(HttpServer::Impl* owner, int socket, const Http
     newRequest(false);
 }
 
-void HttpConnection::Impl::enter(Phase next)
-{
-    const auto owed = [](Phase p) { return p == Phase::Owed || p == Phase::Queued; };
-    if (server && owed(phase) != owed(next)) {
-        if (owed(next))
-            ++server->requestsOwed;
-        else
-            --server->requestsOwed;
-    }
-    phase = next;
-}
-
 void HttpConnection::Impl::newRequest(bool keptAlive)
 {
     parser.emplace();
@@ -1067,7 +1049,7 @@ void HttpConnection::Impl::newRequest(bool keptAlive)
     bodyMode = Body::Discard;
     surplus = false;
     yielded = false;
-    enter(Phase::Header);
+    phase = Phase::Header;
     ++requests;
     awaitingFirstByte = keptAlive;
     progressed();
@@ -1477,7 +1459,7 @@ void HttpConnection::Impl::headerDone()
         contentLength = *len;
     chunked = parser->chunked();
     stopTimer();
-    enter(Phase::Owed);
+    phase = Phase::Owed;
     progressed(); // a body that follows starts from here
     pace.begin(paceNow());
     // What of the body came with the header (in the same read) counts
@@ -1525,7 +1507,7 @@ void HttpConnection::Impl::headerDone()
     if (fd >= 0 && !server->takeTurn(peerKey)) {
         // Its address had its turn: the request waits, unread beyond its
         // header, for the next one.
-        enter(Phase::Queued);
+        phase = Phase::Queued;
         seenEmpty = false;
         watchReads(false);
         server->queued.push_back(self->weak_from_this());
@@ -1553,7 +1535,7 @@ void HttpConnection::Impl::bodyDone()
 {
     // Bytes beyond the declared length are the next request's: kept.
     surplus = surplus || held() > 0;
-    enter(Phase::Owed);
+    phase = Phase::Owed;
     stopTimer();
     if (server && server->self->onPostedDataComplete)
         callOwner([&] { server->self->onPostedDataComplete(*self); });
@@ -1659,7 +1641,7 @@ void HttpConnection::Impl::answerWritten()
         close();
         return;
     }
-    enter(Phase::Draining);
+    phase = Phase::Draining;
     progressed();
     if (lingered() >= LingerBytes) {
         close();
@@ -1709,7 +1691,7 @@ void HttpConnection::Impl::close()
 {
     if (phase == Phase::Closed)
         return;
-    enter(Phase::Closed);
+    phase = Phase::Closed;
     stopTimer();
     auto keep = self->shared_from_this();
     if (fd >= 0) {
@@ -1809,7 +1791,7 @@ void HttpConnection::acceptBody(Body mode)
     if (d->phase != Impl::Phase::Owed || !d->parser || !d->parser->is_header_done() || d->method != "POST")
         return;
     d->bodyMode = mode;
-    d->enter(Impl::Phase::Body);
+    d->phase = Impl::Phase::Body;
     d->sinceArmed = 0;
     // A client that waits for leave before sending its body gets it now
     // (a refusal instead is sent without it, and no body is read).
@@ -1842,7 +1824,7 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
         return;
     }
     d->keepAlive = keepAlive && d->clientKeepsAlive();
-    d->enter(Impl::Phase::Sending);
+    d->phase = Impl::Phase::Sending;
     d->stopTimer();
     if (d->fd < 0) {
         d->rare().sent += head;
@@ -1869,7 +1851,7 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
         d->phase == Impl::Phase::Draining)
         return;
     d->keepAlive = keepAlive && d->clientKeepsAlive();
-    d->enter(Impl::Phase::Sending);
+    d->phase = Impl::Phase::Sending;
     d->stopTimer();
     if (d->fd < 0) {
         d->rare().sent += head;
@@ -2364,8 +2346,6 @@ void HttpServer::Impl::countUnread(const HttpConnection::Impl& c, Place& p) cons
         p.progressAt = now;
 }
 
-bool HttpServer::Impl::requestsWaiting() const { return requestsOwed > 0; }
-
 std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_storage& peer,
                                                         std::chrono::steady_clock::time_point waitedSince, bool paced)
 {
@@ -2436,7 +2416,7 @@ void HttpServer::Impl::nextTurn()
         auto& impl = *c->d;
         if (impl.phase != HttpConnection::Impl::Phase::Queued)
             continue;
-        impl.enter(HttpConnection::Impl::Phase::Owed);
+        impl.phase = HttpConnection::Impl::Phase::Owed;
         impl.watchReads(true);
         impl.dispatchRequest();
     }

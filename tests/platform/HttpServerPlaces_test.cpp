@@ -703,7 +703,6 @@ class HoteFactice : public platform::HttpAcceptorHost {
 public:
     std::size_t adoptees = 0;
 
-    bool requestsWaiting() const override { return false; }
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage&, std::chrono::steady_clock::time_point,
                                           bool) override
     {
@@ -823,7 +822,6 @@ public:
         return -1;
     }
     void turnedAway(HttpServer::TurnedAway, std::uint64_t, bool) override {}
-    bool requestsWaiting() const override { return false; }
     std::shared_ptr<HttpConnection> adopt(int fd, const sockaddr_storage& peer, std::chrono::steady_clock::time_point,
                                           bool) override
     {
