@@ -288,7 +288,7 @@ int Admission::rank(const AdmissionEntry& entry, Time now)
 {
     if (entry.whole)
         return entry.headerOnly ? 2 : entry.atPeek ? 1 : 0;
-    return pacedAt(entry, now) ? -1 : 3;
+    return entry.paced && pacedAt(entry, now) ? -1 : 3;
 }
 
 Admission::Claim Admission::claimOf(const AdmissionEntry& entry, Time now) const
@@ -601,13 +601,14 @@ bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const Admiss
     // A request that may take a place before this one: of a lower rank, or
     // of the same rank and come before; one at the pace only while the share
     // of requests still arriving has room for it.
+    // Ready are those of a rank below 3 (see rank).
     const int own = rank(room[index], now);
     int pacedOk = -1;
     for (std::size_t i = 0; i < room.size(); ++i) {
-        if (i == index || !ready(room[i], now))
+        if (i == index)
             continue;
         const int r = rank(room[i], now);
-        if (!(r == own ? i < index : r < own))
+        if (r == 3 || !(r == own ? i < index : r < own))
             continue;
         if (r == -1) {
             if (pacedOk < 0)
@@ -645,15 +646,24 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     forget();
     // Those that may take a place, by rank, the first come first within
     // each (one pass over the room; those placed leave it together).
+    // The ranks are four: counted, then each entry put after those of the
+    // lower ranks (ready: of rank 3 are those not).
     std::vector<std::pair<int, std::size_t>>& order = order_;
     order.clear();
+    std::size_t ofRank[4] = {};
     for (std::size_t i = 0; i < room.size(); ++i)
-        if (ready(room[i], now))
-            if (const int r = rank(room[i], now); r <= 0 || !byLengthOnly)
-                order.push_back({r, i});
+        if (const int r = rank(room[i], now); r < 3 && (r <= 0 || !byLengthOnly)) {
+            order.push_back({r, i});
+            ++ofRank[r + 1];
+        }
+    if (ofRank[0] != order.size() && ofRank[1] != order.size()) {
+        std::size_t at[4] = {0, ofRank[0], ofRank[0] + ofRank[1], ofRank[0] + ofRank[1] + ofRank[2]};
+        sorted_.resize(order.size());
+        for (const auto& o : order)
+            sorted_[at[o.first + 1]++] = o;
+        order.swap(sorted_);
+    }
     if (!order.empty()) {
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
         bool pacedBlocked = false, placed = false;
         for (const auto& [r, i] : order) {
             if (r == -1 && pacedBlocked)
@@ -737,13 +747,21 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
         // of the room goes before it (one whole by its length before a
         // newcomer whole by its length; any that may take a place before
         // one that is not whole).
+        // Ready are those of a rank below 3 (see rank); whether the share has
+        // room for one at the pace is asked once.
         bool ahead = false;
-        for (const AdmissionEntry& e : room)
-            if (ready(e, now) && (looked == 0 || rank(e, now) == 0 ||
-                                  (rank(e, now) == -1 && claimShareOk(actor, Claim::Paced, now)))) {
+        int pacedOk = -1;
+        for (const AdmissionEntry& e : room) {
+            const int r = rank(e, now);
+            if (r == 3)
+                continue;
+            if (r == -1 && looked > 0 && pacedOk < 0)
+                pacedOk = claimShareOk(actor, Claim::Paced, now) ? 1 : 0;
+            if (looked == 0 || r == 0 || (r == -1 && pacedOk == 1)) {
                 ahead = true;
                 break;
             }
+        }
         if (!ahead) {
             if (const auto v = victim(actor, now, looked > 0 ? Claim::Whole : Claim::Newcomer, actor.mayLinger())) {
                 actor.giveUp(*v);
@@ -763,7 +781,7 @@ bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now
     // Asked at every signal of the room's sockets: those neither whole nor
     // paced (most of a room of slow clients) are passed over at once.
     for (const AdmissionEntry& e : room)
-        if ((e.whole || e.paced) && ready(e, now) && rank(e, now) <= 0)
+        if ((e.whole || e.paced) && rank(e, now) <= 0)
             return true;
     return false;
 }

@@ -286,7 +286,12 @@ public:
     // Its order among those that may take a place (lower first): at the
     // pace -1, whole by its length 0, at the look's size 1, by its header 2.
     static int rank(const AdmissionEntry& entry, Time now);
-    static bool ready(const AdmissionEntry& entry, Time now) { return entry.whole || pacedAt(entry, now); }
+    // Asked of every entry at every look: the clock is read only of those
+    // paced.
+    static bool ready(const AdmissionEntry& entry, Time now)
+    {
+        return entry.whole || (entry.paced && pacedAt(entry, now));
+    }
 
     // --- The places.
     bool full(const AdmissionPlaces& places) const;
@@ -400,7 +405,7 @@ private:
     Time fullAt_;
     mutable std::optional<std::size_t> arrivingCount_;
     // The room's order, kept from one look to the next.
-    std::vector<std::pair<int, std::size_t>> order_;
+    std::vector<std::pair<int, std::size_t>> order_, sorted_;
     // The share's holders, kept from one decision to the next.
     mutable std::vector<ShareHolder> holders_;
 };

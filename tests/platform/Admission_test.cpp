@@ -317,7 +317,7 @@ public:
     bool lookAgain(std::size_t index) override
     {
         AdmissionEntry& e = room_[index];
-        look(e, clients_[static_cast<std::size_t>(e.fd)], now_);
+        look(e, clients_[static_cast<std::size_t>(e.fd)], ticks(now_));
         return true;
     }
     bool mayLinger() const override { return admission_.mayLinger(refusals_.size()); }
@@ -347,6 +347,7 @@ private:
         std::int64_t wake = Endless;
         std::int64_t nextTicks = 0; // ticks(next)
         Time since;              // its connection's coming
+        std::int64_t sinceTicks = 0; // ticks(since)
         Outcome outcome;
     };
     struct Conn {
@@ -390,11 +391,13 @@ private:
     {
         const auto last = static_cast<std::size_t>(std::chrono::duration_cast<Ms>(length).count());
         charts_.resize(shapes_.size());
+        expects_.resize(shapes_.size());
         for (std::size_t k = 0; k < shapes_.size(); ++k) {
             Chart& ch = charts_[k];
             if (ch.bytes.size() > last)
                 continue;
             const Shape& s = shapes_[k];
+            expects_[k] = s.name == "trickle after Expect" || s.expects;
             ch.bytes.resize(last + 1);
             ch.next.assign(last + 1, -1);
             ch.from.assign(last + 1, 0);
@@ -418,6 +421,32 @@ private:
         return t < from ? 0 : ch.bytes[age(ch, from, t)];
     }
     std::size_t sent(const Client& c, Time t) const { return sent(c.shape, c.since, t); }
+    // The same in ticks, for the room's looks (one at each of its parts):
+    // the chart's millisecond of age, what was sent by then, when that
+    // next changes (Endless: never) and when its newest bytes came.
+    std::size_t ageTicks(const Chart& ch, std::int64_t from, std::int64_t t) const
+    {
+        const std::int64_t a = (t - from) / TicksPerMs;
+        return std::min(static_cast<std::size_t>(std::max<std::int64_t>(a, 0)), ch.bytes.size() - 1);
+    }
+    std::size_t sentTicks(const Client& c, std::int64_t t) const
+    {
+        const Chart& ch = charts_[c.shape];
+        return t < c.sinceTicks ? 0 : ch.bytes[ageTicks(ch, c.sinceTicks, t)];
+    }
+    std::int64_t changesTicks(const Client& c, std::int64_t t) const
+    {
+        const Chart& ch = charts_[c.shape];
+        if (t < c.sinceTicks)
+            return c.sinceTicks;
+        const std::int64_t a = ch.next[ageTicks(ch, c.sinceTicks, t)];
+        return a < 0 ? Endless : c.sinceTicks + a * TicksPerMs;
+    }
+    std::int64_t cameTicks(const Client& c, std::int64_t t) const
+    {
+        const Chart& ch = charts_[c.shape];
+        return c.sinceTicks + ch.from[ageTicks(ch, c.sinceTicks, t)] * TicksPerMs;
+    }
     // When what it has sent next changes after `t` (max: never).
     Time changes(std::size_t shape, Time from, Time t) const
     {
@@ -471,10 +500,11 @@ private:
         return Time{} + Clock::duration(next);
     }
     // When a look at a room's socket next finds more of its bytes.
-    std::int64_t roomWake(const Client& c) const
+    std::int64_t roomWake(const Client& c, std::int64_t now) const
     {
-        const Time t = changes(c.shape, c.since, std::max(c.since, now_ - lookLate));
-        return t == Time::max() ? Endless : ticks(t + lookLate);
+        const std::int64_t late = lookLate.count();
+        const std::int64_t t = changesTicks(c, std::max(c.sinceTicks, now - late));
+        return t == Endless ? Endless : t + late;
     }
     void rewake(Conn& conn) const
     {
@@ -536,6 +566,7 @@ private:
             }
             c.connected = true;
             c.since = now_;
+            c.sinceTicks = ticks(now_);
             std::size_t looked = 0;
             const auto arrival = admission_.arrive(
                 room_, *this, now_,
@@ -562,10 +593,10 @@ private:
                 // What is in its socket is looked at now; its watch signals
                 // it at the loop's next pass.
                 if (!e.whole) {
-                    look(room_.back(), c, now_);
+                    look(room_.back(), c, now);
                     c.signalled = room_.back().looked > 0;
                 }
-                c.wake = roomWake(c);
+                c.wake = roomWake(c, now);
                 break;
             }
             case Admission::Arrival::Refuse:
@@ -583,22 +614,22 @@ private:
             lookWhenDue();
     }
 
-    void look(AdmissionEntry& e, const Client& c, Time t)
+    void look(AdmissionEntry& e, const Client& c, std::int64_t t)
     {
         const Shape& s = shapes_[c.shape];
-        const std::size_t all = sent(c, t), n = std::min(all, std::size_t{64 * 1024});
+        const std::size_t all = sentTicks(c, t), n = std::min(all, std::size_t{64 * 1024});
         if (n == e.looked && !(e.whole && (e.headerOnly || e.atPeek)))
             return;
         AdmissionLook l;
         l.bytes = n;
         l.body = n > s.header ? n - s.header : 0;
-        const bool expects = s.name == "trickle after Expect" || s.expects;
+        const bool expects = expects_[c.shape];
         // Whole by its length at any size (the socket's count beyond the look).
         l.byLength = all >= s.length || (expects && n >= s.header);
         l.headerOnly = expects && all < s.length;
         l.atPeek = !l.byLength && n == 64 * 1024;
         if (stamps)
-            l.came = came(c.shape, c.since, t);
+            l.came = Time{} + Clock::duration(cameTicks(c, t));
         if (e.whole && !e.headerOnly && !e.atPeek)
             return;
         Admission::looked(e, l, now_);
@@ -617,10 +648,10 @@ private:
                 ++i;
                 continue;
             }
-            const Time seenUpTo = std::max(c.since, now_ - lookLate);
-            const bool came = !(e.whole && !e.headerOnly && !e.atPeek) && sent(c, seenUpTo) != e.looked;
+            const std::int64_t seenUpTo = std::max(c.sinceTicks, now - lookLate.count());
+            const bool came = !(e.whole && !e.headerOnly && !e.atPeek) && sentTicks(c, seenUpTo) != e.looked;
             const bool signalled = std::exchange(c.signalled, false);
-            c.wake = roomWake(c);
+            c.wake = roomWake(c, now);
             if (!came && !signalled) {
                 ++i;
                 continue;
@@ -897,6 +928,8 @@ private:
     Time now_ = start_;
     std::vector<Shape> shapes_;
     std::vector<Chart> charts_;
+    // Whether a shape's header asks leave to send its body.
+    std::vector<bool> expects_;
     std::vector<Client> clients_;
     std::vector<Conn> open_;
     std::vector<AdmissionEntry> room_;
@@ -913,6 +946,7 @@ private:
     bool held_ = false;
     static constexpr std::size_t AnswersPerMs = 4;
     static constexpr std::int64_t Endless = std::numeric_limits<std::int64_t>::max();
+    static constexpr std::int64_t TicksPerMs = Clock::duration(Ms(1)).count();
     static constexpr auto FirstReadLate = 2ms;
     static constexpr auto WaitingLook = 20ms;
     static constexpr auto ShareGrace = 250ms;
