@@ -109,19 +109,27 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // second) hold places too. Of those that came together (their parts
 // begun within ComeTogether of the last come's: taken in the same pass, a
 // crowd re-opening as places come free beside an upload that came then),
-// one whose part brought nothing after its first read goes before one
-// that sent on (a burst, a re-opener's few bytes, before an upload's
-// second part), then the one that brought the fewest bytes of its part:
-// their pace does not show yet, and it has used its place the least. Only
-// what the server measured decides (when each part began, the bytes it
-// received and when): never what a header declares, which its client
-// chooses (a crowd declaring short bodies would have an upload give way to
-// it). A connection just taken from the listening queue, its request
-// perhaps whole and unread in its socket, may be a caller's: it neither
-// counts toward the share nor gives its place for it.
+// one whose part falls behind its pace within LeadOfThePace unless more
+// comes goes first, the soonest first (a re-opener's few bytes, a burst's
+// lead nearly spent); then the last come. A sender at the pace, each part
+// within a second of the one before, is always at least its part's first
+// second ahead of falling behind (each byte buys its time; PaceSlack less
+// for a part read a moment late): those further ahead cannot be told apart
+// by their pace yet (an upload at 520 bytes a second and a client that
+// sent a second's bytes at once and keeps the pace for a while), and of
+// them the one that held its place the least goes. Only what the server
+// measured decides (when each part began, the bytes it received and when,
+// its pace's due): never what a header declares, which its client chooses
+// (a crowd declaring short bodies would have an upload give way to it),
+// nor how many bytes it brought beyond the pace (a crowd that sent its
+// first second at once would be ahead of an upload). A connection just
+// taken from the listening queue, its request perhaps whole and unread in
+// its socket, may be a caller's: it neither counts toward the share nor
+// gives its place for it.
 constexpr auto ShareGrace = std::chrono::milliseconds(250);
 constexpr auto ComeTogether = pace::Slack;
 constexpr auto PacedPartsApart = pace::Initial / 2;
+constexpr auto LeadOfThePace = PaceInitial - PaceSlack;
 
 } // namespace
 
@@ -381,20 +389,24 @@ bool Admission::placeCanComeFree(const AdmissionPlaces& places)
 std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& holders)
 {
     // Of those below the pace if any, else of them all: the last come, and
-    // of those come together with it one that brought nothing after its
-    // first read rather than one that did, then the one that brought the
-    // fewest bytes (the last come of equals).
+    // of those come together with it one due behind its pace within
+    // LeadOfThePace, the soonest due first, then the last come (the first
+    // in the places of equals).
     const bool anyBelow = std::any_of(holders.begin(), holders.end(), [](const ShareHolder& h) { return h.below; });
     std::optional<Time> last;
     for (const ShareHolder& h : holders)
         if (h.below == anyBelow && (!last || h.began > *last))
             last = h.began;
     const ShareHolder* best = nullptr;
+    const auto goesBefore = [](const ShareHolder& a, const ShareHolder& b) {
+        if (a.shortLead != b.shortLead)
+            return a.shortLead;
+        if (a.shortLead && a.due != b.due)
+            return a.due < b.due;
+        return a.began > b.began;
+    };
     for (const ShareHolder& h : holders)
-        if (h.below == anyBelow && *last - h.began <= ComeTogether &&
-            (!best || h.moving < best->moving ||
-             (h.moving == best->moving &&
-              (h.bytes < best->bytes || (h.bytes == best->bytes && h.began > best->began)))))
+        if (h.below == anyBelow && *last - h.began <= ComeTogether && (!best || goesBefore(h, *best)))
             best = &h;
     return best ? std::optional<std::size_t>(best->index) : std::nullopt;
 }
@@ -443,7 +455,8 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
         if (holdsShare(p, now)) {
             ++arrivingCount;
             if (claim == Claim::Whole)
-                holders.push_back({p.partBegan, p.partBytes, i, belowThePace(p, now), p.partAfterFirst > 0});
+                holders.push_back(
+                    {p.partBegan, p.paceDue, i, belowThePace(p, now), p.paceDue < now + LeadOfThePace});
         }
         if (!shareLeft && !p.arriving())
             continue;

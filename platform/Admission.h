@@ -13,9 +13,9 @@
 //     whole by its length that finds every place taken, and more than half
 //     of them held by requests still arriving, has the place of the last come
 //     of them that showed they are below the pace, else of them all
-//     (Admission::belowThePace); of those that came together, one that
-//     sent nothing after its first read before one that did, then the one
-//     that brought the fewest bytes. Each counts once its part began
+//     (Admission::belowThePace); of those that came together, one due
+//     behind its pace within 875 ms unless more comes, the soonest first,
+//     then the last come. Each counts once its part began
 //     250 ms ago or more: a connection just taken may be a caller's, and does not
 //     count. A header that asks leave to send its body claims as a
 //     request whole by its length; only what the server measured (bytes
@@ -101,15 +101,6 @@ public:
     std::chrono::steady_clock::time_point firstAt() const { return firstAt_; }
     std::chrono::steady_clock::time_point lastAt() const { return count_ > 0 ? slots_[newest_].last : begun_; }
     std::uint64_t afterFirst() const { return afterFirst_; }
-    // The bytes its window's slots hold: all of the part's while it is
-    // younger than PaceWindow.
-    std::uint64_t windowBytes() const
-    {
-        std::uint64_t n = 0;
-        for (std::size_t i = 0; i < count_; ++i)
-            n += slots_[i].bytes;
-        return n;
-    }
     std::chrono::steady_clock::time_point due() const
     {
         if (windowAsked_) {
@@ -169,10 +160,6 @@ struct AdmissionPlace {
     // its last, the bytes after the first.
     std::chrono::steady_clock::time_point partFirstAt, partLastAt;
     std::uint64_t partAfterFirst = 0;
-    // The bytes of that part the server received within its pace's window
-    // (all of them while the part is younger than the window: see
-    // Pace::windowBytes).
-    std::uint64_t partBytes = 0;
 
     // A request still arriving: its header or its body being read.
     bool arriving() const { return reading && !betweenRequests && !lingering; }
@@ -385,11 +372,13 @@ private:
     std::size_t arrivingNow(const AdmissionPlaces& places, Time now) const;
     void forget() const { arrivingCount_.reset(); }
     struct ShareHolder {
-        Time began;
-        std::uint64_t bytes = 0;
+        // When its part began, and when it falls behind its pace unless
+        // more comes (see AdmissionPlace::paceDue).
+        Time began, due;
         std::size_t index = 0;
         bool below = false;
-        bool moving = false; // bytes came after its part's first read
+        // Due within LeadOfThePace (Admission.cpp).
+        bool shortLead = false;
     };
     // Which of the share's holders gives way over the share (see victim).
     static std::optional<std::size_t> lastCome(const std::vector<ShareHolder>& holders);

@@ -2286,7 +2286,6 @@ HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
     p.partFirstAt = c.pace.firstAt();
     p.partLastAt = c.pace.lastAt();
     p.partAfterFirst = c.pace.afterFirst();
-    p.partBytes = c.pace.windowBytes();
     p.lingering = c.phase == Phase::Draining;
     return p;
 }

@@ -250,7 +250,6 @@ public:
         p.partFirstAt = c.pace.firstAt();
         p.partLastAt = c.pace.lastAt();
         p.partAfterFirst = c.pace.afterFirst();
-        p.partBytes = c.pace.windowBytes();
         return p;
     }
     bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
@@ -1067,17 +1066,12 @@ std::vector<Row> rows()
     r.push_back({"600 B/s never finishing", 1000, 100, true});
     // The uploads come with the crowd, or a moment before the callers: the
     // last come of the requests still arriving as the callers push in, they
-    // keep their places while senders below the pace hold others. (A crowd
-    // at the pace for its first second, come with the uploads, is not below
-    // it when the callers push in: it has sent more than an upload at 520
-    // bytes a second, and only what its header declares would tell them
-    // apart. Its rows have the uploads come a moment before the callers.)
+    // keep their places while senders below the pace hold others.
     for (const char* shape : {"512, 512 more, a byte a second", "512, 512 more, then nothing",
                               "480 B/s, header in the first write", "pace for a second, then stalls"})
         for (const Clock::duration at : {Clock::duration{0ms}, Clock::duration{CallersFrom - 100ms}})
             for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}})
-                if (at != 0ms || std::string(shape) != "pace for a second, then stalls")
-                    r.push_back({shape, 10, 100, true, at, parts});
+                r.push_back({shape, 10, 100, true, at, parts});
     r.push_back({"512, 512 more, a byte a second", 100, 1000, true, CallersFrom - 100ms, 1s});
     r.push_back({"480 B/s, header in the first write", 100, 1000, true, CallersFrom - 100ms, 1s});
     return r;
@@ -1340,55 +1334,109 @@ public:
 };
 
 // Over the share, of the requests still arriving that came together (taken
-// in the same pass as places came free), none showing its pace yet, the
-// one that brought the fewest bytes gives way: re-openers that sent 10
-// bytes of what they declare before the uploads taken a millisecond after
-// them with their first part, whatever lengths their headers declare. One
-// that came well before them keeps its place, whatever it brought.
-TEST(AdmissionShare, OfThoseComeTogetherTheOneThatBroughtTheFewestBytesGivesWay)
+// in the same pass as places came free), one due behind its pace within a
+// second (less a moment) unless more comes gives way first, the soonest
+// first; of those further ahead, the last come. Each place's pace counted
+// as the server counts it, its parts as they came until the callers push
+// in. A sender at the pace keeps a second's lead, in parts of a quarter or
+// of a second: ahead of a sender that brought more bytes, or more after
+// its first read, it is not behind it. One come well before them keeps its
+// place, whatever it brought.
+TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome)
 {
     platform::HttpServerLimits limits;
     limits.maxConnections = 10;
     const Time t0 = Time{} + 1h;
-    const auto arriving = [&](Clock::duration at, std::uint64_t bytes) {
-        AdmissionPlace p;
-        p.reading = true;
-        p.progressAt = t0 + 250ms;
-        p.paceDue = t0 + 10s;
-        p.partBegan = p.partFirstAt = p.partLastAt = t0 + at;
-        p.partBytes = bytes;
-        return p;
+    // The callers push in then: one place given up each, down to the share.
+    const Time now = t0 + 300ms;
+    struct Sender {
+        const char* name;
+        Clock::duration at;      // its part began
+        std::size_t first = 0;   // its first read's bytes
+        std::size_t rate = 0;    // then bytes a second,
+        Clock::duration every{}; // in parts this far apart
+        std::size_t count = 1;
     };
     struct Case {
         const char* name;
-        // The uploads: when their part began, the bytes they brought.
-        std::vector<std::pair<Clock::duration, std::uint64_t>> uploads;
+        std::vector<Sender> senders; // ten, filling the places
+        // Who gives way, in turn, down to the share (five).
+        std::vector<const char*> giveWay;
     } cases[] = {
-        {"three uploads taken a millisecond after seven re-openers", {{1ms, 130}, {1ms, 256}, {1ms, 1024}}},
-        {"an upload that brought nothing yet, come half a second before them", {{-500ms, 0}}},
-        {"a request whose header is not whole yet beside them, come before them", {{-500ms, 40}}},
+        {"three uploads taken a millisecond after seven re-openers",
+         {{"520 B/s", 1ms, 130, 520, 250ms},
+          {"1 KiB/s", 1ms, 256, 1024, 250ms},
+          {"4 KiB/s", 1ms, 1024, 4096, 250ms},
+          {"re-opener", 0ms, 10, 0, 1s, 7}},
+         {"re-opener", "re-opener", "re-opener", "re-opener", "re-opener"}},
+        {"three uploads in parts of a quarter, seven senders of a second at once then the pace come with them",
+         {{"520 B/s", 0ms, 130, 520, 250ms},
+          {"1 KiB/s", 0ms, 256, 1024, 250ms},
+          {"4 KiB/s", 0ms, 1024, 4096, 250ms},
+          {"a second at once", 0ms, 512, 512, 10ms, 2},
+          {"a second at once, 1 ms later", 1ms, 512, 512, 10ms},
+          {"a second at once, 2 ms later", 2ms, 512, 512, 10ms},
+          {"a second at once, 3 ms later", 3ms, 512, 512, 10ms},
+          {"a second at once, 4 ms later", 4ms, 512, 512, 10ms},
+          {"a second at once, 5 ms later", 5ms, 512, 512, 10ms}},
+         {"a second at once, 5 ms later", "a second at once, 4 ms later", "a second at once, 3 ms later",
+          "a second at once, 2 ms later", "a second at once, 1 ms later"}},
+        {"the same uploads in parts of a second",
+         {{"520 B/s", 0ms, 520, 520, 1s},
+          {"1 KiB/s", 0ms, 1024, 1024, 1s},
+          {"4 KiB/s", 0ms, 4096, 4096, 1s},
+          {"a second at once", 0ms, 512, 512, 10ms, 2},
+          {"a second at once, 1 ms later", 1ms, 512, 512, 10ms},
+          {"a second at once, 2 ms later", 2ms, 512, 512, 10ms},
+          {"a second at once, 3 ms later", 3ms, 512, 512, 10ms},
+          {"a second at once, 4 ms later", 4ms, 512, 512, 10ms},
+          {"a second at once, 5 ms later", 5ms, 512, 512, 10ms}},
+         {"a second at once, 5 ms later", "a second at once, 4 ms later", "a second at once, 3 ms later",
+          "a second at once, 2 ms later", "a second at once, 1 ms later"}},
+        {"re-openers that brought 10 bytes, come before ones that brought 60, go first",
+         {{"520 B/s", 20ms, 130, 520, 250ms},
+          {"60 bytes", 10ms, 60, 0, 1s, 5},
+          {"10 bytes", 0ms, 10, 0, 1s, 4}},
+         {"10 bytes", "10 bytes", "10 bytes", "10 bytes", "60 bytes"}},
+        {"an upload that brought nothing yet, come half a second before them",
+         {{"nothing yet", -500ms, 0, 0, 1s}, {"re-opener", 0ms, 10, 0, 1s, 9}},
+         {"re-opener", "re-opener", "re-opener", "re-opener", "re-opener"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Admission admission(limits);
         Places places;
-        for (const auto& [at, bytes] : c.uploads)
-            places.open.push_back(arriving(at, bytes));
-        const std::size_t uploads = places.open.size();
-        while (places.open.size() < 10)
-            places.open.push_back(arriving(0ms, 10));
-        // The callers push in 300 ms later: one place given up each, down to
-        // the share.
-        const Time now = t0 + 300ms;
+        std::vector<std::string> names;
+        for (const Sender& s : c.senders)
+            for (std::size_t k = 0; k < s.count; ++k) {
+                platform::Pace pace;
+                pace.begin(t0 + s.at);
+                pace.received(s.first, t0 + s.at);
+                const auto part = static_cast<std::size_t>(s.rate * std::chrono::duration<double>(s.every).count());
+                for (Time t = t0 + s.at + s.every; t <= now; t += s.every)
+                    pace.received(part, t);
+                AdmissionPlace p;
+                p.reading = true;
+                p.progressAt = t0 + 250ms;
+                p.paceDue = pace.due();
+                p.partBegan = pace.begun();
+                p.partFirstAt = pace.firstAt();
+                p.partLastAt = pace.lastAt();
+                p.partAfterFirst = pace.afterFirst();
+                places.open.push_back(p);
+                names.push_back(s.name);
+            }
+        ASSERT_EQ(places.open.size(), 10u);
+        std::vector<std::string> gaveWay;
         while (Admission::arriving(places, now) > admission.arrivingShare()) {
             const auto v = admission.victim(places, now, Admission::Claim::Whole, false);
             ASSERT_TRUE(v);
             ASSERT_EQ(v->why, Admission::GiveUp::Share);
-            EXPECT_GE(v->index, uploads) << "an upload gave way before the re-openers";
+            gaveWay.push_back(names[v->index]);
             places.open.erase(places.open.begin() + static_cast<std::ptrdiff_t>(v->index));
-            if (v->index < uploads)
-                break;
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(v->index));
         }
+        EXPECT_EQ(gaveWay, std::vector<std::string>(c.giveWay.begin(), c.giveWay.end()));
     }
 }
 
