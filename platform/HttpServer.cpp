@@ -368,6 +368,8 @@ struct HttpConnection::Impl {
     // Tells this connection's socket from a later one given the same
     // descriptor, in what the set reports.
     std::uint32_t watchSerial = 0;
+    // Its slot in the server's open connections (see OpenConnections).
+    std::uint32_t openSlot = 0;
     // The connection's one time limit at a time (armTimer): a header's
     // deadline, the wait for a kept-alive connection's next request, a body
     // or an answer that stalls, a lingering close. Never passes before
@@ -817,12 +819,79 @@ private:
     Clock::time_point timerFor_;
 };
 
+// The open connections in the order they were accepted, which the
+// admission policy reads by rank (the oldest first, ties broken in that
+// order). Each connection knows its slot: a close empties it at once,
+// whatever the number open, and the gaps are closed up, the order kept,
+// when a rank is asked (the policy's walks over every place) or once they
+// are half the slots; the gaps at the end go at once.
+class OpenConnections {
+public:
+    void add(std::shared_ptr<HttpConnection> c)
+    {
+        c->d->openSlot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(std::move(c));
+    }
+    // Whether `c` was open (the caller keeps its own reference).
+    bool remove(HttpConnection* c)
+    {
+        const std::size_t slot = c->d->openSlot;
+        if (slot >= slots_.size() || slots_[slot].get() != c)
+            return false;
+        slots_[slot].reset();
+        ++gaps_;
+        while (!slots_.empty() && !slots_.back()) {
+            slots_.pop_back();
+            --gaps_;
+        }
+        if (gaps_ > 16 && 2 * gaps_ > slots_.size())
+            closeGaps();
+        return true;
+    }
+    std::size_t size() const { return slots_.size() - gaps_; }
+    const std::shared_ptr<HttpConnection>& at(std::size_t rank) const
+    {
+        if (gaps_ > 0)
+            closeGaps();
+        return slots_[rank];
+    }
+    // The open connections, in their order.
+    std::vector<std::shared_ptr<HttpConnection>> all() const
+    {
+        if (gaps_ > 0)
+            closeGaps();
+        return slots_;
+    }
+    void clear()
+    {
+        slots_.clear();
+        gaps_ = 0;
+    }
+
+private:
+    void closeGaps() const
+    {
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < slots_.size(); ++from)
+            if (slots_[from]) {
+                slots_[from]->d->openSlot = static_cast<std::uint32_t>(to);
+                if (to != from)
+                    slots_[to] = std::move(slots_[from]);
+                ++to;
+            }
+        slots_.resize(to);
+        gaps_ = 0;
+    }
+    mutable std::vector<std::shared_ptr<HttpConnection>> slots_;
+    mutable std::size_t gaps_ = 0;
+};
+
 struct HttpServer::Impl final : HttpAcceptorHost {
     HttpServer* self = nullptr;
     std::uint16_t listeningPort = 0;
     // The connections' readiness and time limits (see ConnectionWatch).
     ConnectionWatch watch;
-    std::vector<std::shared_ptr<HttpConnection>> connections;
+    OpenConnections connections;
     std::function<std::shared_ptr<HttpConnection>()> factory;
     HttpServerLimits limits;
     std::string error;
@@ -924,7 +993,7 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     Place placeAsRead(std::size_t index) const override;
     bool comesFree(std::size_t index) const override;
     void countUnread(const HttpConnection::Impl& c, Place& p) const;
-    int takeOut(std::size_t index) override { return connections[index]->d->release(); }
+    int takeOut(std::size_t index) override { return connections.at(index)->d->release(); }
     void turnedAway(HttpServer::TurnedAway why, std::uint64_t count, bool ended) override
     {
         if (self->onTurnedAway)
@@ -936,12 +1005,8 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     void stopListening(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
     void remove(HttpConnection* c)
     {
-        auto it = std::find_if(connections.begin(), connections.end(),
-                               [c](const std::shared_ptr<HttpConnection>& p) { return p.get() == c; });
-        if (it != connections.end()) {
-            connections.erase(it); // the caller keeps its own reference
+        if (connections.remove(c))
             acceptor.placeCameFree();
-        }
     }
 };
 
@@ -2151,7 +2216,7 @@ void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
     // of it is lost), one whose answer is being sent, and one whose request
     // the owner holds (it answers for it).
     using Phase = HttpConnection::Impl::Phase;
-    auto all = d->connections; // closing removes them from the list
+    auto all = d->connections.all(); // closing removes them from the list
     std::vector<std::shared_ptr<HttpConnection>> closed;
     std::vector<int> busy, answered;
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -2200,7 +2265,7 @@ std::size_t HttpServer::spareBodyBytes() const
 std::shared_ptr<HttpConnection> HttpServer::openDetached()
 {
     auto c = d->factory ? d->factory() : std::make_shared<HttpConnection>();
-    d->connections.push_back(c);
+    d->connections.add(c);
     Impl* owner = d.get();
     HttpConnection::Impl& impl = *c->d;
     impl.detached = true;
@@ -2212,7 +2277,7 @@ std::shared_ptr<HttpConnection> HttpServer::openDetached()
 
 std::shared_ptr<HttpConnection> HttpServer::connection(std::size_t index) const
 {
-    return index < d->connections.size() ? d->connections[index] : nullptr;
+    return index < d->connections.size() ? d->connections.at(index) : nullptr;
 }
 
 void HttpServer::Impl::keepBody(std::string&& body)
@@ -2276,7 +2341,7 @@ void HttpServer::Impl::stopListening(const std::vector<int>& busy, const std::ve
 HttpAcceptorHost::Place HttpServer::Impl::placeAsRead(std::size_t index) const
 {
     using Phase = HttpConnection::Impl::Phase;
-    const HttpConnection::Impl& c = *connections[index]->d;
+    const HttpConnection::Impl& c = *connections.at(index)->d;
     Place p;
     p.reading = c.phase == Phase::Header || c.phase == Phase::Body;
     p.progressAt = c.progressAt;
@@ -2294,14 +2359,14 @@ HttpAcceptorHost::Place HttpServer::Impl::place(std::size_t index) const
 {
     Place p = placeAsRead(index);
     if (p.reading)
-        countUnread(*connections[index]->d, p);
+        countUnread(*connections.at(index)->d, p);
     return p;
 }
 
 bool HttpServer::Impl::comesFree(std::size_t index) const
 {
     using Phase = HttpConnection::Impl::Phase;
-    const HttpConnection::Impl& c = *connections[index]->d;
+    const HttpConnection::Impl& c = *connections.at(index)->d;
     // An answer under way, whatever it says of the connection (a 401 at
     // the bound closes it), ends in a lingering close or an idle wait once
     // out, however long it waits for its client to take it or for its turn
@@ -2349,7 +2414,7 @@ std::shared_ptr<HttpConnection> HttpServer::Impl::adopt(int fd, const sockaddr_s
                                                         std::chrono::steady_clock::time_point waitedSince, bool paced)
 {
     auto c = factory ? factory() : std::make_shared<HttpConnection>();
-    connections.push_back(c);
+    connections.add(c);
     // The address alone (not the port): one client's many connections
     // share its turns.
     if (peer.ss_family == AF_INET)

@@ -164,6 +164,7 @@ namespace platform {
 
 class HttpServer;
 class ConnectionWatch;
+class OpenConnections;
 
 struct HttpServerLimits {
     std::size_t headerBytes = 32 * 1024;           // request line and header lines
@@ -324,6 +325,7 @@ public:
 private:
     friend class HttpServer;
     friend class ConnectionWatch; // the server's watch of its connections' sockets and time limits
+    friend class OpenConnections; // the server's open connections, in the order of acceptance
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -218,6 +218,62 @@ TEST(HttpServerHote, EachRequestOfAKeptAliveConnectionNamesItsOwn)
     EXPECT_EQ(c->sentText(), Ok("/x") + Ok("/y") + Ok("/z") + Ok("/w"));
 }
 
+// The open connections are told in the order they were accepted whatever
+// closes among them, and only the open ones: the last ones, the first
+// ones, more than half of them between two looks, and closes among
+// newcomers. Each step opens connections (after all the others), closes
+// some (named by their order of opening), then reads every rank.
+TEST(HttpServerOrdre, OpenConnectionsKeepTheirOrderOfAcceptanceWhateverCloses)
+{
+    qztest::ensureCoreApplication();
+    struct Pas {
+        int ouvrir;
+        std::vector<int> fermer;
+    };
+    const auto suite = [](int de, int a, int pas = 1) {
+        std::vector<int> v;
+        for (int i = de; i < a; i += pas)
+            v.push_back(i);
+        return v;
+    };
+    const struct {
+        const char* nom;
+        std::vector<Pas> pas;
+    } cas[] = {
+        {"the last ones, from the end", {{40, {39, 38, 37}}, {0, suite(30, 37)}, {0, {29}}}},
+        {"the first ones, from the first", {{40, {0}}, {0, {1, 2, 3}}, {0, suite(4, 30)}}},
+        {"every other one, then the rest but two", {{40, suite(0, 40, 2)}, {0, suite(3, 39, 2)}, {0, {1}}}},
+        {"more than half between two looks, then newcomers",
+         {{40, suite(5, 35)}, {3, {0, 36, 41}}, {0, {1, 2, 3, 4, 35, 37, 38, 39, 40, 42}}}},
+        {"closes among newcomers", {{10, {2, 5}}, {10, {0, 12, 19}}, {5, suite(0, 25, 3)}, {20, suite(25, 45, 2)}}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        HttpServer server;
+        std::vector<std::shared_ptr<HttpConnection>> ouvertes; // by order of opening
+        std::vector<bool> fermee;
+        for (const Pas& p : c.pas) {
+            for (int i = 0; i < p.ouvrir; ++i) {
+                ouvertes.push_back(server.openDetached());
+                fermee.push_back(false);
+            }
+            for (const int i : p.fermer) {
+                ouvertes[static_cast<std::size_t>(i)]->close();
+                fermee[static_cast<std::size_t>(i)] = true;
+            }
+            std::vector<HttpConnection*> attendues, vues;
+            for (std::size_t i = 0; i < ouvertes.size(); ++i)
+                if (!fermee[i])
+                    attendues.push_back(ouvertes[i].get());
+            ASSERT_EQ(server.connectionCount(), attendues.size());
+            for (std::size_t i = 0; i < server.connectionCount(); ++i)
+                vues.push_back(server.connection(i).get());
+            EXPECT_EQ(vues, attendues);
+            EXPECT_EQ(server.connection(server.connectionCount()), nullptr);
+        }
+    }
+}
+
 // Each open connection is served when its socket has something for it,
 // however many are open and whatever the others wait for: requests on
 // connections accepted long before and silent since, the next request of
