@@ -9,6 +9,7 @@
 // however busy the machine; one seen long after it only says the machine
 // was slow, and is bounded loosely.
 #include "platform/HttpServer.h"
+#include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,10 @@ TEST_F(HttpServerDelais, EachLimitPassesAtItsOwnTimeWhateverTheOthers)
     // the kept-alive wait, short enough that a limit left behind it fails
     // the row within seconds.
     constexpr int Entete = 20000, Garder = 1000;
+    // Each step takes the server milliseconds: one not done within Du of
+    // the loop's own time past what it waits for (the machine's holds not
+    // counted, see qztest::pumpWithin) was forgotten.
+    constexpr int Du = 4000;
     Ecouter(Entete, Garder);
     const std::uint16_t port = serveur.port();
     // What came to a socket so far, without waiting for more; true at its end.
@@ -255,10 +260,10 @@ TEST_F(HttpServerDelais, EachLimitPassesAtItsOwnTimeWhateverTheOthers)
     };
     const std::string reponse = Reponse("/g", true);
     const auto gardee = [&](int fd, std::string& recu) {
-        return Envoyer(fd, Requete("/g", true)) && Pomper([&] {
+        return Envoyer(fd, Requete("/g", true)) && qztest::pumpWithin([&] {
                    lire(fd, recu);
                    return recu.size() >= reponse.size();
-               });
+               }, Du);
     };
     enum class Tard { Muette, Relancee };
     const struct {
@@ -281,7 +286,7 @@ TEST_F(HttpServerDelais, EachLimitPassesAtItsOwnTimeWhateverTheOthers)
             std::string recuTard, recuTot;
             const int tard = Connecter(port);
             ASSERT_GE(tard, 0);
-            ASSERT_TRUE(Pomper([&] { return serveur.connectionCount() == 1; }));
+            ASSERT_TRUE(qztest::pumpWithin([&] { return serveur.connectionCount() == 1; }, Du));
             if (c.tard == Tard::Relancee) {
                 ASSERT_TRUE(gardee(tard, recuTard));
             }
@@ -291,7 +296,8 @@ TEST_F(HttpServerDelais, EachLimitPassesAtItsOwnTimeWhateverTheOthers)
             if (c.tard == Tard::Relancee) {
                 ASSERT_TRUE(Envoyer(tard, "G"));
             }
-            ASSERT_TRUE(Pomper([&] { return lire(tot, recuTot); }));
+            ASSERT_TRUE(qztest::pumpWithin([&] { return lire(tot, recuTot); }, Garder + Du))
+                << "the sooner limit did not pass at its time";
             const bool tardFinie = lire(tard, recuTard);
             ::close(tot);
             ::close(tard);

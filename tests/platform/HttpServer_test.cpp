@@ -18,6 +18,7 @@ using platform::HttpConnection;
 using platform::HttpServer;
 using platform::MessageLoop;
 using qztest::pumpUntil;
+using qztest::pumpWithin;
 using qztest::RawHttpClient;
 
 namespace {
@@ -284,8 +285,10 @@ TEST(HttpServerOrdre, OpenConnectionsKeepTheirOrderOfAcceptanceWhateverCloses)
 TEST(HttpServerVeille, EachOpenConnectionIsServedWhenItsSocketHasSomethingForIt)
 {
     qztest::ensureCoreApplication();
-    // Answers on the loopback take milliseconds: the guard ends a hang.
-    constexpr int Garde = 30000;
+    // Each step takes the server milliseconds on the loopback: one not done
+    // within Du of the loop's own time (the machine's holds not counted) was
+    // forgotten.
+    constexpr int Du = 5000;
     constexpr std::size_t Muettes = 48, Grand = 4 * 1024 * 1024, Corps = 2 * 1024 * 1024;
     const std::string grand(Grand, 'g');
     const std::string teteGrand = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Grand) + "\r\n\r\n";
@@ -311,40 +314,52 @@ TEST(HttpServerVeille, EachOpenConnectionIsServedWhenItsSocketHasSomethingForIt)
         muettes.push_back(std::make_unique<RawHttpClient>(server.port()));
         ASSERT_TRUE(muettes.back()->connected());
     }
-    ASSERT_TRUE(pumpUntil([&] { return server.connectionCount() == Muettes; }, Garde));
+    ASSERT_TRUE(pumpWithin([&] { return server.connectionCount() == Muettes; }, Du));
     // The large answer waits for room in its socket, its client reading
     // nothing yet.
     RawHttpClient lent(server.port());
     ASSERT_TRUE(lent.send("GET /grand HTTP/1.1\r\nHost: h\r\n\r\n"));
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(pumpWithin([&] {
         for (std::size_t i = 0; i < server.connectionCount(); ++i)
             if (server.connection(i)->answerBytesLeft().first > 0)
                 return true;
         return false;
-    }, Garde));
+    }, Du));
     // Two requests on each silent connection, the last accepted first.
     for (const char* tour : {"/a", "/b"}) {
         for (std::size_t i = Muettes; i-- > 0;)
             ASSERT_TRUE(muettes[i]->send("GET /" + std::to_string(i) + tour + " HTTP/1.1\r\nHost: h\r\n\r\n"));
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(pumpWithin([&] {
             for (auto& m : muettes) {
                 m->drain();
                 if (!m->completeAnswer())
                     return false;
             }
             return true;
-        }, Garde)) << tour;
+        }, Du)) << tour;
         for (std::size_t i = 0; i < Muettes; ++i)
             EXPECT_EQ(muettes[i]->takeAnswer(), Ok("/" + std::to_string(i) + tour)) << i;
     }
-    ASSERT_TRUE(lent.waitAnswer(Garde));
+    const auto repondue = [](RawHttpClient& c) {
+        return [&c] {
+            c.drain();
+            return c.completeAnswer() > 0 || c.ended();
+        };
+    };
+    ASSERT_TRUE(pumpWithin(repondue(lent), Du));
     EXPECT_TRUE(lent.takeAnswer() == teteGrand + grand);
     // The body sent whole: what its socket holds beyond a turn's read is
     // read at the next passes, no more bytes coming.
     RawHttpClient televerse(server.port());
-    ASSERT_TRUE(televerse.send("POST /c HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(Corps) +
-                               "\r\n\r\n" + std::string(Corps, 'c')));
-    ASSERT_TRUE(televerse.waitAnswer(Garde));
+    const std::string requete = "POST /c HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(Corps) +
+                                "\r\n\r\n" + std::string(Corps, 'c');
+    std::size_t envoye = 0;
+    ASSERT_TRUE(pumpWithin([&] {
+        const ssize_t n = ::send(televerse.fd(), requete.data() + envoye, requete.size() - envoye, MSG_NOSIGNAL);
+        envoye += n > 0 ? static_cast<std::size_t>(n) : 0;
+        return envoye == requete.size();
+    }, Du)) << envoye << " bytes of " << requete.size() << " sent";
+    ASSERT_TRUE(pumpWithin(repondue(televerse), Du));
     EXPECT_EQ(televerse.takeAnswer(), Ok(std::to_string(Corps)));
     EXPECT_EQ(server.connectionCount(), Muettes + 2);
 }

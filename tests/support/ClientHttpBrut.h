@@ -47,6 +47,27 @@ inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = De
     return true;
 }
 
+// Pumps until `condition` holds, judged late (false) once the loop's
+// thread has had `dueMs` to bring it about: the time it ran or waited for
+// its events, not the time the machine kept it from a processor while it
+// was ready to run (tenueParLaMachine). For what the server does within
+// milliseconds: a busy machine makes the wait longer, never a failure; a
+// server that forgets what it was asked fails the row within seconds. The
+// hang guard holds all the same.
+inline bool pumpWithin(const std::function<bool()>& condition, int dueMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto heldBefore = tenueParLaMachine();
+    const auto guard = start + std::chrono::milliseconds(DelaiGardeMs);
+    while (!condition()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start - (tenueParLaMachine() - heldBefore) >= std::chrono::milliseconds(dueMs) || now > guard)
+            return condition();
+        pumpEvents(1);
+    }
+    return true;
+}
+
 class RawHttpClient {
 public:
     // `from`: the loopback address to connect from (another "machine" of
