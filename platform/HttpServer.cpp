@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -927,8 +928,9 @@ struct HttpServer::Impl final : HttpAcceptorHost {
     QTimer turn;
     bool watchingPasses = false;
     // The peer addresses of the open sockets, with how many each: while
-    // there is one, nobody else is owed a turn and none is counted.
-    std::vector<std::pair<std::string, unsigned>> addresses;
+    // there is one, nobody else is owed a turn and none is counted. Found
+    // by their bytes, whatever the number of addresses open.
+    std::unordered_map<std::string, unsigned> addresses;
     // Kept-alive connections holding the start of their next request, read
     // while the answer before it was owed: read on at the next pass (not
     // from within the owner's call that sent the answer).
@@ -966,23 +968,11 @@ struct HttpServer::Impl final : HttpAcceptorHost {
         servedThisTurn.clear();
         documents.bytes = 0;
     }
-    void join(const std::string& peer)
-    {
-        for (auto& a : addresses)
-            if (a.first == peer) {
-                ++a.second;
-                return;
-            }
-        addresses.emplace_back(peer, 1);
-    }
+    void join(const std::string& peer) { ++addresses[peer]; }
     void leave(const std::string& peer)
     {
-        for (auto it = addresses.begin(); it != addresses.end(); ++it)
-            if (it->first == peer) {
-                if (--it->second == 0)
-                    addresses.erase(it);
-                return;
-            }
+        if (const auto it = addresses.find(peer); it != addresses.end() && --it->second == 0)
+            addresses.erase(it);
     }
     bool severalAddresses() const { return addresses.size() > 1; }
     void resumeEarly();
