@@ -33,9 +33,10 @@
 // comment, its header and 1 KiB at once, then 1 KiB a second, whole after
 // 7 s), counted answered 200 of those sent. Or "stream": uploads whose
 // header (287 bytes) and 3,000-byte body go as one stream, 600 bytes a
-// second, each second's part on time; counted answered 200 of those ended
-// while the callers called (the callers alone beside them: no good calls
-// or uploads). Or "endless-whole": the clients of
+// second, each second's part on time, coming at the bound as "endless"
+// does; counted answered 200 of those ended while the callers called and
+// until each client's first ended (the callers alone beside them: no good
+// calls or uploads). Or "endless-whole": the clients of
 // "endless-first", and beside them, while the callers call, a Version call
 // padded to 70 KiB sent whole in one write and a call sent with "Expect:
 // 100-continue" (its header, then its body once told 100 Continue, or
@@ -941,11 +942,11 @@ int main(int argc, char** argv)
             std::atomic<bool> arret{false};
             std::atomic<long> compte{0};
             std::atomic<bool> appelantsVenus{false};
-            // "endless" comes while the callers call, at the bound they hold
-            // with it: half a second after them, and the callers' calls
-            // counted from a second after their start, the good calls and
-            // uploads begun then.
-            const bool tardifs = genre == "endless";
+            // "endless" and "stream" come while the callers call, at the
+            // bound they hold with it: half a second after them, and the
+            // callers' calls counted from a second after their start, the
+            // good calls and uploads begun then.
+            const bool tardifs = genre == "endless" || genre == "stream";
             const double avantCompte = tardifs ? 1.0 : 0.0;
             std::thread rafales([&] {
                 if (tardifs)
@@ -1014,6 +1015,18 @@ int main(int argc, char** argv)
                     });
                 }
             }
+            // The streamed uploads counted until each client's first ended.
+            if (genre == "stream")
+                autres.emplace_back([&] {
+                    const auto garde = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    const long avant = fouleAvant[0] + fouleAvant[1] + fouleAvant[2] + fouleAvant[3];
+                    while (std::chrono::steady_clock::now() < garde) {
+                        const std::array<long, 4> f = fouleMaintenant();
+                        if (f[0] + f[1] + f[2] + f[3] - avant >= nombre)
+                            break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                });
             const double debut = Processeur(principal);
             t.aCote = Appeler(port, requete, appelants, secondes, avantCompte);
             t.processeur = Processeur(principal) - debut;

@@ -53,8 +53,9 @@ SHAPES = {
     "reopen1000": ("re-openers declaring 1,000 B, the same", "reopen-1000", {10: 300, 100: 300}),
     "reopen100000": ("re-openers declaring 100,000 B, the same", "reopen-100000", {10: 300, 100: 300}),
     # Uploads whose 287-byte header and 3,000-byte body go as one stream at
-    # 600 B/s, beside the callers alone (no good calls or other uploads).
-    "stream": ("uploads streamed at 600 B/s, header and body as one stream", "stream", {3: (1, 3), 10: (2, 8)}),
+    # 600 B/s, coming at the bound beside the callers alone (no good calls or
+    # other uploads).
+    "stream": ("uploads streamed at 600 B/s, header and body as one stream", "stream", {3: (1, 3), 10: (3, 8)}),
     # Beside senders at the pace that came first: a call padded to 70 KiB
     # sent whole, and a call sent with "Expect: 100-continue".
     "endless-whole": ("600 B/s never finishing, coming first; 70 KiB whole and Expect calls beside them",
