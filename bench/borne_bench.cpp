@@ -26,6 +26,22 @@
 // while it waits in the room. Each re-opens at once when closed or
 // answered, and what their connections got while the callers called is
 // printed.
+// Or "reopen-N": clients that send a call's header declaring a body of N
+// bytes and 10 of them, close their connection 50 to 240 ms later and
+// open another at once; beside them, while the callers call, two 8 KiB
+// uploads at 1 KiB/s one after another (each a Version call padded with a
+// comment, its header and 1 KiB at once, then 1 KiB a second, whole after
+// 7 s), counted answered 200 of those sent. Or "stream": uploads whose
+// header (287 bytes) and 3,000-byte body go as one stream, 600 bytes a
+// second, each second's part on time, coming at the bound as "endless"
+// does; counted answered 200 of those ended while the callers called and
+// until each client's first ended (the callers alone beside them: no good
+// calls or uploads). Or "endless-whole": the clients of
+// "endless-first", and beside them, while the callers call, a Version call
+// padded to 70 KiB sent whole in one write and a call sent with "Expect:
+// 100-continue" (its header, then its body once told 100 Continue, or
+// after a second if nothing came), one of each every 500 ms, each counted
+// answered 200 of those sent.
 // Eight callers (threads, each from an
 // address of its own) call a Version-style request in a loop, a new
 // connection per call, for the given seconds: first alone, then beside the
@@ -46,7 +62,8 @@
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
 //               [bound (default 100)] [KIND: burst (default), header, body, hold, storm,
-//                                      trickle, stall, below, endless, upload]
+//                                      trickle, stall, below, endless, endless-first, upload,
+//                                      reopen-N, stream, endless-whole]
 //               [rounds (default 1)] [callers (default 8)]
 //
 // With no callers, the front end's processor beside the slow clients is
@@ -90,6 +107,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -334,9 +352,9 @@ void BonsAppels(std::uint16_t port, const std::string& requete, const std::strin
         f.join();
 }
 
-// An upload at `debit` bytes a second: a `Version` call padded to four
-// seconds of it, its header and first second's bytes at once, then a
-// second's bytes each second (whole after three), "Connection: close".
+// An upload at `debit` bytes a second: a `Version` call padded to `taille`
+// bytes (four seconds of it unless given), its header and first second's
+// bytes at once, then a second's bytes each second, "Connection: close".
 // What it got ("200", "503", another status, or "closed") and after how
 // long from its connection.
 struct Televersement {
@@ -345,9 +363,9 @@ struct Televersement {
 };
 
 Televersement Televerser(std::uint16_t port, const std::string& depuis, const std::string& identifiants,
-                         std::size_t debit)
+                         std::size_t debit, std::size_t taille = 0)
 {
-    const std::string corps = CorpsBourre(4 * debit);
+    const std::string corps = CorpsBourre(taille > 0 ? taille : 4 * debit);
     const std::string requete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
                                 "\r\nSOAPAction: t\r\nContent-Length: " + std::to_string(corps.size()) +
                                 "\r\nConnection: close\r\n\r\n" + corps;
@@ -375,6 +393,85 @@ Televersement Televerser(std::uint16_t port, const std::string& depuis, const st
     return t;
 }
 
+// Calls of one kind made beside the callers: sent, answered 200, 503 (and
+// the longest a 200 and a 503 took from the connection), told 100 Continue
+// before their body, and what else they got.
+struct BilanPropres {
+    std::atomic<int> envoyes{0}, repondus{0}, occupes{0}, continues{0};
+    std::atomic<long> plusTard200Ms{0}, plusTard503Ms{0};
+    std::mutex m;
+    std::vector<std::string> autres; // the uploads' other outcomes, with when
+};
+
+// A call sent with "Expect: 100-continue": its header, then its body once
+// told 100 Continue, or after a second if nothing came (as toolkits do); an
+// answer instead of the 100 Continue is its answer. Counts in `continues`
+// the calls told 100 Continue before their body.
+Issue AppelAttendu(std::uint16_t port, const std::string& depuis, const std::string& requete,
+                   std::atomic<int>& continues)
+{
+    const int fd = ConnecterAppel(port, depuis);
+    if (fd < 0)
+        return Issue::Autre;
+    const std::size_t corps = requete.find("\r\n\r\n") + 4;
+    std::string recu;
+    bool ok = ::send(fd, requete.data(), corps, MSG_NOSIGNAL) == static_cast<ssize_t>(corps);
+    pollfd p{fd, POLLIN, 0};
+    if (ok && ::poll(&p, 1, 1000) > 0) {
+        char tampon[4096];
+        const ssize_t n = ::recv(fd, tampon, sizeof tampon, 0);
+        if (n > 0)
+            recu.assign(tampon, static_cast<std::size_t>(n));
+        ok = n > 0;
+    }
+    const std::string_view suite = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (ok && (recu.empty() || recu.starts_with(suite))) {
+        if (recu.starts_with(suite)) {
+            recu.erase(0, suite.size());
+            ++continues;
+        }
+        ok = ::send(fd, requete.data() + corps, requete.size() - corps, MSG_NOSIGNAL) ==
+             static_cast<ssize_t>(requete.size() - corps);
+    }
+    if (ok || !recu.empty())
+        recu += LireTout(fd);
+    ::close(fd);
+    // A 100 Continue that came after the body was sent precedes the answer.
+    if (recu.starts_with(suite))
+        recu.erase(0, suite.size());
+    return Classer(recu);
+}
+
+// Calls made by `appel` for `secondes`, one every 500 ms, each on a thread
+// of its own, counted in `bilan`.
+template <typename Appel>
+void AppelsPropres(double secondes, BilanPropres& bilan, Appel appel)
+{
+    const auto debut = std::chrono::steady_clock::now();
+    std::vector<std::thread> fils;
+    for (int i = 0; std::chrono::steady_clock::now() - debut < std::chrono::duration<double>(secondes); ++i) {
+        fils.emplace_back([&] {
+            ++bilan.envoyes;
+            const auto t0 = std::chrono::steady_clock::now();
+            const Issue issue = appel();
+            const long ms = static_cast<long>(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            const auto plusTard = [ms](std::atomic<long>& a) {
+                for (long v = a; v < ms && !a.compare_exchange_weak(v, ms);)
+                    ;
+            };
+            switch (issue) {
+            case Issue::Repondu: ++bilan.repondus; plusTard(bilan.plusTard200Ms); break;
+            case Issue::Occupe: ++bilan.occupes; plusTard(bilan.plusTard503Ms); break;
+            case Issue::Autre: break;
+            }
+        });
+        std::this_thread::sleep_until(debut + std::chrono::milliseconds(500 * (i + 1)));
+    }
+    for (auto& f : fils)
+        f.join();
+}
+
 // What the hostile clients' connections got, counted as each ends.
 struct BilanFoule {
     std::atomic<long> repondus{0};   // 200
@@ -386,8 +483,10 @@ struct BilanFoule {
 // How a shape's client sends: `aussitot` bytes of its request as soon as it
 // is connected, then `premier` bytes after `premierDelai` (or a moment
 // drawn between `premierDelai` and `premierDelaiMax`), then `octets` bytes
-// every `delai`, up to `limite` bytes in all. Its request is `entete`, then
-// `corps` if given, else a body of 'x' of the declared length.
+// every `delai`, up to `limite` bytes in all; with `fermerMin`, it closes
+// its connection itself at a moment drawn between `fermerMin` and
+// `fermerMax` after it connected. Its request is `entete`, then `corps` if
+// given, else a body of 'x' of the declared length.
 struct Plan {
     std::size_t aussitot = 0;
     int premierDelai = 0, premierDelaiMax = 0; // ms
@@ -395,7 +494,23 @@ struct Plan {
     int delai = 0; // ms; 0: nothing after the first
     std::size_t octets = 0;
     std::size_t limite = 0;
+    int fermerMin = 0, fermerMax = 0; // ms; 0: never closes itself
 };
+
+// A call's header as a toolkit sends it, padded to 287 bytes by its
+// User-Agent, for a body of `longueur` bytes.
+std::string EnteteOutil(const std::string& identifiants, std::size_t longueur)
+{
+    const auto avec = [&](const std::string& agent) {
+        return "POST /Admin HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " + agent +
+               "\r\nAccept-Encoding: gzip, deflate\r\nAccept: */*\r\nConnection: close\r\n"
+               "Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"urn:QzSvcWAdmin-PortAdmin#Version\"\r\n"
+               "Authorization: " +
+               identifiants + "\r\nContent-Length: " + std::to_string(longueur) + "\r\n\r\n";
+    };
+    const std::size_t sans = avec("").size();
+    return avec(std::string(sans < 287 ? 287 - sans : 1, 'a'));
+}
 
 // The hostile clients of the shape `genre`, on a thread of their own until
 // `arret`, from ten addresses of their own; each connects again as soon as
@@ -404,14 +519,21 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
              const std::atomic<bool>& arret, std::atomic<long>& rouvertes, BilanFoule* bilan = nullptr)
 {
     const bool premiere = genre == "trickle" || genre == "stall";
+    const bool rouvreur = genre.starts_with("reopen-");
     const std::string declare = genre == "burst" || genre == "hold" || genre == "below" ? "1048576"
                                 : genre.starts_with("endless")                         ? "60000000"
                                 : genre == "upload"                                    ? "16384"
+                                : genre == "stream"                                    ? "3000"
+                                : rouvreur                                             ? genre.substr(7)
                                                                                        : "100000";
-    const std::string corps = genre == "upload" ? CorpsBourre(16384) : "";
-    const std::string entete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
-                               "\r\nSOAPAction: a\r\nContent-Length: " + declare +
-                               (genre == "upload" ? "\r\nConnection: close" : "") + "\r\n\r\n";
+    const std::string corps = genre == "upload"   ? CorpsBourre(16384)
+                              : genre == "stream" ? CorpsBourre(3000)
+                                                  : "";
+    const std::string entete = genre == "stream"
+                                   ? EnteteOutil(identifiants, 3000)
+                                   : "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
+                                         "\r\nSOAPAction: a\r\nContent-Length: " + declare +
+                                         (genre == "upload" ? "\r\nConnection: close" : "") + "\r\n\r\n";
     const std::size_t tout = entete.size() + std::stoul(declare);
     Plan plan;
     if (genre == "burst")
@@ -430,6 +552,10 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
         plan = {entete.size() + 600, 1000, 1000, 600, 1000, 600, tout};
     else if (genre == "upload")
         plan = {entete.size() + 4096, 1000, 1000, 4096, 1000, 4096, tout};
+    else if (genre == "stream")
+        plan = {600, 1000, 1000, 600, 1000, 600, tout};
+    else if (rouvreur)
+        plan = {entete.size() + 10, 0, 0, 0, 0, 0, tout, 50, 240};
     // The request's bytes from `debut`, `n` of them.
     const auto octets = [&](std::size_t debut, std::size_t n) {
         std::string o;
@@ -445,19 +571,25 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
         std::chrono::steady_clock::time_point suite;
         std::size_t prevu = 0; // bytes of the request given to `reste`
         bool premierFait = false;
+        std::chrono::steady_clock::time_point fermeture; // with plan.fermerMin
     };
     std::vector<Rafale> rafales(static_cast<std::size_t>(nombre));
     unsigned hasard = 12345;
+    // A moment drawn between `min` and `max` ms.
+    const auto tirer = [&](int min, int max) {
+        hasard = hasard * 1103515245 + 12345;
+        return std::chrono::milliseconds(min + (max > min ? static_cast<int>((hasard >> 16) % (max - min + 1)) : 0));
+    };
     const auto ouvrir = [&](Rafale& r, int i) {
         r.fd = Connecter(port, "127.0.2." + std::to_string(2 + i % 10), false);
         r.prevu = std::min(plan.aussitot, plan.limite);
         r.reste = octets(0, r.prevu);
         r.recu.clear();
         r.premierFait = false;
-        hasard = hasard * 1103515245 + 12345;
-        const int ecart = plan.premierDelaiMax - plan.premierDelai;
-        r.suite = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(plan.premierDelai + (ecart > 0 ? static_cast<int>((hasard >> 16) % (ecart + 1)) : 0));
+        const auto maintenant = std::chrono::steady_clock::now();
+        r.suite = maintenant + tirer(plan.premierDelai, plan.premierDelaiMax);
+        if (plan.fermerMin > 0)
+            r.fermeture = maintenant + tirer(plan.fermerMin, plan.fermerMax);
     };
     const auto finir = [&](Rafale& r) {
         if (bilan == nullptr)
@@ -473,6 +605,8 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
     std::vector<pollfd> attente(rafales.size());
     while (!arret) {
         const auto maintenant = std::chrono::steady_clock::now();
+        // Each part sent on time: the poll lasts until the next one due.
+        auto prochain = maintenant + std::chrono::milliseconds(20);
         for (std::size_t i = 0; i < rafales.size(); ++i) {
             Rafale& r = rafales[i];
             const bool du = r.premierFait ? plan.delai > 0 : plan.premier > 0;
@@ -483,11 +617,25 @@ void Rafales(std::uint16_t port, const std::string& identifiants, int nombre, co
                 r.suite += std::chrono::milliseconds(plan.delai);
                 r.premierFait = true;
             }
+            if (du && r.prevu < plan.limite)
+                prochain = std::min(prochain, r.suite);
+            if (plan.fermerMin > 0)
+                prochain = std::min(prochain, r.fermeture);
             attente[i] = pollfd{r.fd, static_cast<short>(POLLIN | (r.reste.empty() ? 0 : POLLOUT)), 0};
         }
-        ::poll(attente.data(), attente.size(), 20);
+        ::poll(attente.data(), attente.size(),
+               static_cast<int>(std::max<std::chrono::steady_clock::duration::rep>(
+                   0, std::chrono::ceil<std::chrono::milliseconds>(prochain - maintenant).count())));
+        const auto apresAttente = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < rafales.size(); ++i) {
             Rafale& r = rafales[i];
+            // A client that closes its connection itself, before an answer.
+            if (plan.fermerMin > 0 && r.fd >= 0 && apresAttente >= r.fermeture && r.recu.empty()) {
+                ::close(r.fd);
+                ++rouvertes;
+                ouvrir(r, static_cast<int>(i));
+                continue;
+            }
             bool fermee = r.fd < 0 || (attente[i].revents & (POLLERR | POLLHUP)) != 0;
             if (!fermee && (attente[i].revents & POLLIN)) {
                 char tampon[4096];
@@ -757,6 +905,20 @@ int main(int argc, char** argv)
     std::string requeteOrage = requete;
     requeteOrage.insert(requeteOrage.find("\r\n\r\n") + 2, "Connection: close\r\n");
     const bool orage = genre == "storm";
+    // The shape's own calls beside the callers: 8 KiB uploads at 1 KiB/s
+    // beside the re-openers; beside the endless senders, a call padded to
+    // 70 KiB sent whole and a call sent with "Expect: 100-continue".
+    const bool rouvreurs = genre.starts_with("reopen-");
+    const bool entiers = genre == "endless-whole";
+    std::string requeteLarge = requeteOrage;
+    {
+        const std::string corps = CorpsBourre(70 * 1024);
+        const std::size_t l = requeteLarge.find("Content-Length: ") + 16;
+        requeteLarge.replace(l, requeteLarge.find("\r\n", l) - l, std::to_string(corps.size()));
+        requeteLarge.replace(requeteLarge.find("\r\n\r\n") + 4, std::string::npos, corps);
+    }
+    std::string requeteAttendue = requeteOrage;
+    requeteAttendue.insert(requeteAttendue.find("\r\n\r\n") + 2, "Expect: 100-continue\r\n");
 
     struct Tour {
         std::vector<Appelant> seuls, aCote;
@@ -769,6 +931,7 @@ int main(int argc, char** argv)
         std::array<long, 4> fouleACote{};     // of them, ended while the callers called: 200, 503, other, none
         BilanBons bons;                       // the good calls beside them
         std::array<Televersement, 3> televersements; // the uploads beside them
+        BilanPropres huitKo, large, attendu;          // the shape's own calls beside them
     };
     const std::array<std::size_t, 3> debits = {520, 1024, 4096};
     std::vector<Tour> faits(static_cast<std::size_t>(tours));
@@ -779,11 +942,11 @@ int main(int argc, char** argv)
             std::atomic<bool> arret{false};
             std::atomic<long> compte{0};
             std::atomic<bool> appelantsVenus{false};
-            // "endless" comes while the callers call, at the bound they hold
-            // with it: half a second after them, and the callers' calls
-            // counted from a second after their start, the good calls and
-            // uploads begun then.
-            const bool tardifs = genre == "endless";
+            // "endless" and "stream" come while the callers call, at the
+            // bound they hold with it: half a second after them, and the
+            // callers' calls counted from a second after their start, the
+            // good calls and uploads begun then.
+            const bool tardifs = genre == "endless" || genre == "stream";
             const double avantCompte = tardifs ? 1.0 : 0.0;
             std::thread rafales([&] {
                 if (tardifs)
@@ -804,10 +967,11 @@ int main(int argc, char** argv)
             const std::array<long, 4> fouleAvant = fouleMaintenant();
             appelantsVenus = true;
             // Beside the callers (when there are some), the good calls and
-            // the three uploads, until each has its answer.
+            // the three uploads, until each has its answer; "stream" has its
+            // uploads and the callers alone.
             std::vector<std::thread> autres;
             const auto apres = std::chrono::steady_clock::now() + std::chrono::duration<double>(avantCompte);
-            if (appelants > 0) {
+            if (appelants > 0 && genre != "stream") {
                 autres.emplace_back([&] {
                     std::this_thread::sleep_until(apres);
                     BonsAppels(port, requete, sans, secondes, t.bons);
@@ -817,7 +981,52 @@ int main(int argc, char** argv)
                         std::this_thread::sleep_until(apres);
                         t.televersements[i] = Televerser(port, "127.0.5." + std::to_string(2 + i), identifiants, debits[i]);
                     });
+                // Two 8 KiB uploads at 1 KiB/s one after another while the
+                // callers call, the second half a second after the first.
+                for (int i = 0; rouvreurs && i < 2; ++i)
+                    autres.emplace_back([&, i] {
+                        const auto debut = apres + std::chrono::milliseconds(500 * i);
+                        const auto fin = apres + std::chrono::duration<double>(secondes);
+                        std::this_thread::sleep_until(debut);
+                        for (auto d = debut; d < fin; d = std::chrono::steady_clock::now()) {
+                            ++t.huitKo.envoyes;
+                            const Televersement u =
+                                Televerser(port, "127.0.7." + std::to_string(2 + i), identifiants, 1024, 8192);
+                            if (u.issue == "200")
+                                ++t.huitKo.repondus;
+                            else {
+                                t.huitKo.occupes += u.issue == "503";
+                                char quand[64];
+                                std::snprintf(quand, sizeof quand, "%s after %.2f s", u.issue.c_str(), u.secondes);
+                                const std::lock_guard verrou(t.huitKo.m);
+                                t.huitKo.autres.emplace_back(quand);
+                            }
+                        }
+                    });
+                if (entiers) {
+                    autres.emplace_back([&] {
+                        std::this_thread::sleep_until(apres);
+                        AppelsPropres(secondes, t.large, [&] { return Appel(port, "127.0.6.2", requeteLarge); });
+                    });
+                    autres.emplace_back([&] {
+                        std::this_thread::sleep_until(apres + std::chrono::milliseconds(250));
+                        AppelsPropres(secondes, t.attendu,
+                                      [&] { return AppelAttendu(port, "127.0.6.3", requeteAttendue, t.attendu.continues); });
+                    });
+                }
             }
+            // The streamed uploads counted until each client's first ended.
+            if (genre == "stream")
+                autres.emplace_back([&] {
+                    const auto garde = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    const long avant = fouleAvant[0] + fouleAvant[1] + fouleAvant[2] + fouleAvant[3];
+                    while (std::chrono::steady_clock::now() < garde) {
+                        const std::array<long, 4> f = fouleMaintenant();
+                        if (f[0] + f[1] + f[2] + f[3] - avant >= nombre)
+                            break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                });
             const double debut = Processeur(principal);
             t.aCote = Appeler(port, requete, appelants, secondes, avantCompte);
             t.processeur = Processeur(principal) - debut;
@@ -916,14 +1125,43 @@ int main(int argc, char** argv)
                             t.televersements[i].secondes);
             std::printf("\n");
         }
+        // The shape's own calls: answered 200 of those sent (for "stream",
+        // its uploads ended while the callers called).
+        std::string propres;
+        const auto propre = [&](const char* nom, int repondus, long envoyes) {
+            propres += (propres.empty() ? " own=" : ",") + std::string(nom) + ":" + std::to_string(repondus) + "/" +
+                       std::to_string(envoyes);
+        };
+        if (rouvreurs) {
+            std::printf("8 KiB uploads at 1 KiB/s beside them: %d/%d 200", t.huitKo.repondus.load(),
+                        t.huitKo.envoyes.load());
+            for (const std::string& a : t.huitKo.autres)
+                std::printf("; %s", a.c_str());
+            std::printf("\n");
+            propre("upload8k", t.huitKo.repondus, t.huitKo.envoyes);
+        }
+        if (entiers) {
+            for (const auto& [nom, b] : {std::pair<const char*, const BilanPropres*>{"70 KiB whole", &t.large},
+                                         {"Expect: 100-continue", &t.attendu}})
+                std::printf("%s calls beside them: %d/%d 200 (the longest after %.2f s), %d 503 (the longest after "
+                            "%.2f s), %d told 100 Continue before their body\n",
+                            nom, b->repondus.load(), b->envoyes.load(), static_cast<double>(b->plusTard200Ms) / 1000,
+                            b->occupes.load(), static_cast<double>(b->plusTard503Ms) / 1000, b->continues.load());
+            propre("large", t.large.repondus, t.large.envoyes);
+            propre("expect", t.attendu.repondus, t.attendu.envoyes);
+        }
+        if (genre == "stream")
+            propre("stream", static_cast<int>(t.fouleACote[0]),
+                   t.fouleACote[0] + t.fouleACote[1] + t.fouleACote[2] + t.fouleACote[3]);
         // One line for bench/borne_matrix.py.
         const long fouleRepondus = orage ? t.orage[1].repondus : t.fouleACote[0];
         const long fouleOccupes = orage ? t.orage[1].occupes : t.fouleACote[1];
         std::printf("matrix: share=%.3f good=%d/%d uploads=%s,%s,%s crowd200=%ld crowd503=%ld callers503=%d "
-                    "callers503early=%d\n",
+                    "callers503early=%d%s\n",
                     totalSeul > 0 ? totalACote / totalSeul : 0.0, bonsRepondus, bonsEnvoyes,
                     t.televersements[0].issue.c_str(), t.televersements[1].issue.c_str(),
-                    t.televersements[2].issue.c_str(), fouleRepondus, fouleOccupes, occupesACote, occupesTot);
+                    t.televersements[2].issue.c_str(), fouleRepondus, fouleOccupes, occupesACote, occupesTot,
+                    propres.c_str());
         parts.push_back(totalSeul > 0 ? 100 * totalACote / totalSeul : 0.0);
         parConnexion.push_back(rouvertes > 0 ? 1000 * processeur / static_cast<double>(rouvertes) : 0.0);
     }
