@@ -222,8 +222,8 @@ public:
                 o.timedOut += c.outcome.timedOut;
                 o.closedIdle += c.outcome.closedIdle;
             }
-        for (const Conn& conn : open_)
-            if (shapes_[clients_[conn.client].shape].name == shape && conn.phase == Conn::Reading)
+        for (const Conn* conn : open_)
+            if (shapes_[clients_[conn->client].shape].name == shape && conn->phase == Conn::Reading)
                 ++o.holding;
         return o;
     }
@@ -239,7 +239,7 @@ public:
     std::size_t openConnections() const override { return open_.size(); }
     AdmissionPlace place(std::size_t index) const override
     {
-        const Conn& c = open_[index];
+        const Conn& c = *open_[index];
         AdmissionPlace p;
         p.reading = c.phase == Conn::Reading || c.phase == Conn::Idle;
         p.betweenRequests = c.phase == Conn::Idle;
@@ -252,10 +252,10 @@ public:
         p.partAfterFirst = c.pace.afterFirst();
         return p;
     }
-    bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
+    bool comesFree(std::size_t index) const override { return open_[index]->phase == Conn::Serving; }
     void giveUp(const Admission::Victim& victim) override
     {
-        const Conn c = open_[victim.index];
+        const Conn c = *open_[victim.index];
         const Shape& shape = shapes_[clients_[c.client].shape];
         if (c.phase == Conn::Serving)
             faults_.push_back(at() + "a place holding a whole request was given up");
@@ -273,7 +273,7 @@ public:
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.due() - start_).count()),
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.begun() - start_).count()),
                          arrivingNow);
-        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(victim.index));
+        close(victim.index);
         switch (c.phase) {
         case Conn::Lingering:
             // Moved out of its place, it lingers beside the refused ones.
@@ -293,9 +293,10 @@ public:
         release();
         adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
         // Read at once, as the acceptor does (its bytes wait in its socket).
-        open_.back().readFrom = now_;
-        read(open_.back());
-        rewake(open_.back());
+        Conn& conn = *open_.back();
+        conn.readFrom = now_;
+        read(conn);
+        rewake(conn);
     }
     void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
     {
@@ -335,6 +336,7 @@ public:
     std::size_t roomPlaces = 1024;
 
 private:
+    struct Conn;
     struct Client {
         std::size_t shape = 0;
         Time next;               // its next connection (max: none)
@@ -348,6 +350,7 @@ private:
         Time since;              // its connection's coming
         std::int64_t sinceTicks = 0; // ticks(since)
         Outcome outcome;
+        Conn* conn = nullptr;    // its place, while it holds one
     };
     struct Conn {
         std::size_t client = 0;
@@ -364,9 +367,6 @@ private:
         // comes (Idle) or its client closes (Lingering).
         Time request, until;
         Time progressAt, coming, readFrom;
-        // The simulation's own: when the part being read (its header, its
-        // body) began, its first second behind it for one placed at the pace.
-        Time partBegan;
         Time lingerUntil;
         std::uint64_t sinceProgress = 0;
         // When it next reads, passes its header's deadline, or its idle
@@ -462,13 +462,17 @@ private:
         return from + Ms(ch.from[age(ch, from, t)]);
     }
 
-    // Requests still arriving that hold a place, as the simulation counts
-    // them: reading a request (not between requests, not lingering), their
-    // part begun ShareGrace ago at least.
+    // Requests still arriving that hold a place, counted from the clients'
+    // side: a client in a place that began sending its request ShareGrace
+    // ago or more and had not sent all of it before now (what comes at this
+    // very moment is not read yet), nor been answered.
     std::size_t arriving() const
     {
-        return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const Conn& c) {
-            return c.phase == Conn::Reading && now_ - c.partBegan >= ShareGrace;
+        return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const Conn* c) {
+            if (c->phase == Conn::Lingering || c->phase == Conn::Idle || now_ - c->request < ShareGrace)
+                return false;
+            const std::size_t shape = clients_[c->client].shape;
+            return sent(shape, c->request, now_ - Clock::duration(1)) < shapes_[shape].length;
         }));
     }
 
@@ -486,8 +490,8 @@ private:
             at(std::max(ticks(nextArrival_), soon));
         for (const AdmissionEntry& e : room_)
             at(clients_[static_cast<std::size_t>(e.fd)].wake);
-        for (const Conn& conn : open_)
-            at(conn.wake);
+        for (const Conn* conn : open_)
+            at(conn->wake);
         if (!queue_.empty())
             at(now_ >= start_ + heldFrom && now_ < start_ + heldUntil ? ticks(start_ + heldUntil) : soon);
         if (!refusals_.empty())
@@ -750,9 +754,25 @@ private:
     }
 
     // --- The server's part.
+    // The place at `index` closes (its client told 503, answered or gone).
+    void close(std::size_t index)
+    {
+        Conn* const conn = open_[index];
+        clients_[conn->client].conn = nullptr;
+        spare_.push_back(conn);
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
     void adopt(std::size_t client, Time coming, bool paced)
     {
-        Conn conn;
+        Conn* spare = nullptr;
+        if (spare_.empty()) {
+            spare = &conns_.emplace_back();
+        } else {
+            spare = spare_.back();
+            spare_.pop_back();
+            *spare = Conn{};
+        }
+        Conn& conn = *spare;
         conn.client = client;
         conn.progressAt = now_;
         if (paced)
@@ -761,13 +781,13 @@ private:
             conn.pace.begin(coming);
         conn.coming = coming;
         conn.request = clients_[client].since;
-        conn.partBegan = paced ? coming - 1s : coming;
         // Its first read at the loop's next turn (a connection taken alone
         // while other requests wait is read then): meanwhile its request,
         // whole or not, waits unread and its place reads as arriving.
         conn.readFrom = now_ + FirstReadLate;
         rewake(conn);
-        open_.push_back(conn);
+        open_.push_back(&conn);
+        clients_[client].conn = &conn;
     }
 
     void read(Conn& conn)
@@ -793,7 +813,6 @@ private:
             // ends the header (its coming, for a connection's first read).
             conn.pace.received(s.header - std::min(before, s.header), countedAt, now_);
             conn.pace.begin(countedAt);
-            conn.partBegan = conn.pace.begun();
             conn.pace.received(n - s.header, countedAt, now_);
         } else {
             conn.pace.received(n - before, countedAt, now_);
@@ -808,7 +827,7 @@ private:
     {
         const std::int64_t now = ticks(now_);
         for (std::size_t i = 0; i < open_.size();) {
-            Conn& conn = open_[i];
+            Conn& conn = *open_[i];
             if (conn.wake > now || conn.phase == Conn::Lingering) {
                 ++i;
                 continue;
@@ -816,7 +835,7 @@ private:
             if (conn.phase == Conn::Idle && conn.until <= now_) {
                 // Its next request begins: its header's pace from now.
                 conn.phase = Conn::Reading;
-                conn.request = conn.readFrom = conn.partBegan = now_;
+                conn.request = conn.readFrom = now_;
                 conn.read = 0;
                 conn.headerDone = false;
                 conn.pace.begin(now_);
@@ -826,7 +845,7 @@ private:
                 // The header's deadline: no progress for 5 s.
                 if (!conn.headerDone && now_ - conn.progressAt > Ms(limits_.headerTimeoutMs)) {
                     const std::size_t client = conn.client;
-                    open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+                    close(i);
                     placeCameFree();
                     refuse(client, &Outcome::timedOut);
                     continue;
@@ -846,9 +865,8 @@ private:
         for (std::size_t k = 0; k < AnswersPerMs && !queue_.empty(); ++k) {
             const std::size_t client = queue_.front();
             queue_.pop_front();
-            const auto it =
-                std::find_if(open_.begin(), open_.end(), [client](const Conn& c) { return c.client == client; });
-            if (it == open_.end() || it->phase != Conn::Serving)
+            Conn* const it = clients_[client].conn;
+            if (!it || it->phase != Conn::Serving)
                 continue;
             const Shape& s = shapes_[clients_[client].shape];
             ++clients_[client].outcome.answered;
@@ -869,7 +887,7 @@ private:
                 it->lingerUntil = it->until;
                 rewake(*it);
             } else {
-                open_.erase(it);
+                close(static_cast<std::size_t>(std::find(open_.begin(), open_.end(), it) - open_.begin()));
             }
             placeCameFree();
             next(client);
@@ -884,8 +902,8 @@ private:
             held_ = false;
         }
         for (std::size_t i = 0; i < open_.size();) {
-            if (open_[i].phase == Conn::Lingering && open_[i].until <= now_) {
-                open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (open_[i]->phase == Conn::Lingering && open_[i]->until <= now_) {
+                close(i);
                 placeCameFree();
                 continue;
             }
@@ -930,7 +948,11 @@ private:
     // Whether a shape's header asks leave to send its body.
     std::vector<bool> expects_;
     std::vector<Client> clients_;
-    std::vector<Conn> open_;
+    // The open connections, in the order they were taken; each kept in
+    // conns_ (its address stays) and used again once closed (spare_).
+    std::vector<Conn*> open_;
+    std::deque<Conn> conns_;
+    std::vector<Conn*> spare_;
     std::vector<AdmissionEntry> room_;
     std::deque<std::size_t> queue_;
     // The refused connections lingering: when each ends.
