@@ -234,6 +234,9 @@ public:
     // newcomers left in the system's queue at once.
     std::size_t mostLingering() const { return mostLingering_; }
     std::size_t mostLeftInQueue() const { return mostLeftInQueue_; }
+    // Each connection taken into a place, in turn: its client's shape, and
+    // when (from the run's start).
+    const std::vector<std::pair<std::string, Clock::duration>>& placed() const { return placed_; }
 
     // --- What the policy acts on.
     std::size_t openConnections() const override { return open_.size(); }
@@ -788,6 +791,7 @@ private:
         rewake(conn);
         open_.push_back(&conn);
         clients_[client].conn = &conn;
+        placed_.emplace_back(shapes_[clients_[client].shape].name, now_ - start_);
     }
 
     void read(Conn& conn)
@@ -974,6 +978,7 @@ private:
     std::vector<std::size_t> due_;
     std::vector<std::string> faults_;
     std::size_t callersWaited_ = 0, mostLingering_ = 0, mostLeftInQueue_ = 0;
+    std::vector<std::pair<std::string, Clock::duration>> placed_;
 };
 
 // The callers come once the crowd beside them holds its places.
@@ -1716,6 +1721,104 @@ TEST(AdmissionClients, APartSeenLateCountsWhenItCame)
         ADD_FAILURE() << f;
     const Outcome o = sim.outcome("upload 520 B/s");
     EXPECT_EQ(o.answered + o.holding, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+}
+
+// A client that calls once, under a name of its own (the order rows tell
+// each client apart by it).
+Shape once(Shape shape, const std::string& name)
+{
+    shape.name = name;
+    shape.kind = Shape::Crowd;
+    shape.once = true;
+    return shape;
+}
+
+// The room places by rank, and within a rank who waited longest first: a
+// request at the pace (within the share), then those whole by their
+// length, then those whole by their header alone. Every place holds a call
+// the service holds until 1 s; those waiting are placed as the calls are
+// answered, each in its turn.
+TEST(AdmissionOrder, TheRoomPlacesByRankThenWhoWaitedLongest)
+{
+    Shape asking = caller();
+    asking.expects = true;
+    asking.length = 1000;
+    struct Comer {
+        Shape shape;
+        Clock::duration at;
+    };
+    struct Case {
+        const char* name;
+        int bound;
+        std::vector<Comer> comers;
+        std::vector<std::string> placed; // in turn
+    } cases[] = {
+        {"whole requests",
+         1,
+         {{once(caller(), "whole, at 10 ms"), 10ms},
+          {once(caller(), "whole, at 110 ms"), 110ms},
+          {once(caller(), "whole, at 210 ms"), 210ms}},
+         {"whole, at 10 ms", "whole, at 110 ms", "whole, at 210 ms"}},
+        {"one whole by its header alone, come before one whole by its length",
+         1,
+         {{once(asking, "asking leave, at 10 ms"), 10ms}, {once(caller(), "whole, at 110 ms"), 110ms}},
+         {"whole, at 110 ms", "asking leave, at 10 ms"}},
+        {"one whole by its length, come before an upload at the pace",
+         2,
+         {{once(caller(), "whole, at 10 ms"), 10ms}, {once(upload(1024, 16 * 1024), "upload, at 20 ms"), 20ms}},
+         {"upload, at 20 ms", "whole, at 10 ms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation sim(c.bound);
+        sim.heldUntil = 1s;
+        sim.add(once(caller(), "held call"), static_cast<std::size_t>(c.bound));
+        for (const Comer& comer : c.comers)
+            sim.add(comer.shape, 1, comer.at);
+        sim.run(3s);
+        for (const std::string& f : sim.faults())
+            ADD_FAILURE() << f;
+        std::vector<std::string> placed;
+        for (const auto& [name, at] : sim.placed())
+            if (name != "held call")
+                placed.push_back(name);
+        EXPECT_EQ(placed, c.placed);
+    }
+}
+
+// A request whole by its length that waits is placed the moment a place
+// comes free (a call answered) or falls due (a holder behind its pace),
+// not at the room's next look (every 20 ms: here at 1,005 ms).
+TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
+{
+    struct Case {
+        const char* name;
+        int bound;
+        Clock::duration heldUntil;
+        bool holder;            // a client that sends nothing holds a place
+        Clock::duration freeAt; // when a place comes free, or falls due
+    } cases[] = {
+        {"a call answered", 1, 1000ms, false, 1000ms},
+        {"a holder behind its pace", 2, 9s, true, 1000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation sim(c.bound);
+        sim.heldUntil = c.heldUntil;
+        sim.add(once(caller(), "held call"), 1);
+        if (c.holder)
+            sim.add(once(crowd("holding"), "holder"), 1);
+        sim.add(once(caller(), "whole"), 1, 505ms);
+        sim.run(2s);
+        for (const std::string& f : sim.faults())
+            ADD_FAILURE() << f;
+        const auto& placed = sim.placed();
+        const auto it = std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.first == "whole"; });
+        ASSERT_NE(it, placed.end());
+        EXPECT_GE(it->second, c.freeAt);
+        EXPECT_LE(it->second, c.freeAt + 1ms)
+            << "placed at " << std::chrono::duration_cast<Ms>(it->second).count() << " ms";
+    }
 }
 
 } // namespace admission_sim
