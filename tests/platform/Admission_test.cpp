@@ -236,14 +236,22 @@ public:
     std::size_t mostLeftInQueue() const { return mostLeftInQueue_; }
     // Each connection taken into a place, in turn: its client's shape, and
     // when (from the run's start).
-    const std::vector<std::pair<std::string, Clock::duration>>& placed() const { return placed_; }
+    std::vector<std::pair<std::string, Clock::duration>> placed() const
+    {
+        std::vector<std::pair<std::string, Clock::duration>> names;
+        for (const auto& [shape, at] : placed_)
+            names.emplace_back(shapes_[shape].name, at);
+        return names;
+    }
 
     // --- What the policy acts on.
     std::size_t openConnections() const override { return open_.size(); }
     AdmissionPlace place(std::size_t index) const override
     {
         const Conn& c = *open_[index];
-        AdmissionPlace p;
+        if (c.known)
+            return *c.known;
+        AdmissionPlace& p = c.known.emplace();
         p.reading = c.phase == Conn::Reading || c.phase == Conn::Idle;
         p.betweenRequests = c.phase == Conn::Idle;
         p.lingering = c.phase == Conn::Lingering;
@@ -375,6 +383,9 @@ private:
         // When it next reads, passes its header's deadline, or its idle
         // wait or its linger ends (see rewake).
         std::int64_t wake = Endless;
+        // Its place as the policy last asked it, until it reads or its
+        // phase changes (the policy asks every place at every decision).
+        mutable std::optional<AdmissionPlace> known;
     };
     // A shape's bytes, a millisecond of age at a time over the run: what it
     // has sent, the next age at which that changes (-1: never), the age at
@@ -574,13 +585,14 @@ private:
             c.since = now_;
             c.sinceTicks = ticks(now_);
             std::size_t looked = 0;
-            const auto arrival = admission_.arrive(
-                room_, *this, now_,
-                [&] {
-                    const std::size_t n = sent(c, now_);
-                    return looked = n >= shapes_[c.shape].length ? n : 0;
-                },
-                refusals_.size() + room_.size() < roomPlaces);
+            const auto lookWhole = [&] {
+                const std::size_t n = sent(c, now_);
+                return looked = n >= shapes_[c.shape].length ? n : 0;
+            };
+            // By reference: the function holds no copy of it (none made on
+            // the heap at every newcomer).
+            const auto arrival = admission_.arrive(room_, *this, now_, std::ref(lookWhole),
+                                                   refusals_.size() + room_.size() < roomPlaces);
             switch (arrival) {
             case Admission::Arrival::Adopt:
                 adopt(i, now_, false);
@@ -791,7 +803,7 @@ private:
         rewake(conn);
         open_.push_back(&conn);
         clients_[client].conn = &conn;
-        placed_.emplace_back(shapes_[clients_[client].shape].name, now_ - start_);
+        placed_.emplace_back(clients_[client].shape, now_ - start_);
     }
 
     void read(Conn& conn)
@@ -801,6 +813,7 @@ private:
         const std::size_t n = sent(c.shape, conn.request, now_);
         if (n <= conn.read)
             return;
+        conn.known.reset();
         // What its first read takes counts at its coming.
         const Time countedAt = conn.firstBytes ? conn.coming : now_;
         conn.firstBytes = false;
@@ -838,6 +851,7 @@ private:
             }
             if (conn.phase == Conn::Idle && conn.until <= now_) {
                 // Its next request begins: its header's pace from now.
+                conn.known.reset();
                 conn.phase = Conn::Reading;
                 conn.request = conn.readFrom = now_;
                 conn.read = 0;
@@ -874,6 +888,7 @@ private:
                 continue;
             const Shape& s = shapes_[clients_[client].shape];
             ++clients_[client].outcome.answered;
+            it->known.reset();
             if (s.keptAlive > 0ms) {
                 // Kept alive: idle until its next request.
                 it->phase = Conn::Idle;
@@ -978,7 +993,7 @@ private:
     std::vector<std::size_t> due_;
     std::vector<std::string> faults_;
     std::size_t callersWaited_ = 0, mostLingering_ = 0, mostLeftInQueue_ = 0;
-    std::vector<std::pair<std::string, Clock::duration>> placed_;
+    std::vector<std::pair<std::size_t, Clock::duration>> placed_;
 };
 
 // The callers come once the crowd beside them holds its places.
@@ -1812,7 +1827,7 @@ TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
         sim.run(2s);
         for (const std::string& f : sim.faults())
             ADD_FAILURE() << f;
-        const auto& placed = sim.placed();
+        const auto placed = sim.placed();
         const auto it = std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.first == "whole"; });
         ASSERT_NE(it, placed.end());
         EXPECT_GE(it->second, c.freeAt);
