@@ -618,7 +618,7 @@ bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const Admiss
     const int own = rank(room[index], now);
     int pacedOk = -1;
     for (std::size_t i = 0; i < room.size(); ++i) {
-        if (i == index)
+        if (i == index || !mayRank(room[i]))
             continue;
         const int r = rank(room[i], now);
         if (r == 3 || !(r == own ? i < index : r < own))
@@ -664,11 +664,14 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     std::vector<std::pair<int, std::size_t>>& order = order_;
     order.clear();
     std::size_t ofRank[4] = {};
-    for (std::size_t i = 0; i < room.size(); ++i)
+    for (std::size_t i = 0; i < room.size(); ++i) {
+        if (!mayRank(room[i]))
+            continue;
         if (const int r = rank(room[i], now); r < 3 && (r <= 0 || !byLengthOnly)) {
             order.push_back({r, i});
             ++ofRank[r + 1];
         }
+    }
     if (ofRank[0] != order.size() && ofRank[1] != order.size()) {
         std::size_t at[4] = {0, ofRank[0], ofRank[0] + ofRank[1], ofRank[0] + ofRank[1] + ofRank[2]};
         sorted_.resize(order.size());
@@ -765,6 +768,8 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
         bool ahead = false;
         int pacedOk = -1;
         for (const AdmissionEntry& e : room) {
+            if (!mayRank(e))
+                continue;
             const int r = rank(e, now);
             if (r == 3)
                 continue;
@@ -794,7 +799,7 @@ bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now
     // Asked at every signal of the room's sockets: those neither whole nor
     // paced (most of a room of slow clients) are passed over at once.
     for (const AdmissionEntry& e : room)
-        if ((e.whole || e.paced) && rank(e, now) <= 0)
+        if (mayRank(e) && rank(e, now) <= 0)
             return true;
     return false;
 }

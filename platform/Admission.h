@@ -273,6 +273,10 @@ public:
     // Its order among those that may take a place (lower first): at the
     // pace -1, whole by its length 0, at the look's size 1, by its header 2.
     static int rank(const AdmissionEntry& entry, Time now);
+    // Whether it may be of a rank below 3: one neither whole nor paced
+    // (most of a room of slow clients) is passed over without asking its
+    // rank.
+    static bool mayRank(const AdmissionEntry& entry) { return entry.whole || entry.paced; }
     // Asked of every entry at every look: the clock is read only of those
     // paced.
     static bool ready(const AdmissionEntry& entry, Time now)

@@ -222,8 +222,8 @@ public:
                 o.timedOut += c.outcome.timedOut;
                 o.closedIdle += c.outcome.closedIdle;
             }
-        for (const Conn& conn : open_)
-            if (shapes_[clients_[conn.client].shape].name == shape && conn.phase == Conn::Reading)
+        for (const Conn* conn : open_)
+            if (shapes_[clients_[conn->client].shape].name == shape && conn->phase == Conn::Reading)
                 ++o.holding;
         return o;
     }
@@ -234,13 +234,24 @@ public:
     // newcomers left in the system's queue at once.
     std::size_t mostLingering() const { return mostLingering_; }
     std::size_t mostLeftInQueue() const { return mostLeftInQueue_; }
+    // Each connection taken into a place, in turn: its client's shape, and
+    // when (from the run's start).
+    std::vector<std::pair<std::string, Clock::duration>> placed() const
+    {
+        std::vector<std::pair<std::string, Clock::duration>> names;
+        for (const auto& [shape, at] : placed_)
+            names.emplace_back(shapes_[shape].name, at);
+        return names;
+    }
 
     // --- What the policy acts on.
     std::size_t openConnections() const override { return open_.size(); }
     AdmissionPlace place(std::size_t index) const override
     {
-        const Conn& c = open_[index];
-        AdmissionPlace p;
+        const Conn& c = *open_[index];
+        if (c.known)
+            return *c.known;
+        AdmissionPlace& p = c.known.emplace();
         p.reading = c.phase == Conn::Reading || c.phase == Conn::Idle;
         p.betweenRequests = c.phase == Conn::Idle;
         p.lingering = c.phase == Conn::Lingering;
@@ -252,10 +263,10 @@ public:
         p.partAfterFirst = c.pace.afterFirst();
         return p;
     }
-    bool comesFree(std::size_t index) const override { return open_[index].phase == Conn::Serving; }
+    bool comesFree(std::size_t index) const override { return open_[index]->phase == Conn::Serving; }
     void giveUp(const Admission::Victim& victim) override
     {
-        const Conn c = open_[victim.index];
+        const Conn c = *open_[victim.index];
         const Shape& shape = shapes_[clients_[c.client].shape];
         if (c.phase == Conn::Serving)
             faults_.push_back(at() + "a place holding a whole request was given up");
@@ -273,7 +284,7 @@ public:
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.due() - start_).count()),
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.begun() - start_).count()),
                          arrivingNow);
-        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(victim.index));
+        close(victim.index);
         switch (c.phase) {
         case Conn::Lingering:
             // Moved out of its place, it lingers beside the refused ones.
@@ -293,9 +304,10 @@ public:
         release();
         adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
         // Read at once, as the acceptor does (its bytes wait in its socket).
-        open_.back().readFrom = now_;
-        read(open_.back());
-        rewake(open_.back());
+        Conn& conn = *open_.back();
+        conn.readFrom = now_;
+        read(conn);
+        rewake(conn);
     }
     void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
     {
@@ -335,6 +347,7 @@ public:
     std::size_t roomPlaces = 1024;
 
 private:
+    struct Conn;
     struct Client {
         std::size_t shape = 0;
         Time next;               // its next connection (max: none)
@@ -348,6 +361,7 @@ private:
         Time since;              // its connection's coming
         std::int64_t sinceTicks = 0; // ticks(since)
         Outcome outcome;
+        Conn* conn = nullptr;    // its place, while it holds one
     };
     struct Conn {
         std::size_t client = 0;
@@ -364,14 +378,14 @@ private:
         // comes (Idle) or its client closes (Lingering).
         Time request, until;
         Time progressAt, coming, readFrom;
-        // The simulation's own: when the part being read (its header, its
-        // body) began, its first second behind it for one placed at the pace.
-        Time partBegan;
         Time lingerUntil;
         std::uint64_t sinceProgress = 0;
         // When it next reads, passes its header's deadline, or its idle
         // wait or its linger ends (see rewake).
         std::int64_t wake = Endless;
+        // Its place as the policy last asked it, until it reads or its
+        // phase changes (the policy asks every place at every decision).
+        mutable std::optional<AdmissionPlace> known;
     };
     // A shape's bytes, a millisecond of age at a time over the run: what it
     // has sent, the next age at which that changes (-1: never), the age at
@@ -462,13 +476,17 @@ private:
         return from + Ms(ch.from[age(ch, from, t)]);
     }
 
-    // Requests still arriving that hold a place, as the simulation counts
-    // them: reading a request (not between requests, not lingering), their
-    // part begun ShareGrace ago at least.
+    // Requests still arriving that hold a place, counted from the clients'
+    // side: a client in a place that began sending its request ShareGrace
+    // ago or more and had not sent all of it before now (what comes at this
+    // very moment is not read yet), nor been answered.
     std::size_t arriving() const
     {
-        return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const Conn& c) {
-            return c.phase == Conn::Reading && now_ - c.partBegan >= ShareGrace;
+        return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const Conn* c) {
+            if (c->phase == Conn::Lingering || c->phase == Conn::Idle || now_ - c->request < ShareGrace)
+                return false;
+            const std::size_t shape = clients_[c->client].shape;
+            return sent(shape, c->request, now_ - Clock::duration(1)) < shapes_[shape].length;
         }));
     }
 
@@ -486,8 +504,8 @@ private:
             at(std::max(ticks(nextArrival_), soon));
         for (const AdmissionEntry& e : room_)
             at(clients_[static_cast<std::size_t>(e.fd)].wake);
-        for (const Conn& conn : open_)
-            at(conn.wake);
+        for (const Conn* conn : open_)
+            at(conn->wake);
         if (!queue_.empty())
             at(now_ >= start_ + heldFrom && now_ < start_ + heldUntil ? ticks(start_ + heldUntil) : soon);
         if (!refusals_.empty())
@@ -567,13 +585,14 @@ private:
             c.since = now_;
             c.sinceTicks = ticks(now_);
             std::size_t looked = 0;
-            const auto arrival = admission_.arrive(
-                room_, *this, now_,
-                [&] {
-                    const std::size_t n = sent(c, now_);
-                    return looked = n >= shapes_[c.shape].length ? n : 0;
-                },
-                refusals_.size() + room_.size() < roomPlaces);
+            const auto lookWhole = [&] {
+                const std::size_t n = sent(c, now_);
+                return looked = n >= shapes_[c.shape].length ? n : 0;
+            };
+            // By reference: the function holds no copy of it (none made on
+            // the heap at every newcomer).
+            const auto arrival = admission_.arrive(room_, *this, now_, std::ref(lookWhole),
+                                                   refusals_.size() + room_.size() < roomPlaces);
             switch (arrival) {
             case Admission::Arrival::Adopt:
                 adopt(i, now_, false);
@@ -750,9 +769,25 @@ private:
     }
 
     // --- The server's part.
+    // The place at `index` closes (its client told 503, answered or gone).
+    void close(std::size_t index)
+    {
+        Conn* const conn = open_[index];
+        clients_[conn->client].conn = nullptr;
+        spare_.push_back(conn);
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
     void adopt(std::size_t client, Time coming, bool paced)
     {
-        Conn conn;
+        Conn* spare = nullptr;
+        if (spare_.empty()) {
+            spare = &conns_.emplace_back();
+        } else {
+            spare = spare_.back();
+            spare_.pop_back();
+            *spare = Conn{};
+        }
+        Conn& conn = *spare;
         conn.client = client;
         conn.progressAt = now_;
         if (paced)
@@ -761,13 +796,14 @@ private:
             conn.pace.begin(coming);
         conn.coming = coming;
         conn.request = clients_[client].since;
-        conn.partBegan = paced ? coming - 1s : coming;
         // Its first read at the loop's next turn (a connection taken alone
         // while other requests wait is read then): meanwhile its request,
         // whole or not, waits unread and its place reads as arriving.
         conn.readFrom = now_ + FirstReadLate;
         rewake(conn);
-        open_.push_back(conn);
+        open_.push_back(&conn);
+        clients_[client].conn = &conn;
+        placed_.emplace_back(clients_[client].shape, now_ - start_);
     }
 
     void read(Conn& conn)
@@ -777,6 +813,7 @@ private:
         const std::size_t n = sent(c.shape, conn.request, now_);
         if (n <= conn.read)
             return;
+        conn.known.reset();
         // What its first read takes counts at its coming.
         const Time countedAt = conn.firstBytes ? conn.coming : now_;
         conn.firstBytes = false;
@@ -793,7 +830,6 @@ private:
             // ends the header (its coming, for a connection's first read).
             conn.pace.received(s.header - std::min(before, s.header), countedAt, now_);
             conn.pace.begin(countedAt);
-            conn.partBegan = conn.pace.begun();
             conn.pace.received(n - s.header, countedAt, now_);
         } else {
             conn.pace.received(n - before, countedAt, now_);
@@ -808,15 +844,16 @@ private:
     {
         const std::int64_t now = ticks(now_);
         for (std::size_t i = 0; i < open_.size();) {
-            Conn& conn = open_[i];
+            Conn& conn = *open_[i];
             if (conn.wake > now || conn.phase == Conn::Lingering) {
                 ++i;
                 continue;
             }
             if (conn.phase == Conn::Idle && conn.until <= now_) {
                 // Its next request begins: its header's pace from now.
+                conn.known.reset();
                 conn.phase = Conn::Reading;
-                conn.request = conn.readFrom = conn.partBegan = now_;
+                conn.request = conn.readFrom = now_;
                 conn.read = 0;
                 conn.headerDone = false;
                 conn.pace.begin(now_);
@@ -826,7 +863,7 @@ private:
                 // The header's deadline: no progress for 5 s.
                 if (!conn.headerDone && now_ - conn.progressAt > Ms(limits_.headerTimeoutMs)) {
                     const std::size_t client = conn.client;
-                    open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+                    close(i);
                     placeCameFree();
                     refuse(client, &Outcome::timedOut);
                     continue;
@@ -846,12 +883,12 @@ private:
         for (std::size_t k = 0; k < AnswersPerMs && !queue_.empty(); ++k) {
             const std::size_t client = queue_.front();
             queue_.pop_front();
-            const auto it =
-                std::find_if(open_.begin(), open_.end(), [client](const Conn& c) { return c.client == client; });
-            if (it == open_.end() || it->phase != Conn::Serving)
+            Conn* const it = clients_[client].conn;
+            if (!it || it->phase != Conn::Serving)
                 continue;
             const Shape& s = shapes_[clients_[client].shape];
             ++clients_[client].outcome.answered;
+            it->known.reset();
             if (s.keptAlive > 0ms) {
                 // Kept alive: idle until its next request.
                 it->phase = Conn::Idle;
@@ -869,7 +906,7 @@ private:
                 it->lingerUntil = it->until;
                 rewake(*it);
             } else {
-                open_.erase(it);
+                close(static_cast<std::size_t>(std::find(open_.begin(), open_.end(), it) - open_.begin()));
             }
             placeCameFree();
             next(client);
@@ -884,8 +921,8 @@ private:
             held_ = false;
         }
         for (std::size_t i = 0; i < open_.size();) {
-            if (open_[i].phase == Conn::Lingering && open_[i].until <= now_) {
-                open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (open_[i]->phase == Conn::Lingering && open_[i]->until <= now_) {
+                close(i);
                 placeCameFree();
                 continue;
             }
@@ -930,7 +967,11 @@ private:
     // Whether a shape's header asks leave to send its body.
     std::vector<bool> expects_;
     std::vector<Client> clients_;
-    std::vector<Conn> open_;
+    // The open connections, in the order they were taken; each kept in
+    // conns_ (its address stays) and used again once closed (spare_).
+    std::vector<Conn*> open_;
+    std::deque<Conn> conns_;
+    std::vector<Conn*> spare_;
     std::vector<AdmissionEntry> room_;
     std::deque<std::size_t> queue_;
     // The refused connections lingering: when each ends.
@@ -952,6 +993,7 @@ private:
     std::vector<std::size_t> due_;
     std::vector<std::string> faults_;
     std::size_t callersWaited_ = 0, mostLingering_ = 0, mostLeftInQueue_ = 0;
+    std::vector<std::pair<std::size_t, Clock::duration>> placed_;
 };
 
 // The callers come once the crowd beside them holds its places.
@@ -1694,6 +1736,104 @@ TEST(AdmissionClients, APartSeenLateCountsWhenItCame)
         ADD_FAILURE() << f;
     const Outcome o = sim.outcome("upload 520 B/s");
     EXPECT_EQ(o.answered + o.holding, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+}
+
+// A client that calls once, under a name of its own (the order rows tell
+// each client apart by it).
+Shape once(Shape shape, const std::string& name)
+{
+    shape.name = name;
+    shape.kind = Shape::Crowd;
+    shape.once = true;
+    return shape;
+}
+
+// The room places by rank, and within a rank who waited longest first: a
+// request at the pace (within the share), then those whole by their
+// length, then those whole by their header alone. Every place holds a call
+// the service holds until 1 s; those waiting are placed as the calls are
+// answered, each in its turn.
+TEST(AdmissionOrder, TheRoomPlacesByRankThenWhoWaitedLongest)
+{
+    Shape asking = caller();
+    asking.expects = true;
+    asking.length = 1000;
+    struct Comer {
+        Shape shape;
+        Clock::duration at;
+    };
+    struct Case {
+        const char* name;
+        int bound;
+        std::vector<Comer> comers;
+        std::vector<std::string> placed; // in turn
+    } cases[] = {
+        {"whole requests",
+         1,
+         {{once(caller(), "whole, at 10 ms"), 10ms},
+          {once(caller(), "whole, at 110 ms"), 110ms},
+          {once(caller(), "whole, at 210 ms"), 210ms}},
+         {"whole, at 10 ms", "whole, at 110 ms", "whole, at 210 ms"}},
+        {"one whole by its header alone, come before one whole by its length",
+         1,
+         {{once(asking, "asking leave, at 10 ms"), 10ms}, {once(caller(), "whole, at 110 ms"), 110ms}},
+         {"whole, at 110 ms", "asking leave, at 10 ms"}},
+        {"one whole by its length, come before an upload at the pace",
+         2,
+         {{once(caller(), "whole, at 10 ms"), 10ms}, {once(upload(1024, 16 * 1024), "upload, at 20 ms"), 20ms}},
+         {"upload, at 20 ms", "whole, at 10 ms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation sim(c.bound);
+        sim.heldUntil = 1s;
+        sim.add(once(caller(), "held call"), static_cast<std::size_t>(c.bound));
+        for (const Comer& comer : c.comers)
+            sim.add(comer.shape, 1, comer.at);
+        sim.run(3s);
+        for (const std::string& f : sim.faults())
+            ADD_FAILURE() << f;
+        std::vector<std::string> placed;
+        for (const auto& [name, at] : sim.placed())
+            if (name != "held call")
+                placed.push_back(name);
+        EXPECT_EQ(placed, c.placed);
+    }
+}
+
+// A request whole by its length that waits is placed the moment a place
+// comes free (a call answered) or falls due (a holder behind its pace),
+// not at the room's next look (every 20 ms: here at 1,005 ms).
+TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
+{
+    struct Case {
+        const char* name;
+        int bound;
+        Clock::duration heldUntil;
+        bool holder;            // a client that sends nothing holds a place
+        Clock::duration freeAt; // when a place comes free, or falls due
+    } cases[] = {
+        {"a call answered", 1, 1000ms, false, 1000ms},
+        {"a holder behind its pace", 2, 9s, true, 1000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Simulation sim(c.bound);
+        sim.heldUntil = c.heldUntil;
+        sim.add(once(caller(), "held call"), 1);
+        if (c.holder)
+            sim.add(once(crowd("holding"), "holder"), 1);
+        sim.add(once(caller(), "whole"), 1, 505ms);
+        sim.run(2s);
+        for (const std::string& f : sim.faults())
+            ADD_FAILURE() << f;
+        const auto placed = sim.placed();
+        const auto it = std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.first == "whole"; });
+        ASSERT_NE(it, placed.end());
+        EXPECT_GE(it->second, c.freeAt);
+        EXPECT_LE(it->second, c.freeAt + 1ms)
+            << "placed at " << std::chrono::duration_cast<Ms>(it->second).count() << " ms";
+    }
 }
 
 } // namespace admission_sim
