@@ -78,6 +78,27 @@ bool Arrive(int fd)
 
 bool Arrive(const RawHttpClient& k) { return Arrive(k.fd()); }
 
+// How long the machine kept the calling thread (the server's loop, or a
+// sender's) from a processor since it was made: its wait for one while it
+// was ready to run (qztest::tenueParLaMachine). A loop or a sender slow of
+// its own doing, the server's most of all, is not in it.
+class TenueDuFil {
+public:
+    TenueDuFil() : avant_(qztest::tenueParLaMachine()) {}
+    std::chrono::milliseconds ms() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(qztest::tenueParLaMachine() - avant_);
+    }
+
+private:
+    std::chrono::nanoseconds avant_;
+};
+
+long long Ms(std::chrono::steady_clock::duration d)
+{
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
 class HttpServerPlaces : public ::testing::Test {
 protected:
     void SetUp() override
@@ -206,37 +227,26 @@ TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
     serveur->setLimits(limites);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        // A try in which the machine held the test for half the waiting
-        // one's own wait (1 s for a part of a request, 2 s for a whole one)
-        // or more, between two of its looks, and which found it turned away,
-        // tells nothing: run again. An idle machine fails it at once.
-        for (int essai = 0;; ++essai) {
-            auto derniere = std::chrono::steady_clock::now();
-            std::chrono::steady_clock::duration tenue{};
-            const auto regarder = [&] {
-                const auto maintenant = std::chrono::steady_clock::now();
-                tenue = std::max(tenue, maintenant - derniere);
-                derniere = maintenant;
-            };
+        // A try in which the machine kept the loop from a processor for
+        // half the waiting one's own wait (1 s for a part of a request, 2 s
+        // for a whole one) or more, measured, and which found it turned
+        // away, tells nothing: run again. A loop held of the server's own
+        // doing is judged.
+        const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+        for (;;) {
             refus.clear();
             std::unique_ptr<RawHttpClient> tenu;
             ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
-            regarder();
-            tenue = {};
+            const TenueDuFil boucle;
             auto attente = std::make_unique<RawHttpClient>(serveur->port());
             if (!c.envoye.empty()) {
                 ASSERT_TRUE(attente->send(c.envoye));
             }
             ASSERT_TRUE(Arrive(*attente));
             // In the room, what it sent looked at.
-            ASSERT_TRUE(pumpUntil([&] {
-                regarder();
-                return serveur->waitingConnections() == 1;
-            }));
-            for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 1; }));
+            for (int i = 0; i < 5; ++i)
                 qztest::pumpEvents(1);
-                regarder();
-            }
             const bool entiere = c.envoye.ends_with("\r\n\r\n");
             ASSERT_EQ(serveur->wholeWaitingConnections(), entiere ? 1u : 0u);
             if (c.fin == Fin::Reinitialise) {
@@ -249,10 +259,7 @@ TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
             std::string recu;
             if (c.reponse.empty()) {
                 // Gone from the room before any wait of its own is over.
-                ASSERT_TRUE(pumpUntil([&] {
-                    regarder();
-                    return serveur->waitingConnections() == 0;
-                }));
+                ASSERT_TRUE(pumpUntil([&] { return serveur->waitingConnections() == 0; }));
                 if (attente) {
                     ASSERT_TRUE(attente->waitClosed());
                     recu = attente->received();
@@ -261,7 +268,6 @@ TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
                 // Whole by its end: it waits for a place as a whole request,
                 // rather than for the rest of it until its second is over.
                 ASSERT_TRUE(pumpUntil([&] {
-                    regarder();
                     attente->drain();
                     return serveur->wholeWaitingConnections() == 1 || attente->ended();
                 }));
@@ -269,19 +275,23 @@ TEST_F(HttpServerPlaces, AWaitingClientThatResetsOrClosesItsSideIsSeenAtOnce)
                 ASSERT_TRUE(attente->waitClosed());
                 recu = attente->received();
             }
+            const auto tenue = boucle.ms();
             if (!tenues.empty())
                 Liberer();
             ASSERT_TRUE(tenu->waitClosed());
             ASSERT_TRUE(
                 pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
             const bool renvoye = !refus.empty() || recu == Occupe;
-            if (renvoye && tenue >= std::chrono::milliseconds(entiere ? 1000 : 500) && essai < 4) {
-                std::printf("the machine held the test %lld ms: again\n",
-                            static_cast<long long>(
-                                std::chrono::duration_cast<std::chrono::milliseconds>(tenue).count()));
+            if (renvoye && tenue >= std::chrono::milliseconds(entiere ? 1000 : 500) &&
+                std::chrono::steady_clock::now() < garde) {
+                std::printf("the machine held the loop %lld ms of its wait: again\n",
+                            static_cast<long long>(tenue.count()));
                 continue;
             }
-            EXPECT_FALSE(renvoye) << "turned away rather than seen as it is: " << recu;
+            std::printf("%s: the machine held the loop %lld ms of its wait\n", c.nom,
+                        static_cast<long long>(tenue.count()));
+            EXPECT_FALSE(renvoye) << "turned away rather than seen as it is, the machine holding the loop "
+                                  << tenue.count() << " ms: " << recu;
             EXPECT_EQ(recu.substr(0, recu.find("\r\n")), c.reponse) << recu;
             break;
         }
@@ -373,13 +383,16 @@ TEST_F(HttpServerPlaces, APlaceComeFreeGoesToAWholeRequestOfTheRoomAtTheLoopsNex
 // first waits with the room rather than let the room's slow client take
 // the place at once. Were it so, the caller would wait for that slow
 // client to fall behind its pace (a second). A try whose passes outlast
-// the room's look (a busy machine: the look gave the place) tells nothing.
+// the room's look only by the time the machine kept the loop from a
+// processor (measured: a busy machine, the look gave the place) tells
+// nothing and is made again.
 TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFreeToAWholeOne)
 {
     auto limites = serveur->limits();
     limites.maxConnections = 1;
     serveur->setLimits(limites);
     const auto places = std::make_shared<std::vector<std::shared_ptr<HttpConnection>>>();
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (int essai = 0;; ++essai) {
         SCOPED_TRACE(essai);
         serveur->setConnectionFactory(nullptr);
@@ -397,6 +410,7 @@ TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFre
         // The place free without a pass of the loop; then, before the
         // next, a slow newcomer and a caller, in that order.
         const auto libre = std::chrono::steady_clock::now();
+        const TenueDuFil boucle;
         Liberer();
         ASSERT_EQ(serveur->connectionCount(), 0u);
         RawHttpClient lent2(serveur->port());
@@ -407,14 +421,25 @@ TEST_F(HttpServerPlaces, ANewcomerNotWholeWaitsWithTheRoomAndLeavesAPlaceComeFre
         ASSERT_TRUE(Arrive(appel));
         ASSERT_TRUE(pumpUntil([&] { return !places->empty(); }));
         const bool appelPremier = places->front()->path() == "/appel";
-        const bool regarde = std::chrono::steady_clock::now() - libre >= std::chrono::milliseconds(20);
+        // The time from the place come free to its giving, and of it the
+        // loop's wait for a processor: past 20 ms only by that wait, the
+        // room's look may have come first, rightly.
+        const auto passe = std::chrono::steady_clock::now() - libre;
+        const auto tenue = boucle.ms();
+        const bool regarde = passe >= std::chrono::milliseconds(20) && passe - tenue < std::chrono::milliseconds(20);
         ASSERT_TRUE(appel.waitClosed());
         ASSERT_TRUE(tenu->waitClosed());
-        if (!appelPremier && regarde && essai < 4) {
-            std::printf("the room's look came before the caller: again\n");
+        if (!appelPremier && regarde && std::chrono::steady_clock::now() < garde) {
+            std::printf("the room's look came before the caller, %lld ms after the place came free, the machine "
+                        "holding the loop %lld ms of them: again\n",
+                        Ms(passe), static_cast<long long>(tenue.count()));
             continue;
         }
-        EXPECT_TRUE(appelPremier) << "a slow client took the place first";
+        std::printf("the place given %lld ms after it came free, the machine holding the loop %lld ms of them\n",
+                    Ms(passe), static_cast<long long>(tenue.count()));
+        EXPECT_TRUE(appelPremier) << "a slow client took the place first, " << Ms(passe)
+                                  << " ms after it came free, the machine holding the loop " << tenue.count()
+                                  << " ms of them";
         EXPECT_EQ(appel.received(), Reponse("/appel", false));
         break;
     }
@@ -616,11 +641,14 @@ TEST_F(HttpServerPlaces, ABurstPlacedFromTheRoomHasSpentItsWaitThereOfItsLead)
     };
     const std::string rafale =
         "POST /r HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n" + std::string(64 * 1024, 'x');
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (int essai = 0;; ++essai) {
         SCOPED_TRACE(essai);
         std::unique_ptr<RawHttpClient> tenu;
         ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        const TenueDuFil boucle;
         RawHttpClient premiere(serveur->port());
+        const auto venue = std::chrono::steady_clock::now();
         ASSERT_TRUE(premiere.send(rafale));
         ASSERT_TRUE(Arrive(premiere));
         ASSERT_TRUE(pumpUntil([&] { return serveur->wholeWaitingConnections() == 1; }));
@@ -632,22 +660,41 @@ TEST_F(HttpServerPlaces, ABurstPlacedFromTheRoomHasSpentItsWaitThereOfItsLead)
             return std::find(places->begin(), places->end(), PortLocal(k)) != places->end();
         };
         places->clear();
+        // The first burst's time in the room before the place came free,
+        // and of it the loop's wait for a processor.
+        const auto avantLibre = std::chrono::steady_clock::now() - venue;
+        const auto tenueAvantLibre = boucle.ms();
         Liberer();
         ASSERT_TRUE(pumpUntil([&] {
             seconde.drain();
             return placee(seconde) || seconde.ended();
         }));
+        const auto tenue = boucle.ms();
         const bool premierePlacee = !places->empty() && places->front() == PortLocal(premiere);
-        if (!premierePlacee && essai < 4) {
-            // The first burst's own 2 s in the room ran out before the test
-            // freed the place (a busy machine): the try tells nothing.
-            std::printf("the first burst was not placed first: again\n");
-            ASSERT_TRUE(tenu->waitClosed());
+        ASSERT_TRUE(tenu->waitClosed());
+        // The first burst's own 2 s in the room ran out before the test
+        // freed the place only by the time the machine kept the loop from
+        // a processor; or the second burst was turned away in a try whose
+        // loop the machine held half its 2 s or more: the try tells
+        // nothing, made again.
+        const bool premiereEchue = avantLibre >= std::chrono::seconds(2) &&
+                                   avantLibre - tenueAvantLibre < std::chrono::seconds(2);
+        const bool secondeTenue = tenue >= std::chrono::milliseconds(1000);
+        if (((!premierePlacee && premiereEchue) || (premierePlacee && !placee(seconde) && secondeTenue)) &&
+            std::chrono::steady_clock::now() < garde) {
+            std::printf("the place came free %lld ms after the first burst, the machine holding the loop %lld ms "
+                        "then, %lld ms in all: again\n",
+                        Ms(avantLibre), static_cast<long long>(tenueAvantLibre.count()),
+                        static_cast<long long>(tenue.count()));
             continue;
         }
-        ASSERT_TRUE(premierePlacee);
-        EXPECT_TRUE(placee(seconde)) << "the second burst was turned away: " << seconde.received();
-        ASSERT_TRUE(tenu->waitClosed());
+        std::printf("the place came free %lld ms after the first burst, the machine holding the loop %lld ms then, "
+                    "%lld ms in all\n",
+                    Ms(avantLibre), static_cast<long long>(tenueAvantLibre.count()),
+                    static_cast<long long>(tenue.count()));
+        ASSERT_TRUE(premierePlacee) << "the place came free " << Ms(avantLibre) << " ms after the first burst";
+        EXPECT_TRUE(placee(seconde)) << "the second burst was turned away: " << seconde.received()
+                                     << " (the machine held the loop " << tenue.count() << " ms)";
         break;
     }
 }
@@ -1494,9 +1541,10 @@ TEST_F(HttpServerPlaces, AtTheBoundARequestNotWholeWaitsForAPlaceOnlyAtThePace)
 // busy machine) sees it late, and the upload still shows its pace. Here
 // the test holds the loop 400 ms as the upload's second second comes (at
 // 520 bytes a second, its header with its first part); judged at the look, that
-// part would be 400 ms behind the pace and the upload told 503. A try runs
-// again only when the sender's own parts went out late (a late part is
-// below the pace, rightly), never on the outcome.
+// part would be 400 ms behind the pace and the upload told 503. A try
+// told 503 runs again only when the machine kept the sender from sending a
+// part at its time longer than the room forgives (measured: a late part is
+// below the pace, rightly).
 TEST_F(HttpServerPlaces, AnUploadsPartSeenLateByAHeldLoopCountsWhenItCame)
 {
     using namespace std::chrono_literals;
@@ -1515,14 +1563,19 @@ TEST_F(HttpServerPlaces, AnUploadsPartSeenLateByAHeldLoopCountsWhenItCame)
         std::mutex verrou;
         std::vector<std::chrono::steady_clock::time_point> envoyes(envois.size());
         std::atomic<std::size_t> parties{0};
+        std::chrono::milliseconds retenu{};
+        const TenueDuFil boucle;
         auto client = std::async(std::launch::async, [&] {
-            return EnvoisBloquants(serveur->port(), envois, [&](std::size_t i, std::chrono::steady_clock::time_point t) {
-                {
-                    std::lock_guard<std::mutex> v(verrou);
-                    envoyes[i] = t;
-                }
-                parties = i + 1;
-            });
+            return EnvoisBloquants(
+                serveur->port(), envois,
+                [&](std::size_t i, std::chrono::steady_clock::time_point t) {
+                    {
+                        std::lock_guard<std::mutex> v(verrou);
+                        envoyes[i] = t;
+                    }
+                    parties = i + 1;
+                },
+                &retenu);
         });
         // Its first part seen in the room; then the loop held until 400 ms
         // after its next one came.
@@ -1542,16 +1595,18 @@ TEST_F(HttpServerPlaces, AnUploadsPartSeenLateByAHeldLoopCountsWhenItCame)
         const std::string recu = client.get();
         tenu.reset();
         ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
-        // Its second part out more than 60 ms later than a second after the
-        // first (the room forgives about 94 ms).
-        const auto ecart = envoyes[1] - envoyes[0];
-        if (recu != Reponse("1560", false) && ecart > 1000ms + 60ms && std::chrono::steady_clock::now() < garde) {
-            std::printf("the sender's part went out %lld ms apart: again\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ecart).count()));
+        // A part the machine kept from going out more than 60 ms past its
+        // time (the room forgives about 94 ms).
+        const auto tenue = boucle.ms();
+        if (recu != Reponse("1560", false) && retenu > 60ms && std::chrono::steady_clock::now() < garde) {
+            std::printf("the machine held the sender %lld ms past a part's time, the loop %lld ms: again\n",
+                        static_cast<long long>(retenu.count()), static_cast<long long>(tenue.count()));
             continue;
         }
+        std::printf("the machine held the sender %lld ms past a part's time at most, the loop %lld ms\n",
+                    static_cast<long long>(retenu.count()), static_cast<long long>(tenue.count()));
         EXPECT_TRUE(entier);
-        EXPECT_EQ(recu, Reponse("1560", false));
+        EXPECT_EQ(recu, Reponse("1560", false)) << "the sender held " << retenu.count() << " ms at most";
         break;
     }
 }
@@ -1636,11 +1691,11 @@ bool UnePasseALaFois(const std::function<bool()>& condition)
 // comes within the first second of a header or a body buys nothing past
 // 2 s from its beginning), it would be behind 2 s after its second KiB,
 // and a caller that waits in the room by then would have its place, the
-// upload told 503. A try whose upload never waited in the room (the test
-// held past the slow client's first second), or whose sender was held
-// past its times (its second KiB more than a second after its first, its
-// last more than 1.9 s after its third), says nothing and is made again;
-// the last try counts.
+// upload told 503. A try that fails while the machine, measured, kept the
+// sender from a part's time past what its pace allows (a quarter of a
+// second), the loop and the sender from a processor half the slow client's
+// first second or more before the upload was seen waiting, or the loop half
+// of a wait's 2 s or more, says nothing and is made again.
 TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehindIt)
 {
     using namespace std::chrono_literals;
@@ -1653,27 +1708,41 @@ TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehi
         {750ms, x},
         {1500ms, x},
         {3125ms, x}};
+    const auto garde = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (int essai = 0;; ++essai) {
         SCOPED_TRACE("try " + std::to_string(essai));
         std::unique_ptr<RawHttpClient> tenu;
         ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+        const TenueDuFil boucle;
         RawHttpClient lent(port);
         ASSERT_TRUE(lent.send("POST /lent HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n"));
         ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 2; }));
         std::vector<Horloge::time_point> envoyes(envois.size());
         std::atomic<std::size_t> partis{0};
+        // The sender's holds: past a part's time at most, and from its
+        // start to its first part seen sent.
+        std::chrono::milliseconds retenu{}, tenueDebut{};
         auto televersement = std::async(std::launch::async, [&] {
-            return EnvoisBloquants(port, envois, [&](std::size_t i, Horloge::time_point t) {
-                envoyes[i] = t;
-                partis = i + 1;
-            });
+            const TenueDuFil fil;
+            return EnvoisBloquants(
+                port, envois,
+                [&](std::size_t i, Horloge::time_point t) {
+                    envoyes[i] = t;
+                    if (i == 0)
+                        tenueDebut = fil.ms();
+                    partis = i + 1;
+                },
+                &retenu);
         });
         // The caller comes 2.2 s after the upload began, once the upload
         // has its place: in the room when the upload would fall behind.
         bool attendu = false;
+        std::optional<std::chrono::milliseconds> tenueAvantAttente;
         std::optional<RawHttpClient> appel;
         ASSERT_TRUE(pumpUntil([&] {
             attendu = attendu || serveur->waitingConnections() > 0;
+            if (attendu && !tenueAvantAttente)
+                tenueAvantAttente = boucle.ms();
             if (!appel && attendu && serveur->waitingConnections() == 0 && partis > 0 &&
                 Horloge::now() >= envoyes[0] + 2200ms) {
                 appel.emplace(port);
@@ -1684,32 +1753,39 @@ TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehi
             return televersement.wait_for(0s) == std::future_status::ready;
         }));
         const std::string recu = televersement.get();
-        const bool retenu = envoyes[1] - envoyes[0] > 1000ms || envoyes[3] - envoyes[2] > 1900ms;
-        const auto fin = [&] {
-            if (appel)
-                appel->waitClosed();
-            Liberer();
-            ASSERT_TRUE(tenu->waitClosed());
-            EXPECT_EQ(tenu->received(), Reponse("/tenue", false));
-            tenu.reset();
-            ASSERT_TRUE(
-                pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
-        };
-        if ((retenu || !attendu) && essai < 4) {
-            std::fprintf(stderr, "try %d: %s, made again\n", essai,
-                         retenu ? "the sender was held past its times" : "the upload never waited");
-            ASSERT_NO_FATAL_FAILURE(fin());
+        const auto tenue = boucle.ms();
+        // Half the slow client's first second, of the loop's hold until the
+        // upload was seen waiting (all of it when it never was) and the
+        // sender's until its first part.
+        const auto tenueAttente = tenueAvantAttente.value_or(tenue) + tenueDebut;
+        if (appel)
+            appel->waitClosed();
+        Liberer();
+        ASSERT_TRUE(tenu->waitClosed());
+        EXPECT_EQ(tenu->received(), Reponse("/tenue", false));
+        tenu.reset();
+        EXPECT_TRUE(lent.waitClosed());
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+        const bool bon = attendu && recu == Reponse("4096", false) && lent.received() == Occupe && appel &&
+                         appel->received() == Reponse("/appel", false);
+        const bool tenuParLaMachine = retenu > 250ms || (!attendu && tenueAttente >= 500ms) || tenue >= 1000ms;
+        if (!bon && tenuParLaMachine && Horloge::now() < garde) {
+            std::printf("the machine held the sender %lld ms past a part's time, %lld ms before the upload was seen "
+                        "waiting with the loop, the loop %lld ms in all: again\n",
+                        static_cast<long long>(retenu.count()), static_cast<long long>(tenueAttente.count()),
+                        static_cast<long long>(tenue.count()));
             continue;
         }
+        std::printf("the machine held the sender %lld ms past a part's time at most, %lld ms before the upload was "
+                    "seen waiting with the loop, the loop %lld ms in all\n",
+                    static_cast<long long>(retenu.count()), static_cast<long long>(tenueAttente.count()),
+                    static_cast<long long>(tenue.count()));
         EXPECT_TRUE(attendu);
         EXPECT_EQ(recu, Reponse("4096", false));
         // The slow client gave its place, to the upload.
-        EXPECT_TRUE(lent.waitClosed());
         EXPECT_EQ(lent.received(), Occupe);
         ASSERT_TRUE(appel.has_value());
-        ASSERT_TRUE(appel->waitClosed());
         EXPECT_EQ(appel->received(), Reponse("/appel", false));
-        ASSERT_NO_FATAL_FAILURE(fin());
         break;
     }
 }
@@ -1724,11 +1800,13 @@ TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomAtThePaceHasItsFirstSecondBehi
 // bound of 1, a call holding the place, the upload (3 KiB sent 1 KiB at a
 // time at 0, 0.75 and 1.75 s, its header with the first) shows its pace
 // with its second KiB, has the place once the call is answered, and is
-// answered. A try whose sender was held (its second KiB more than a
-// second after its first: its wait would end before its pace shows), or
-// whose loop took the upload late (more than 0.5 s after its first KiB:
-// its wait would still run when its third KiB shows its pace, fault or
-// not), is made again; the last try counts.
+// answered. A try in which the machine, measured, kept the sender from
+// its second KiB's time more than a quarter of a second (its wait would
+// end before its pace shows), or made the loop take the upload late (more
+// than 0.5 s after its first KiB, of which less without the time the loop
+// and the sender waited for a processor: its wait would still run when its
+// third KiB shows its pace, fault or not), judges nothing and is made
+// again; one still so at the hang guard fails.
 TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPartSeen)
 {
     using namespace std::chrono_literals;
@@ -1743,20 +1821,31 @@ TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPart
         {0ms, "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 3072\r\n\r\n" + x},
         {750ms, x},
         {1750ms, x}};
+    const auto fin = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
     for (int essai = 0;; ++essai) {
         SCOPED_TRACE("try " + std::to_string(essai));
         std::unique_ptr<RawHttpClient> tenu;
         ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
         std::vector<Horloge::time_point> envoyes(envois.size());
         std::promise<void> premiere, seconde;
+        // The sender's holds: past a part's time at most, and from its
+        // start to its first part seen sent.
+        std::chrono::milliseconds retenu{}, tenueDebut{};
+        const TenueDuFil boucle;
         auto televersement = std::async(std::launch::async, [&] {
-            return EnvoisBloquants(port, envois, [&](std::size_t i, Horloge::time_point t) {
-                envoyes[i] = t;
-                if (i == 0)
-                    premiere.set_value();
-                else if (i == 1)
-                    seconde.set_value();
-            });
+            const TenueDuFil fil;
+            return EnvoisBloquants(
+                port, envois,
+                [&](std::size_t i, Horloge::time_point t) {
+                    envoyes[i] = t;
+                    if (i == 0) {
+                        tenueDebut = fil.ms();
+                        premiere.set_value();
+                    } else if (i == 1) {
+                        seconde.set_value();
+                    }
+                },
+                &retenu);
         });
         const auto garde = std::chrono::milliseconds(qztest::DelaiGardeMs);
         // Its header and first KiB in its socket before the server takes
@@ -1764,6 +1853,7 @@ TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPart
         ASSERT_EQ(premiere.get_future().wait_for(garde), std::future_status::ready);
         ASSERT_TRUE(UnePasseALaFois([&] { return serveur->waitingConnections() == 1; }));
         const auto pris = Horloge::now();
+        const auto tenuePris = boucle.ms() + tenueDebut;
         // The loop held until its second part has come.
         ASSERT_EQ(seconde.get_future().wait_for(garde), std::future_status::ready);
         bool rythme = false;
@@ -1777,11 +1867,22 @@ TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPart
         ASSERT_TRUE(tenu->waitClosed());
         tenu.reset();
         ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
-        const bool retenu = envoyes[1] - envoyes[0] > 1000ms, tard = pris - envoyes[0] > 500ms;
-        if ((retenu || tard) && essai < 4) {
-            std::fprintf(stderr, "try %d: %s, made again\n", essai,
-                         retenu ? "the sender was held past its times" : "the loop took the upload late");
-            continue;
+        const auto priseApres = pris - envoyes[0];
+        const bool retenuParLaMachine = retenu > 250ms;
+        const bool tardParLaMachine = priseApres > 500ms && priseApres - tenuePris <= 500ms;
+        std::printf("taken %lld ms after its first KiB, the machine holding the loop and the sender %lld ms of them; "
+                    "the sender held %lld ms past a part's time at most\n",
+                    Ms(priseApres), static_cast<long long>(tenuePris.count()), static_cast<long long>(retenu.count()));
+        if (retenuParLaMachine || tardParLaMachine) {
+            if (Horloge::now() < fin) {
+                std::fprintf(stderr, "try %d: %s, made again\n", essai,
+                             retenuParLaMachine ? "the machine held the sender past its times"
+                                                : "the machine held the loop as it took the upload");
+                continue;
+            }
+            ADD_FAILURE() << "nothing judged: the machine held the sender or the loop in every try up to the hang "
+                             "guard";
+            break;
         }
         EXPECT_TRUE(rythme) << "its pace never shown in the room";
         EXPECT_EQ(recu, Reponse("3072", false));

@@ -277,6 +277,54 @@ INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterSousUneModification,
                              return std::string(i.param == FinQuitter::Reponse ? "Answered" : "StopLimit");
                          });
 
+// The time of day, in seconds, of the program's clock (local time).
+double SecondesDuJour(TDateTime t) { return (t - static_cast<double>(static_cast<long long>(t))) * 86400.0; }
+
+// Quitter while the change never gets its answer: the title says until
+// when the program waits, and the program's end (its loop over and its
+// modules freed, as after its loop) comes within a second of that moment.
+// The time the machine kept the loop's thread from a processor meanwhile
+// (a busy machine, measured) is forgiven; nothing else is: a wait of the
+// program's own past the limit fails the row at once.
+TEST_F(ModificationSansReponse, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(preparer(Demande::Verrou));
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); })) << "the web service never ran";
+    const int limite = 2000;
+    serviceWeb->Module().Parametres.DelaiArretMs = limite;
+    QString titre;
+    std::chrono::nanoseconds tenueAvant{};
+    changer([&] {
+        tenueAvant = qztest::tenueParLaMachine();
+        (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
+        titre = fenetre->LabelTitre->text();
+    });
+    ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
+    qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); });
+    ASSERT_TRUE(platform::MessageLoop::quitRequested()) << "the program never ended";
+    // What follows the program's loop.
+    application->Finalize();
+    const double fin = SecondesDuJour(Now());
+    const auto tenueMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(qztest::tenueParLaMachine() - tenueAvant).count();
+    // The moment the title said: its last "HH:MM:SS".
+    const QString heure = titre.right(8);
+    const QStringList champs = heure.split(QLatin1Char(':'));
+    ASSERT_EQ(champs.size(), 3) << titre.toStdString();
+    double annonce = champs[0].toInt() * 3600.0 + champs[1].toInt() * 60.0 + champs[2].toInt();
+    if (fin < annonce - 43200.0)
+        annonce -= 86400.0; // midnight passed meanwhile
+    const double retard = fin - annonce;
+    std::printf("[ end      ] said until %s, ended %.3f s past it, the machine holding the loop %lld ms\n",
+                heure.toStdString().c_str(), retard, static_cast<long long>(tenueMs));
+    EXPECT_LE(retard - static_cast<double>(tenueMs) / 1000.0, 1.0)
+        << "said until " << heure.toStdString() << ", ended " << retard << " s past it, the machine holding the loop "
+        << tenueMs << " ms:" << dernieresLignes();
+    EXPECT_EQ(lignes("Quitter : limite de 2000 ms pass"), 1) << dernieresLignes();
+}
+
 // What the data server sends while Quitter waits for the change.
 enum class Vue {
     MessageServeur,    // its message
