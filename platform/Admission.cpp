@@ -16,12 +16,12 @@ using namespace std::chrono_literals;
 // that wait unread in its socket count as received (the server's view of
 // a place: a loop busy elsewhere for a while costs no connection its
 // place). What it sent ahead of the pace buys it at most PaceLead from
-// the time it came (what came within the part's first PaceInitial, from
-// the part's beginning): a burst is not banked (64 KiB at once would otherwise
-// buy 2 minutes of a byte now and then). And what it sent is judged over
-// the last PaceWindow too: a sender a little below the pace, whatever it
-// sent before, is behind once its window holds no more of its earlier
-// bytes, rather than once a lead drained slowly. Exactly: a part is
+// the time it came (what came within the part's first PaceInitial less
+// PaceSlack, from the part's beginning): a burst is not banked (64 KiB
+// at once would otherwise buy 2 minutes of a byte now and then). And what
+// it sent is judged over the last PaceWindow too: a sender a little below
+// the pace, whatever it sent before, is behind once its window holds no
+// more of its earlier bytes, rather than once a lead drained slowly. Exactly: a part is
 // behind its pace when it has received less than PaceStepBytes for every
 // second since it began, its first second free, or less than that for
 // every second since any moment some of it came, the first PaceLead
@@ -176,9 +176,13 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     // Within the part's first second, PaceLead from its beginning: a burst
     // that comes in pieces over that second (its client's writes, the
     // socket's buffers) buys what one sent at once would, whoever came
-    // meanwhile.
+    // meanwhile. That second ends PaceSlack early: a sender in parts of a
+    // second counts them from before the server took its connection, and
+    // its second part comes a moment before the part's first second is
+    // over; counted within it, that part would buy nothing, and the sender
+    // would be behind as its third part is due, one read a moment late.
     const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(
-        now - begun_ < PaceInitial ? begun_ + PaceLead : now + PaceLead);
+        now - begun_ < PaceInitial - PaceSlack ? begun_ + PaceLead : now + PaceLead);
     if (lead_ < lead) {
         const std::uint64_t worth =
             std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - lead_) / PaceOfAByte) + 1);
