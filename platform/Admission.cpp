@@ -16,12 +16,12 @@ using namespace std::chrono_literals;
 // that wait unread in its socket count as received (the server's view of
 // a place: a loop busy elsewhere for a while costs no connection its
 // place). What it sent ahead of the pace buys it at most PaceLead from
-// the time it came (what came within the part's first PaceInitial, from
-// the part's beginning): a burst is not banked (64 KiB at once would otherwise
-// buy 2 minutes of a byte now and then). And what it sent is judged over
-// the last PaceWindow too: a sender a little below the pace, whatever it
-// sent before, is behind once its window holds no more of its earlier
-// bytes, rather than once a lead drained slowly. Exactly: a part is
+// the time it came (what came within the part's first PaceInitial less
+// PaceSlack, from the part's beginning): a burst is not banked (64 KiB
+// at once would otherwise buy 2 minutes of a byte now and then). And what
+// it sent is judged over the last PaceWindow too: a sender a little below
+// the pace, whatever it sent before, is behind once its window holds no
+// more of its earlier bytes, rather than once a lead drained slowly. Exactly: a part is
 // behind its pace when it has received less than PaceStepBytes for every
 // second since it began, its first second free, or less than that for
 // every second since any moment some of it came, the first PaceLead
@@ -111,18 +111,24 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // crowd re-opening as places come free beside an upload that came then),
 // one whose part falls behind its pace within LeadOfThePace unless more
 // comes goes first, the soonest first (a re-opener's few bytes, a burst's
-// lead nearly spent); then the last come. A sender at the pace, each part
-// within a second of the one before, is always at least its part's first
-// second ahead of falling behind (each byte buys its time; PaceSlack less
-// for a part read a moment late): those further ahead cannot be told apart
-// by their pace yet (an upload at 520 bytes a second and a client that
-// sent a second's bytes at once and keeps the pace for a while), and of
-// them the one that held its place the least goes. Only what the server
-// measured decides (when each part began, the bytes it received and when,
-// its pace's due): never what a header declares, which its client chooses
-// (a crowd declaring short bodies would have an upload give way to it),
-// nor how many bytes it brought beyond the pace (a crowd that sent its
-// first second at once would be ahead of an upload). A connection just
+// lead nearly spent); then one whose part brought less than a second of
+// the pace (its lead short of PaceLead from its beginning) and nothing
+// after its first read (a re-opener that sends 512 bytes with its header
+// and stops, beside an upload that sent its first second at once: their
+// places come free together as the re-openers fall behind, and the upload
+// is taken in the same moment, last as often as not); then the last come.
+// A sender at the pace, each part within a second of the one before, is
+// always at least its part's first second ahead of falling behind (each
+// byte buys its time; PaceSlack less for a part read a moment late):
+// those further ahead cannot be told apart by their pace yet (an upload
+// at 520 bytes a second and a client that sent a second's bytes at once
+// and keeps the pace for a while), and of them the one that held its
+// place the least goes. Only what the server measured decides (when each
+// part began, the bytes it received and when, its pace's due): never what
+// a header declares, which its client chooses (a crowd declaring short
+// bodies would have an upload give way to it), nor how many bytes it
+// brought beyond the pace's first second (a crowd that sent its first
+// second at once would be ahead of an upload). A connection just
 // taken from the listening queue, its request perhaps whole and unread in
 // its socket, may be a caller's: it neither counts toward the share nor
 // gives its place for it.
@@ -170,9 +176,13 @@ void Pace::received(std::uint64_t bytes, std::chrono::steady_clock::time_point n
     // Within the part's first second, PaceLead from its beginning: a burst
     // that comes in pieces over that second (its client's writes, the
     // socket's buffers) buys what one sent at once would, whoever came
-    // meanwhile.
+    // meanwhile. That second ends PaceSlack early: a sender in parts of a
+    // second counts them from before the server took its connection, and
+    // its second part comes a moment before the part's first second is
+    // over; counted within it, that part would buy nothing, and the sender
+    // would be behind as its third part is due, one read a moment late.
     const auto lead = std::chrono::time_point_cast<std::chrono::steady_clock::duration>(
-        now - begun_ < PaceInitial ? begun_ + PaceLead : now + PaceLead);
+        now - begun_ < PaceInitial - PaceSlack ? begun_ + PaceLead : now + PaceLead);
     if (lead_ < lead) {
         const std::uint64_t worth =
             std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>((lead - lead_) / PaceOfAByte) + 1);
@@ -390,8 +400,9 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
 {
     // Of those below the pace if any, else of them all: the last come, and
     // of those come together with it one due behind its pace within
-    // LeadOfThePace, the soonest due first, then the last come (the first
-    // in the places of equals).
+    // LeadOfThePace, the soonest due first, then one whose part brought
+    // less than a second of the pace and nothing after its first read,
+    // then the last come (the first in the places of equals).
     const bool anyBelow = std::any_of(holders.begin(), holders.end(), [](const ShareHolder& h) { return h.below; });
     std::optional<Time> last;
     for (const ShareHolder& h : holders)
@@ -403,6 +414,8 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
             return a.shortLead;
         if (a.shortLead && a.due != b.due)
             return a.due < b.due;
+        if (a.shortOfASecond != b.shortOfASecond)
+            return a.shortOfASecond;
         return a.began > b.began;
     };
     for (const ShareHolder& h : holders)
@@ -455,8 +468,8 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
         if (holdsShare(p, now)) {
             ++arrivingCount;
             if (claim == Claim::Whole)
-                holders.push_back(
-                    {p.partBegan, p.paceDue, i, belowThePace(p, now), p.paceDue < now + LeadOfThePace});
+                holders.push_back({p.partBegan, p.paceDue, i, belowThePace(p, now), p.paceDue < now + LeadOfThePace,
+                                   p.partAfterFirst == 0 && p.paceDue < p.partBegan + PaceLead});
         }
         if (!shareLeft && !p.arriving())
             continue;

@@ -15,7 +15,9 @@
 //     of them that showed they are below the pace, else of them all
 //     (Admission::belowThePace); of those that came together, one due
 //     behind its pace within 875 ms unless more comes, the soonest first,
-//     then the last come. Each counts once its part began
+//     then one whose part brought less than a second of the pace and
+//     nothing after its first read, then the last come. Each counts once
+//     its part began
 //     250 ms ago or more: a connection just taken may be a caller's, and does not
 //     count. A header that asks leave to send its body claims as a
 //     request whole by its length; only what the server measured (bytes
@@ -383,6 +385,9 @@ private:
         bool below = false;
         // Due within LeadOfThePace (Admission.cpp).
         bool shortLead = false;
+        // Its part brought less than a second of the pace, all in its first
+        // read: its lead short of PaceLead from the part's beginning.
+        bool shortOfASecond = false;
     };
     // Which of the share's holders gives way over the share (see victim).
     static std::optional<std::size_t> lastCome(const std::vector<ShareHolder>& holders);

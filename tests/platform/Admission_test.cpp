@@ -1378,9 +1378,10 @@ public:
 // Over the share, of the requests still arriving that came together (taken
 // in the same pass as places came free), one due behind its pace within a
 // second (less a moment) unless more comes gives way first, the soonest
-// first; of those further ahead, the last come. Each place's pace counted
-// as the server counts it, its parts as they came until the callers push
-// in. A sender at the pace keeps a second's lead, in parts of a quarter or
+// first; then one that brought less than a second of the pace and nothing
+// after its first read; of the others, the last come. Each place's pace
+// counted as the server counts it, its parts as they came until the
+// callers push in. A sender at the pace keeps a second's lead, in parts of a quarter or
 // of a second: ahead of a sender that brought more bytes, or more after
 // its first read, it is not behind it. One come well before them keeps its
 // place, whatever it brought.
@@ -1443,6 +1444,9 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
         {"an upload that brought nothing yet, come half a second before them",
          {{"nothing yet", -500ms, 0, 0, 1s}, {"re-opener", 0ms, 10, 0, 1s, 9}},
          {"re-opener", "re-opener", "re-opener", "re-opener", "re-opener"}},
+        {"an upload at 4 KiB/s taken a millisecond after re-openers that brought less than a second and stop",
+         {{"4 KiB/s", 1ms, 4096, 4096, 1s}, {"362 bytes", 0ms, 362, 0, 1s, 9}},
+         {"362 bytes", "362 bytes", "362 bytes", "362 bytes", "362 bytes"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1480,6 +1484,29 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
         }
         EXPECT_EQ(gaveWay, std::vector<std::string>(c.giveWay.begin(), c.giveWay.end()));
     }
+}
+
+// The places of re-openers that stop come free together, and an upload
+// comes in the same moment: over the share, those that brought less than
+// a second of the pace and nothing since give way before the upload, come
+// a moment after them, whatever its pace and parts.
+TEST(AdmissionShare, ThoseComeTogetherShortOfASecondGiveWayBeforeAnUploadComeAMomentAfter)
+{
+    for (const char* shape : {"512, 512 more, then nothing", "512, 512 more, a byte a second"})
+        for (const std::size_t rate : {520u, 1024u, 4096u})
+            for (const Clock::duration parts : {Clock::duration{250ms}, Clock::duration{1s}}) {
+                SCOPED_TRACE(std::string(shape) + ", the upload at " + std::to_string(rate) + " B/s in parts " +
+                             std::to_string(std::chrono::duration_cast<Ms>(parts).count()) + " ms apart");
+                Simulation sim(10);
+                sim.add(crowd(shape), 9);
+                sim.add(upload(rate, 16 * 1024, parts), 1, 1ms);
+                sim.add(caller(), 8, CallersFrom);
+                sim.run(4s);
+                for (const std::string& f : sim.faults())
+                    ADD_FAILURE() << f;
+                const Outcome up = sim.outcome("upload " + std::to_string(rate) + " B/s");
+                EXPECT_EQ(up.answered + up.holding, 1u) << "refused " << up.refused << ", pushed out " << up.pushedOut;
+            }
 }
 
 // A place that comes free at the bound, or within the moment after every

@@ -110,11 +110,13 @@ TEST(HttpServerRythme, EveryByteCountsTowardThePace)
     // 4 KiB a second, or the part's first second; sooner when its lead is
     // spent first (1 / (1 - r/512) s after its beginning without a burst,
     // 2 s at half of the pace; with a burst at its beginning, which buys
-    // 2 s from there, (2 - r/512) / (1 - r/512) s: 3 s at half of the
-    // pace). A slot of the window (250 ms) is all the rest. The window
-    // forgives 125 ms of the pace (a piece read late): from 496 bytes a
-    // second up, only the lead tells it, (2 - r/512) / (1 - r/512) s
-    // after a burst at its beginning (43.7 s at 500).
+    // 2 s from there, the bytes of its first second before its last 125 ms
+    // buying nothing more (7/8 r of them, rounded up: r'), (2 - r'/512) /
+    // (1 - r/512) s: 3.1 s at half of the pace). A slot of the window
+    // (250 ms) is all the rest. The window forgives 125 ms of the pace (a
+    // piece read late): from 496 bytes a second up, only the lead tells
+    // it, (2 - r'/512) / (1 - r/512) s after a burst at its beginning
+    // (48.8 s at 500).
     const struct {
         std::uint64_t debit;
         double avant;           // seconds at 4 KiB a second before
@@ -122,7 +124,7 @@ TEST(HttpServerRythme, EveryByteCountsTowardThePace)
         double retard;          // when it falls behind, after what came before
     } sous[] = {{480, 0, 64 * 1024, 4}, {384, 0, 64 * 1024, 4}, {256, 0, 64 * 1024, 3}, {480, 10, 0, 4},
                 {480, 0, 0, 4},         {384, 0, 0, 4},         {256, 0, 0, 2},         {495, 0, 64 * 1024, 4},
-                {500, 0, 64 * 1024, (2 - 500.0 / 512) / (1 - 500.0 / 512)}};
+                {500, 0, 64 * 1024, (2 - 438.0 / 512) / (1 - 500.0 / 512)}};
     for (const auto& c : sous) {
         SCOPED_TRACE(std::to_string(c.debit) + " after " + std::to_string(c.avant) + " s at 4 KiB/s and " +
                      std::to_string(c.rafale) + " bytes");
@@ -165,11 +167,12 @@ std::vector<EnvoiRythme> RalentiLu(std::uint64_t debit, const std::function<doub
 
 // A connection given its place in the waiting room once it showed its
 // pace (its last part seen the part's beginning, its earlier parts read
-// with it) keeps it when its next part comes a moment under a second
-// later: that part buys its lead as any part after a first second does.
-// Begun the ordinary way, that part falls within the first second, whose
-// lead stops at PaceLead from the beginning (a burst's rule), and the
-// upload is behind at 2 s though it never slowed.
+// with it) keeps it when its next part comes under a second later (800
+// ms): that part buys its lead as any part after a first second does.
+// Begun the ordinary way, that part falls within the first second (less
+// the PaceSlack a part may come early), whose lead stops at PaceLead from
+// the beginning (a burst's rule), and the upload is behind at 2 s though
+// it never slowed.
 TEST(HttpServerRythme, APacedComingHasItsFirstSecondBehindIt)
 {
     const Horloge::time_point t{std::chrono::hours(1)};
@@ -183,7 +186,7 @@ TEST(HttpServerRythme, APacedComingHasItsFirstSecondBehindIt)
         pace.received(2208, t); // two parts of 1 KiB and a header, read together
         pace.begin(t);          // the body, its header completed by the same read
         pace.received(2048, t);
-        pace.received(1024, t + std::chrono::milliseconds(990));
+        pace.received(1024, t + std::chrono::milliseconds(800));
         EXPECT_EQ(pace.due() > t + std::chrono::milliseconds(2500), rythme);
     }
 }
@@ -216,6 +219,27 @@ TEST(HttpServerRythme, ASenderAtThePaceReadLateByUpToTheSlackKeepsItsPlaceBelowI
         EXPECT_GE(apres, 4);
         EXPECT_LE(apres, 4 + 0.25 + 0.125);
     }
+}
+
+// A sender in parts of a second whose clock runs ahead of the part's
+// beginning (it counts from before it connected; the server from when it
+// took the connection): each part comes that moment before its second of
+// the part, the second one before the part's first second is over. Its
+// later parts read up to PaceSlack late, it is never behind, at 520 bytes
+// a second as at 4 KiB, however far ahead its clock runs.
+TEST(HttpServerRythme, ASenderInPartsOfASecondWhoseClockRunsAheadKeepsItsPace)
+{
+    for (const std::uint64_t debit : {520u, 1024u, 4096u})
+        for (const double avance : {0.001, 0.01, 0.1, 0.124, 0.126, 0.5})
+            for (const double retard : {0.0, 0.1, 0.125}) {
+                SCOPED_TRACE(std::to_string(debit) + " B/s, its clock " + std::to_string(avance) +
+                             " s ahead, its parts from the third read " + std::to_string(retard) + " s late");
+                std::vector<EnvoiRythme> envois = {{0, debit}};
+                for (int k = 1; k <= 10; ++k)
+                    envois.push_back({k - avance + (k >= 2 ? retard : 0.0), debit});
+                const auto retards = RetardsAvantChaqueEnvoi(envois);
+                EXPECT_EQ(std::count(retards.begin(), retards.end(), true), 0);
+            }
 }
 
 // --- uploads at the bound, their clients on threads of their own ------------
