@@ -17,6 +17,9 @@ answered 200 in how many of the rounds.
 
 Each NAME is a borne_bench built against that build's libraries (this
 tree's bench/borne_bench.cpp compiled in a checkout of the build).
+`--bounds 2000,5000` runs the default bound and one above it, with
+clients a little above each (the process needs twice as many
+descriptors).
 """
 import argparse
 import os
@@ -29,23 +32,30 @@ import time
 # Shape: (label, kind, clients at each bound it applies at, or (clients,
 # callers) where the callers are not 8).
 SHAPES = {
-    "burst": ("bursting re-openers (64 KiB, then 1 KiB every 4.5 s)", "burst", {10: 100, 100: 100, 1000: 1100}),
-    "burst1000": ("1,000 bursting re-openers", "burst", {10: 1000, 100: 1000, 1000: 2000}),
-    "hold": ("holding 63 KiB", "hold", {10: 100, 100: 100, 1000: 1100}),
-    "header": ("a header a byte every 200 ms", "header", {10: 100, 100: 200, 1000: 1100}),
-    "body": ("a body a byte every 200 ms", "body", {10: 100, 100: 200, 1000: 1100}),
-    "storm": ("a storm calling again after each answer", "storm", {10: 1000, 100: 1000, 1000: 1000}),
-    "trickle": ("512 B, 512 B 0.5-0.6 s later, then a byte a second", "trickle", {10: 100, 100: 200, 1000: 1100}),
-    "stall": ("512 B, 512 B 0.5-0.6 s later, then nothing", "stall", {10: 100, 100: 200, 1000: 1100}),
-    "below": ("480 B/s, the header and 480 B in the first write", "below", {10: 100, 100: 200, 1000: 1100}),
+    "burst": ("bursting re-openers (64 KiB, then 1 KiB every 4.5 s)", "burst",
+              {10: 100, 100: 100, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "burst1000": ("1,000 bursting re-openers", "burst",
+                  {10: 1000, 100: 1000, 1000: 2000, 2000: 3000, 5000: 6000}),
+    "hold": ("holding 63 KiB", "hold", {10: 100, 100: 100, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "header": ("a header a byte every 200 ms", "header", {10: 100, 100: 200, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "body": ("a body a byte every 200 ms", "body", {10: 100, 100: 200, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "storm": ("a storm calling again after each answer", "storm",
+              {10: 1000, 100: 1000, 1000: 1000, 2000: 2200, 5000: 5500}),
+    "trickle": ("512 B, 512 B 0.5-0.6 s later, then a byte a second", "trickle",
+                {10: 100, 100: 200, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "stall": ("512 B, 512 B 0.5-0.6 s later, then nothing", "stall",
+              {10: 100, 100: 200, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "below": ("480 B/s, the header and 480 B in the first write", "below",
+              {10: 100, 100: 200, 1000: 1100, 2000: 2200, 5000: 5500}),
     "endless": ("600 B/s never finishing (60 MB declared), coming at the bound beside the callers", "endless",
-                {10: 100, 100: 100, 1000: 1100}),
+                {10: 100, 100: 100, 1000: 1100, 2000: 2200, 5000: 5500}),
     "endless-first": ("600 B/s never finishing, coming before the callers", "endless-first",
-                      {10: 100, 100: 100, 1000: 1100}),
-    "upload": ("uploads of 16 KiB at 4 KiB/s, whole in the room", "upload", {10: 100, 100: 200, 1000: 1100}),
+                      {10: 100, 100: 100, 1000: 1100, 2000: 2200, 5000: 5500}),
+    "upload": ("uploads of 16 KiB at 4 KiB/s, whole in the room", "upload",
+               {10: 100, 100: 200, 1000: 1100, 2000: 2200, 5000: 5500}),
     # Below the bound, nobody waiting or refused: what 900 open connections
     # cost the callers in the loop, whatever admission does.
-    "control": ("control: holding 63 KiB below the bound", "hold", {1000: 900}),
+    "control": ("control: holding 63 KiB below the bound", "hold", {1000: 900, 2000: 1800, 5000: 4500}),
     # Re-openers that declare a length, send 10 bytes of the body and close
     # after 50-240 ms; their own calls: 8 KiB uploads at 1 KiB/s.
     "reopen600": ("re-openers declaring 600 B, 10 B sent, closed after 50-240 ms; 8 KiB uploads at 1 KiB/s",

@@ -7,8 +7,8 @@ Each build's service is started as scripts/run starts it (a loopback data
 server of its own on the demo sample, the service logged in and its base
 loaded), with ConnexionsMaximum 20,000 and DelaiEnteteMs 60,000 written
 by qz-settings beforehand (so that the open connections are neither at the
-bound nor cut while measured), all with the tools (data server, settings)
-of the first build. Eight callers call Version back to back, `ab -c 1`
+bound nor cut while measured; --bound writes another ConnexionsMaximum),
+all with the tools (data server, settings) of the first build. Eight callers call Version back to back, `ab -c 1`
 each, a new connection per call, each from an address of its own
 (127.0.0.2 to 127.0.0.9). Beside them, N connections from ten addresses
 of their own (127.0.1.1 to 127.0.1.10), of one shape:
@@ -19,7 +19,10 @@ of their own (127.0.1.1 to 127.0.1.10), of one shape:
 - trickle: a call's header without credentials declaring a body of
   100,000 bytes, then a body byte every 5 s (spread over the 5 s);
 
-each re-opened at once when the service closes it. For every shape and N,
+each re-opened at once when the service closes it. With --bound at or
+below N, the silent ones are the silent re-openers at the bound: each
+told 503 (or given up) re-opens at once and sends nothing again. For
+every shape and N,
 each build in turn (the order reversed from one cell to the next): the
 callers call alone for the given seconds (once the service is quiet, the
 connections of the run before gone), then the connections are opened
@@ -29,15 +32,20 @@ second and its fraction of their rate alone (the two runs a few seconds
 apart, so that a change of the machine's load weighs on both), the
 service's processor time per call alone and beside them (all its threads,
 /proc/<pid>/task/*/schedstat, over the run, the open connections' own work
-included), and the load average.
+included), the callers' time per call beside them (p50, p90 and the
+longest, of every call of the eight, from `ab -g`: from its connect to its
+answer's end), the service's resident memory alone and beside them
+(/proc/<pid>/status VmRSS, once the connections are open), and the load
+average.
 
     bench/ouvertes_ab.py [--seconds 5] [--counts 100,1000,5000,10000]
-                         [--shapes silent,keptalive,trickle] [--log FILE]
+                         [--shapes silent,keptalive,trickle] [--bound 20000] [--log FILE]
                          NAME=BUILD_FOLDER NAME=BUILD_FOLDER ...
 
 With --nginx, nginx (one worker) beside them as the anchor, taken as
 another build: it answers the callers' calls with the service's answer to
-Version, and a call without credentials with a 401 kept alive (10 s).
+Version, and a call without credentials with a 401 kept alive (10 s); it
+has no bound of its own beside --bound (20,000 connections).
 
 BUILD_FOLDER holds shell/quarzel-svcw (a release build); the first also
 tools/qz-loopback-server and tools/qz-settings. The process raises its
@@ -71,7 +79,7 @@ class Service:
     """A build's service with its own loopback data server, as scripts/run
     starts them, with the settings of the measurement."""
 
-    def __init__(self, name, build, tools, http_port, data_port, work):
+    def __init__(self, name, build, tools, http_port, data_port, work, bound):
         self.name = name
         self.port = http_port
         self.folder = os.path.join(work, name)
@@ -92,7 +100,7 @@ class Service:
                 (KEY + "\\Connexion", "Mode Connexion Serveur", "--int", "2"),
                 (KEY, "AdresseIp", "--string", "127.0.0.1"),
                 (KEY, "PortIp", "--int", str(http_port)),
-                (KEY, "ConnexionsMaximum", "--int", "20000"),
+                (KEY, "ConnexionsMaximum", "--int", str(bound)),
                 (KEY, "DelaiEnteteMs", "--int", "60000")):
             subprocess.run([settings, "--user", path, value_name, kind, value], env=env, check=True)
         self.log = open(os.path.join(work, name + ".log"), "w+")
@@ -109,6 +117,9 @@ class Service:
 
     def cpu(self):
         return frontal_ab.cpu_seconds(self.pid)
+
+    def rss(self):
+        return resident(self.pid)
 
     def stop(self):
         for p in (self.service, self.data):
@@ -167,6 +178,9 @@ http {
     def cpu(self):
         return sum(frontal_ab.cpu_seconds(p) for p in [self.pid] + frontal_ab.children(self.pid))
 
+    def rss(self):
+        return sum(resident(p) for p in [self.pid] + frontal_ab.children(self.pid))
+
     def stop(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
@@ -174,6 +188,18 @@ http {
                 self.process.wait(30)
             except subprocess.TimeoutExpired:
                 self.process.kill()
+
+
+def resident(pid):
+    """A process's resident memory, in KiB (VmRSS)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
 
 
 def wait_accepts(port, process, log):
@@ -285,13 +311,33 @@ def quiet(service):
             return
 
 
-def callers(service, seconds, body_file):
+def percentile(sorted_values, p):
+    if not sorted_values:
+        return float("nan")
+    return sorted_values[min(len(sorted_values) - 1, int(len(sorted_values) * p / 100))]
+
+
+def callers(service, seconds, body_file, work):
     before = service.cpu()
     load = os.getloadavg()[0]
-    runs = [subprocess.Popen(frontal_ab.ab_command(service, "Version", 1, seconds, body_file, "127.0.0.%d" % (2 + i)),
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True) for i in range(8)]
+    times = [os.path.join(work, "times-%d.tsv" % i) for i in range(8)]
+    commands = [frontal_ab.ab_command(service, "Version", 1, seconds, body_file, "127.0.0.%d" % (2 + i))
+                for i in range(8)]
+    # Each call's times (`-g`, before the URL): its total in ms, the fifth.
+    runs = [subprocess.Popen(c[:-1] + ["-g", t, c[-1]], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            for c, t in zip(commands, times)]
     outs = [r.communicate()[0] for r in runs]
     cpu = service.cpu() - before
+    totals = []
+    for t in times:
+        try:
+            with open(t) as f:
+                next(f, None)  # the heading
+                totals += [float(line.split("\t")[4]) for line in f if line.strip()]
+            os.remove(t)
+        except (OSError, IndexError, ValueError):
+            pass
+    totals.sort()
 
     def field(out, name):
         m = re.search(name + r":\s+([\d.]+)", out)
@@ -303,6 +349,9 @@ def callers(service, seconds, body_file):
         "calls": calls,
         "failed": sum(field(out, "Failed requests") + field(out, "Non-2xx responses") for out in outs),
         "cpu_us": cpu * 1e6 / calls if calls else float("nan"),
+        "p50": percentile(totals, 50),
+        "p90": percentile(totals, 90),
+        "max": totals[-1] if totals else float("nan"),
         "load": load,
     }
 
@@ -315,6 +364,7 @@ def main():
     parser.add_argument("--port", type=int, default=18600, help="first HTTP port; data ports from port+100")
     parser.add_argument("--log", default=None, help="each run's figures appended to this file too")
     parser.add_argument("--nginx", action="store_true", help="nginx beside the builds, as the anchor")
+    parser.add_argument("--bound", type=int, default=20000, help="the services' ConnexionsMaximum")
     parser.add_argument("builds", nargs="+", help="NAME=BUILD_FOLDER")
     args = parser.parse_args()
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
@@ -327,7 +377,8 @@ def main():
     log = open(args.log, "a") if args.log else None
     try:
         for i, (name, build) in enumerate(builds):
-            services.append(Service(name, os.path.abspath(build), tools, args.port + i, args.port + 100 + i, work))
+            services.append(Service(name, os.path.abspath(build), tools, args.port + i, args.port + 100 + i, work,
+                                    args.bound))
         if args.nginx:
             answer = frontal_ab.call(services[0].port, "Version")
             services.append(Nginx(args.port + 50, work, answer))
@@ -345,19 +396,24 @@ def main():
                 k += 1
                 for s in order:
                     quiet(s)
-                    alone = callers(s, args.seconds, body_file)
+                    alone = callers(s, args.seconds, body_file, work)
+                    alone["rss"] = s.rss()
                     holders = Holders(s.port, shape, n)
                     holders.settle()
-                    r = callers(s, args.seconds, body_file)
+                    rss = s.rss()
+                    r = callers(s, args.seconds, body_file, work)
+                    r["rss"] = rss
                     r["reopened"] = holders.reopened
                     holders.stop()
                     r["alone"] = alone
                     r["share"] = r["rate"] / alone["rate"] if alone["rate"] else float("nan")
                     results[(shape, n, s.name)] = r
                     line = ("[%4.0f s] %s N=%d %s: alone %.0f calls/s, %.0f us a call; beside %.0f calls/s (%.2f of "
-                            "alone), %.0f us a call; %d failed, load %.1f, %d re-opened"
+                            "alone), %.0f us a call; a call beside p50 %.0f ms, p90 %.0f ms, max %.0f ms (alone p90 "
+                            "%.0f ms); resident %d KiB alone, %d KiB beside; %d failed, load %.1f, %d re-opened"
                             % (time.time() - started, shape, n, s.name, alone["rate"], alone["cpu_us"], r["rate"],
-                               r["share"], r["cpu_us"], alone["failed"] + r["failed"], r["load"], r["reopened"]))
+                               r["share"], r["cpu_us"], r["p50"], r["p90"], r["max"], alone["p90"], alone["rss"],
+                               r["rss"], alone["failed"] + r["failed"], r["load"], r["reopened"]))
                     print(line, file=sys.stderr, flush=True)
                     if log:
                         log.write(line + "\n")
@@ -371,6 +427,18 @@ def main():
                 for s in services:
                     r = results[(shape, n, s.name)]
                     cells.append("%.2f; %.0f / %.0f" % (r["share"], r["alone"]["cpu_us"], r["cpu_us"]))
+                print("| %s | %s | " % (shape, "{:,}".format(n)) + " | ".join(cells) + " |")
+        print("\nA call beside them, ms: p50 / p90 / longest; resident memory alone / beside, MiB (bound %s)\n"
+              % "{:,}".format(args.bound))
+        print("| Shape | N | " + " | ".join(s.name for s in services) + " |")
+        print("|---|---|" + "---|" * len(services))
+        for shape in shapes:
+            for n in counts:
+                cells = []
+                for s in services:
+                    r = results[(shape, n, s.name)]
+                    cells.append("%.0f / %.0f / %.0f; %.1f / %.1f" % (r["p50"], r["p90"], r["max"],
+                                                                        r["alone"]["rss"] / 1024, r["rss"] / 1024))
                 print("| %s | %s | " % (shape, "{:,}".format(n)) + " | ".join(cells) + " |")
     finally:
         for s in services:

@@ -22,7 +22,7 @@ struct TParametresSvcW {
     // Bounds of the HTTP server.
     std::string AdresseIp = "0.0.0.0";    // listening address ("0.0.0.0": every interface)
     int32_t TailleMaximale = 65536;       // hard cap of any POST body, in KB, limit applied or not
-    int32_t ConnexionsMaximum = 100;      // open connections at once
+    int32_t ConnexionsMaximum = 2000;     // open connections at once
     int32_t DelaiLectureMs = 30000;       // a body that makes no progress is dropped after it
     int32_t DelaiEnteteMs = 5000;         // to read a whole request header
     // At the service's stop (SIGTERM), the call being processed waits this

@@ -194,11 +194,17 @@ TEST_F(RouteCompleteSansClientSoap, LaTentativeEchoueeNommeLAdresseEssayee)
 
 // Started with a soft limit of descriptors below its hard one, as a
 // service manager starts it, the program raises it to the hard one: its
-// HTTP server's waiting room beyond the bound (100) is sized from that, as
-// the journal says (half the descriptors less the bound; from the soft
-// limit of 256 it would hold no more than the bound).
+// HTTP server's waiting room beyond the bound (set to 100) is sized from
+// that, as the journal says (half the descriptors less the bound; from the
+// soft limit of 256 it would hold no more than the bound).
 TEST_F(RouteCompleteSansClientSoap, LaLimiteDesDescripteursEstLeveeAuDemarrage)
 {
+    platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
+    ASSERT_EQ(platform::SettingsStatus::Ok,
+              platform::SettingsStore::writeInteger(platform::SettingsScope::User,
+                                                    "Software\\Ostral Logiciels\\Quarzel\\Vozevod are",
+                                                    "ConnexionsMaximum", 100));
+    platform::SettingsStore::setFolders("", "");
     rlimit limite{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
     ASSERT_GT(limite.rlim_max, 2 * (100 + 400)) << "a hard limit that tells the raised room from the bound's";

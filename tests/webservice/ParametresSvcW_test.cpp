@@ -69,7 +69,7 @@ TEST_F(ParametresSvcW, DefaultsRoundTripAndOutOfRangeValues)
     EXPECT_TRUE(relus.RPCLiteral);
     EXPECT_EQ(relus.PortIp, 8080);
     EXPECT_EQ(relus.TailleLimite, 100);
-    EXPECT_EQ(relus.ConnexionsMaximum, 100);
+    EXPECT_EQ(relus.ConnexionsMaximum, 2000);
 
     // The read time limit: zero, negative and absurd values take the default.
     for (int32_t stocke : {0, -30000, 2147483647}) {
