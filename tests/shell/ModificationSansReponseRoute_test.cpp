@@ -14,6 +14,7 @@
 #include "shell/fenetres/TexteQt.h"
 #include "tests/shell/MessagesRetenus.h"
 #include "tests/shell/ProgrammeLoopback.h"
+#include "tests/shell/SoapBrut.h"
 #include "tests/support/ClientHttpBrut.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextesDessines.h"
@@ -280,13 +281,25 @@ INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterSousUneModification,
 // The time of day, in seconds, of the program's clock (local time).
 double SecondesDuJour(TDateTime t) { return (t - static_cast<double>(static_cast<long long>(t))) * 86400.0; }
 
+// What waits beside the change when Quitter comes.
+enum class Aupres {
+    Rien,  // nothing else
+    Appel, // a web-service call creating a subject, whose answer the data
+           // server holds too
+};
+
+struct QuitterALaLimite : ModificationSansReponse, ::testing::WithParamInterface<Aupres> {
+    bool appelTenu = false; // the data server holds the call's creation
+};
+
 // Quitter while the change never gets its answer: the title says until
 // when the program waits, and the program's end (its loop over and its
-// modules freed, as after its loop) comes within a second of that moment.
-// The time the machine kept the loop's thread from a processor meanwhile
-// (a busy machine, measured) is forgiven; nothing else is: a wait of the
-// program's own past the limit fails the row at once.
-TEST_F(ModificationSansReponse, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
+// modules freed, as after its loop) comes within a second of that moment,
+// a call in flight beside the change included: its caller is told
+// something by then. The time the machine kept the loop's thread from a
+// processor meanwhile (a busy machine, measured) is forgiven; nothing else
+// is: a wait of the program's own past the limit fails the row at once.
+TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -294,17 +307,43 @@ TEST_F(ModificationSansReponse, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); })) << "the web service never ran";
     const int limite = 2000;
     serviceWeb->Module().Parametres.DelaiArretMs = limite;
+    const std::uint16_t port = serviceWeb->Module().PortEcoute();
+    std::unique_ptr<qztest::RawHttpClient> appelant;
+    if (GetParam() == Aupres::Appel)
+        serveur->setAnswerDelay([this](const loopback::Request& r) {
+            if (r.code != qztest::CreationMatiere)
+                return 0;
+            appelTenu = true;
+            return -1;
+        });
     QString titre;
     std::chrono::nanoseconds tenueAvant{};
     changer([&] {
         tenueAvant = qztest::tenueParLaMachine();
         (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
         titre = fenetre->LabelTitre->text();
+        if (GetParam() == Aupres::Appel) {
+            appelant = std::make_unique<qztest::RawHttpClient>(port);
+            EXPECT_TRUE(appelant->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
+                                                          "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>",
+                                                          ConstruireIdentifiantsHttp("SPR", ""))));
+        }
     });
-    ASSERT_TRUE(qztest::attendreProgramme([&] { return tenue; })) << "the change was never sent";
-    qztest::attendreProgramme([] { return platform::MessageLoop::quitRequested(); });
-    ASSERT_TRUE(platform::MessageLoop::quitRequested()) << "the program never ended";
-    // What follows the program's loop.
+    // The program's own loop, as it runs it: once it is over, the calls
+    // suspended in a wait end it unmet and are answered; then what follows
+    // the program's loop. A hang guard only.
+    QTimer garde;
+    garde.setSingleShot(true);
+    bool gardeEchue = false;
+    QObject::connect(&garde, &QTimer::timeout, [&gardeEchue] {
+        gardeEchue = true;
+        platform::MessageLoop::quit();
+    });
+    garde.start(qztest::DelaiGardeMs);
+    platform::MessageLoop::run();
+    garde.stop();
+    ASSERT_TRUE(tenue) << "the change was never sent";
+    ASSERT_FALSE(gardeEchue) << "the program never ended";
     application->Finalize();
     const double fin = SecondesDuJour(Now());
     const auto tenueMs =
@@ -323,7 +362,25 @@ TEST_F(ModificationSansReponse, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
         << "said until " << heure.toStdString() << ", ended " << retard << " s past it, the machine holding the loop "
         << tenueMs << " ms:" << dernieresLignes();
     EXPECT_EQ(lignes("Quitter : limite de 2000 ms pass"), 1) << dernieresLignes();
+    if (GetParam() == Aupres::Appel) {
+        EXPECT_TRUE(appelTenu) << "the call never reached the data server";
+        // Its caller was told something (the stop's fault or busy), never
+        // left with nothing.
+        ASSERT_TRUE(appelant);
+        appelant->closedByPeer();
+        const std::string& recu = appelant->received();
+        std::printf("[ caller   ] %s\n", recu.substr(0, recu.find('\r')).c_str());
+        EXPECT_TRUE(recu.starts_with("HTTP/1.1 503") ||
+                    (recu.starts_with("HTTP/1.1 200") && recu.find("Fault>") != std::string::npos))
+            << recu;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterALaLimite,
+                         ::testing::Values(Aupres::Rien, Aupres::Appel),
+                         [](const ::testing::TestParamInfo<Aupres>& i) {
+                             return std::string(i.param == Aupres::Rien ? "ChangeAlone" : "BesideACallInFlight");
+                         });
 
 // What the data server sends while Quitter waits for the change.
 enum class Vue {
