@@ -768,13 +768,20 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
 
     qztest::RawHttpClient ecriture(port), enFile(port);
     ASSERT_TRUE(ecriture.connected() && enFile.connected());
+    // Sent once the creation is in flight: sent with it, on its own
+    // connection, it may come whole first and be run before it.
+    const auto envoyerEnFile = [&] {
+        EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return serviceWeb->Module().RequeteDiffereeEnAttente(); }));
+    };
     const QString attente = TexteCleQ("EcrHttpPrincipalAttenteAppelEnCours");
     bool clic = false, actifApres = true, dialogueApres = true, nouvelAppelConnecte = true, enFileFermee = false;
     QString titreApres;
     QPointer<TPasswordDlgSkinee> dialogue;
     // Valider once the creation waits for the data server, from the wait's
     // own loop (which runs no timer: the click is posted when the data
-    // server holds the answer).
+    // server holds the answer), the other call sent and waiting for its
+    // turn by then.
     const auto valider = [&] {
         clic = true;
         if (!dialogue) {
@@ -782,6 +789,7 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
             return;
         }
         EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        envoyerEnFile();
         QTest::mouseClick(dialogue->OKBtn, Qt::LeftButton, {}, QPoint(10, 10));
         // What the click did, before anything else runs.
         actifApres = actif();
@@ -805,7 +813,6 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
         dialogue = static_cast<TPasswordDlgSkinee*>(&m);
         EXPECT_TRUE(ecriture.send(
             soapbrut::creationTenue(soapbrut::Spr)));
-        EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
     };
     bool fini = false;
     QTimer::singleShot(0, fenetre, [&] {
@@ -913,7 +920,12 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
     const auto envoyer = [&] {
         EXPECT_TRUE(ecriture.send(
             soapbrut::creationTenue(soapbrut::Spr)));
+    };
+    // Sent once the creation is in flight: sent with it, on its own
+    // connection, it may come whole first and be run before it.
+    const auto envoyerEnFile = [&] {
         EXPECT_TRUE(enFile.send(soapbrut::nombreMatieres(soapbrut::Spr)));
+        EXPECT_TRUE(qztest::attendreProgramme([&] { return serviceWeb->Module().RequeteDiffereeEnAttente(); }));
     };
     const auto commander = [&] {
         switch (c.fermeture) {
@@ -936,10 +948,12 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
          enFileFermee = false, ouvertApres = false, finiApres = true;
     QString titreApres;
     QPointer<TPasswordDlgSkinee> dialogue;
-    // Once the creation waits for the data server, from the wait itself.
+    // Once the creation waits for the data server, from the wait itself,
+    // the other call waiting for its turn.
     const auto sousLAttente = [&] {
         clic = true;
         EXPECT_TRUE(serviceWeb->Module().RequeteEnTraitement());
+        envoyerEnFile();
         if (c.arreteAvant) {
             fenetre->BtnMettreEnServiceBase->OnClick(fenetre->BtnMettreEnServiceBase);
             EXPECT_FALSE(actif());
