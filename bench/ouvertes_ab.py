@@ -419,27 +419,21 @@ def main():
                         log.write(line + "\n")
                         log.flush()
         print("\n%d cells in %.0f s\n" % (len(results), time.time() - started))
-        print("| Shape | N | " + " | ".join("%s: share; us a call alone / beside" % s.name for s in services) + " |")
-        print("|---|---|" + "---|" * len(services))
-        for shape in shapes:
-            for n in counts:
-                cells = []
-                for s in services:
-                    r = results[(shape, n, s.name)]
-                    cells.append("%.2f; %.0f / %.0f" % (r["share"], r["alone"]["cpu_us"], r["cpu_us"]))
-                print("| %s | %s | " % (shape, "{:,}".format(n)) + " | ".join(cells) + " |")
+        def table(heading, cell):
+            print("| Shape | N | " + " | ".join(heading(s) for s in services) + " |")
+            print("|---|---|" + "---|" * len(services))
+            for shape in shapes:
+                for n in counts:
+                    cells = [cell(results[(shape, n, s.name)]) for s in services]
+                    print("| %s | %s | " % (shape, "{:,}".format(n)) + " | ".join(cells) + " |")
+
+        table(lambda s: "%s: share; us a call alone / beside" % s.name,
+              lambda r: "%.2f; %.0f / %.0f" % (r["share"], r["alone"]["cpu_us"], r["cpu_us"]))
         print("\nA call beside them, ms: p50 / p90 / longest; resident memory alone / beside, MiB (bound %s)\n"
               % "{:,}".format(args.bound))
-        print("| Shape | N | " + " | ".join(s.name for s in services) + " |")
-        print("|---|---|" + "---|" * len(services))
-        for shape in shapes:
-            for n in counts:
-                cells = []
-                for s in services:
-                    r = results[(shape, n, s.name)]
-                    cells.append("%.0f / %.0f / %.0f; %.1f / %.1f" % (r["p50"], r["p90"], r["max"],
-                                                                        r["alone"]["rss"] / 1024, r["rss"] / 1024))
-                print("| %s | %s | " % (shape, "{:,}".format(n)) + " | ".join(cells) + " |")
+        table(lambda s: s.name,
+              lambda r: "%.0f / %.0f / %.0f; %.1f / %.1f" % (r["p50"], r["p90"], r["max"],
+                                                           r["alone"]["rss"] / 1024, r["rss"] / 1024))
     finally:
         for s in services:
             s.stop()
