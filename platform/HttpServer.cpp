@@ -2244,6 +2244,11 @@ bool HttpServer::nearBound() const
 
 std::size_t HttpServer::wholeWaitingConnections() const { return d->acceptor.wholeWaiting(); }
 std::size_t HttpServer::waitingRoomPlaces() const { return d->acceptor.roomPlaces(); }
+std::size_t HttpServer::openAddressCount() const
+{
+    return d->addresses.size();
+}
+
 std::size_t HttpServer::spareBodyBytes() const
 {
     std::size_t n = 0;

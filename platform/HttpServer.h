@@ -415,6 +415,10 @@ public:
     // The memory of sent bodies kept for the next answers (see
     // HttpConnection::answerBuffer), in bytes: 0 once given back.
     std::size_t spareBodyBytes() const;
+    // The peer addresses of the open connections, each once: whether
+    // answers are shared out in turns depends on it. For tests and
+    // diagnostics.
+    std::size_t openAddressCount() const;
     std::shared_ptr<HttpConnection> connection(std::size_t index) const;
 
     std::function<void()> onStarted;

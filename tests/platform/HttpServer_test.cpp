@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -273,6 +275,90 @@ TEST(HttpServerOrdre, OpenConnectionsKeepTheirOrderOfAcceptanceWhateverCloses)
             EXPECT_EQ(server.connection(server.connectionCount()), nullptr);
         }
     }
+}
+
+// An address is counted among the open ones while one of its connections
+// is open, and no longer once the last has ended, however it ended: its
+// client closed it, its answer closed it, the owner closed it, or its
+// time for a header ran out. Each step ends connections, then compares
+// the count with the addresses of those still open.
+TEST(HttpServerAdresses, AnAddressIsCountedWhileOneOfItsConnectionsIsOpen)
+{
+    qztest::ensureCoreApplication();
+    HttpServer server;
+    platform::HttpServerLimits limites;
+    limites.headerTimeoutMs = 500;
+    limites.keepAliveTimeoutMs = 600000;
+    server.setLimits(limites);
+    std::vector<std::shared_ptr<HttpConnection>> tenues; // held by the owner, unanswered
+    server.onGetDocument = [&](HttpConnection& c) {
+        if (c.path() == "/fin")
+            c.sendAnswer(Ok(c.path()), false);
+        else if (c.path() == "/tenue")
+            tenues.push_back(c.shared_from_this());
+        else
+            c.sendAnswer(Ok(c.path()), true);
+    };
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    struct Client {
+        const char* adresse;
+        std::unique_ptr<RawHttpClient> client;
+    };
+    std::vector<Client> clients;
+    const auto ouvrir = [&](const char* adresse, const char* requete) {
+        clients.push_back({adresse, std::make_unique<RawHttpClient>(server.port(), adresse)});
+        ASSERT_TRUE(clients.back().client->connected());
+        if (*requete) {
+            ASSERT_TRUE(clients.back().client->send(requete));
+        }
+    };
+    const auto compter = [&](const char* etape) {
+        SCOPED_TRACE(etape);
+        std::set<std::string> adresses;
+        std::size_t ouverts = 0;
+        for (const Client& c : clients)
+            if (c.client) {
+                adresses.insert(c.adresse);
+                ++ouverts;
+            }
+        ASSERT_TRUE(pumpWithin([&] { return server.connectionCount() == ouverts; }, 5000));
+        EXPECT_EQ(server.openAddressCount(), adresses.size());
+    };
+    const std::string get = "GET /x HTTP/1.1\r\nHost: h\r\n\r\n";
+    for (const char* a : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 2; ++i)
+            ouvrir(a, get.c_str());
+    for (Client& c : clients)
+        ASSERT_TRUE(c.client->waitAnswer());
+    compter("three addresses, two kept-alive connections each");
+    // 127.0.0.2: its client closes one, then its answer closes the other.
+    clients[0].client.reset();
+    compter("one of two closed by its client");
+    ASSERT_TRUE(clients[1].client->send("GET /fin HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(clients[1].client->waitClosed());
+    clients[1].client.reset();
+    compter("the last closed by its answer");
+    // 127.0.0.3: the owner closes both, the one it holds and the kept-alive.
+    ASSERT_TRUE(clients[2].client->send("GET /tenue HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_TRUE(pumpWithin([&] { return tenues.size() == 1; }, 5000));
+    tenues.front()->close();
+    tenues.clear();
+    for (std::size_t i = 0; i < server.connectionCount(); ++i)
+        if (server.connection(i)->peerPort() == clients[3].client->localPort())
+            server.connection(i)->close();
+    for (const std::size_t i : {2u, 3u}) {
+        ASSERT_TRUE(clients[i].client->waitClosed());
+        clients[i].client.reset();
+    }
+    compter("both closed by the owner");
+    // 127.0.0.5: silent, its header's time runs out; 127.0.0.4 stays.
+    ouvrir("127.0.0.5", "");
+    ASSERT_TRUE(clients.back().client->waitClosed());
+    clients.back().client.reset();
+    compter("the newcomer's time ran out");
+    EXPECT_EQ(server.openAddressCount(), 1u);
+    server.close();
+    EXPECT_EQ(server.openAddressCount(), 0u);
 }
 
 // Each open connection is served when its socket has something for it,
