@@ -371,6 +371,11 @@ struct HttpConnection::Impl {
     std::uint32_t watchSerial = 0;
     // Its slot in the server's open connections (see OpenConnections).
     std::uint32_t openSlot = 0;
+    // Its reads watched by the loop's own look instead of the set, while
+    // its whole request waits for its answer (see ConnectionWatch): the
+    // slot of the notifier that watches them (NotByLoop: none).
+    static constexpr std::uint32_t NotByLoop = UINT32_MAX;
+    std::uint32_t loopSlot = NotByLoop;
     // The connection's one time limit at a time (armTimer): a header's
     // deadline, the wait for a kept-alive connection's next request, a body
     // or an answer that stalls, a lingering close. Never passes before
@@ -513,6 +518,9 @@ struct HttpConnection::Impl {
         return *rare_;
     }
     std::uint64_t lingered() const { return rare_ ? rare_->lingered : 0; }
+    // Its request is whole and its answer owed: nothing of it is read any
+    // more, only what its client sends behind it, or its end.
+    bool answerOwed() const { return phase == Phase::Owed && parser && parser->is_done(); }
 
     void start(HttpServer::Impl* owner, int socket, const HttpServerLimits& l);
     void newRequest(bool keptAlive);
@@ -572,10 +580,24 @@ struct HttpConnection::Impl {
 // before it waits, after the idle work, or at the next pass's wake-up when
 // it looked without waiting. A connection opened, answered and closed
 // within a pass and its idle work costs the set nothing.
+//
+// A connection whose whole request waits across passes for its answer
+// (behind other callers' requests, for the owner's idle pass) is watched
+// for its reads by the loop's own look instead, a notifier of the loop on
+// its socket (LoopWatchedMost of them at most, kept for the next ones):
+// entering the loop's list costs no call to the system, where entering the
+// set costs one, and its end, a reset or bytes sent behind it are seen at
+// each look as the set's would be. Once its request is answered or its body
+// read on, it goes to the set (or, closed, nowhere); beyond that number,
+// to the set at once: each of them costs every look of the loop.
 class ConnectionWatch {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::uint8_t Reads = 1, Writes = 2;
+    // Connections whose reads the loop's own look watches at most (see
+    // above): a look costs each some tens of instructions, and the
+    // system's poll of its socket.
+    static constexpr std::size_t LoopWatchedMost = 32;
 
     ConnectionWatch()
     {
@@ -592,6 +614,10 @@ public:
     {
         for (HttpConnection::Impl* c : due_)
             c->dueSlot = HttpConnection::Impl::NotDue;
+        for (const auto& w : byLoop_)
+            if (HttpConnection::Impl* c = find(w->key))
+                c->loopSlot = HttpConnection::Impl::NotByLoop;
+        byLoop_.clear();
         readyNotifier_.reset();
         if (readySet_ >= 0)
             ::close(readySet_);
@@ -622,6 +648,7 @@ public:
         c.watchSerial = ++serial_;
         c.wanted = c.watched = 0;
         c.watchChanged = false;
+        c.loopSlot = HttpConnection::Impl::NotByLoop;
     }
     void want(HttpConnection::Impl& c, std::uint8_t what, bool on)
     {
@@ -631,12 +658,14 @@ public:
         if (wanted == c.wanted)
             return;
         c.wanted = wanted;
-        if (!atLooks_) {
-            apply(c);
-        } else if (!c.watchChanged) {
-            c.watchChanged = true;
-            changed_.push_back(key(c));
-        }
+        changed(c);
+    }
+    // Its whole request no longer waits for its answer (answered, or its
+    // body read on): a watch of the loop's own look goes to the set.
+    void answerUnderWay(HttpConnection::Impl& c)
+    {
+        if (c.loopSlot != HttpConnection::Impl::NotByLoop)
+            changed(c);
     }
     // The connection lets its socket go: closed (which takes it out of the
     // set), or handed on open (`handedOn`: taken out now).
@@ -645,6 +674,7 @@ public:
         cancel(c);
         if (c.fd < 0)
             return;
+        leaveLoop(c); // before its socket closes
         if (handedOn && c.watched != 0 && readySet_ >= 0) {
             ::epoll_ctl(readySet_, EPOLL_CTL_DEL, c.fd, nullptr);
             --watchedCount_;
@@ -723,6 +753,15 @@ public:
     std::size_t deadlines() const { return due_.size(); }
 
 private:
+    void changed(HttpConnection::Impl& c)
+    {
+        if (!atLooks_) {
+            apply(c);
+        } else if (!c.watchChanged) {
+            c.watchChanged = true;
+            changed_.push_back(key(c));
+        }
+    }
     static std::uint64_t key(const HttpConnection::Impl& c)
     {
         return (std::uint64_t{c.watchSerial} << 32) | static_cast<std::uint32_t>(c.fd);
@@ -735,7 +774,17 @@ private:
     }
     void apply(HttpConnection::Impl& c)
     {
-        if (c.wanted == c.watched || readySet_ < 0 || c.fd < 0)
+        if (readySet_ < 0 || c.fd < 0)
+            return;
+        // Outside the set, its reads alone wanted while its whole request
+        // waits for its answer: the loop's own look, while it has room.
+        if (c.watched == 0 && c.wanted == Reads && c.answerOwed() &&
+            (c.loopSlot != HttpConnection::Impl::NotByLoop || loopWatched_ < LoopWatchedMost)) {
+            watchByLoop(c);
+            return;
+        }
+        leaveLoop(c);
+        if (c.wanted == c.watched)
             return;
         epoll_event e{};
         e.events = ((c.wanted & Reads) ? static_cast<std::uint32_t>(EPOLLIN) : 0u) |
@@ -756,6 +805,42 @@ private:
             --watchedCount_;
         c.watched = c.wanted;
     }
+    void watchByLoop(HttpConnection::Impl& c)
+    {
+        if (c.loopSlot != HttpConnection::Impl::NotByLoop)
+            return;
+        std::uint32_t slot;
+        if (!freeByLoop_.empty()) {
+            slot = freeByLoop_.back();
+            freeByLoop_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(byLoop_.size());
+            byLoop_.push_back(std::make_unique<LoopWatch>());
+            LoopWatch* w = byLoop_.back().get();
+            QObject::connect(&w->notifier, &QSocketNotifier::activated, [this, w] { serveByLoop(*w); });
+        }
+        LoopWatch& w = *byLoop_[slot];
+        w.key = key(c);
+        w.notifier.setSocket(c.fd);
+        w.notifier.setEnabled(true);
+        c.loopSlot = slot;
+        ++loopWatched_;
+    }
+    void leaveLoop(HttpConnection::Impl& c)
+    {
+        if (c.loopSlot == HttpConnection::Impl::NotByLoop)
+            return;
+        LoopWatch& w = *byLoop_[c.loopSlot];
+        w.notifier.setEnabled(false);
+        w.key = 0;
+        freeByLoop_.push_back(c.loopSlot);
+        c.loopSlot = HttpConnection::Impl::NotByLoop;
+        --loopWatched_;
+    }
+    // The loop's look reports a socket it watches: served as the set's
+    // report would be.
+    struct LoopWatch;
+    void serveByLoop(LoopWatch& w);
     void serveReady();
     void serveDue();
     void armTimer(Clock::time_point now)
@@ -811,6 +896,15 @@ private:
     std::vector<std::uint64_t> changed_, applying_; // connections whose wants changed
     std::uint32_t serial_ = 0;
     std::size_t watchedCount_ = 0;
+    // The notifiers of the loop's own look (see above), each watching one
+    // connection's socket for its reads (`key`), or none (in freeByLoop_).
+    struct LoopWatch {
+        QSocketNotifier notifier{QSocketNotifier::Read};
+        std::uint64_t key = 0;
+    };
+    std::vector<std::unique_ptr<LoopWatch>> byLoop_;
+    std::vector<std::uint32_t> freeByLoop_;
+    std::size_t loopWatched_ = 0;
     bool atLooks_ = false;
     bool lookedWithChanges_ = false; // the last pass waited, its changes given to the set
     // The time limits, earliest first, and the one timer armed for the
@@ -1055,6 +1149,16 @@ void ConnectionWatch::serveReady()
     }
     if (outer)
         serving_ = false;
+}
+
+void ConnectionWatch::serveByLoop(LoopWatch& w)
+{
+    HttpConnection::Impl* c = find(w.key);
+    if (!c)
+        return;
+    auto keep = c->self->shared_from_this();
+    if (c->wanted & Reads)
+        c->pump();
 }
 
 void ConnectionWatch::serveDue()
@@ -1847,6 +1951,8 @@ void HttpConnection::acceptBody(Body mode)
         return;
     d->bodyMode = mode;
     d->phase = Impl::Phase::Body;
+    if (d->server)
+        d->server->watch.answerUnderWay(*d);
     d->sinceArmed = 0;
     // A client that waits for leave before sending its body gets it now
     // (a refusal instead is sent without it, and no body is read).
@@ -1881,6 +1987,8 @@ void HttpConnection::sendAnswer(std::string head, std::string body, bool keepAli
     d->keepAlive = keepAlive && d->clientKeepsAlive();
     d->phase = Impl::Phase::Sending;
     d->stopTimer();
+    if (d->server)
+        d->server->watch.answerUnderWay(*d);
     if (d->fd < 0) {
         d->rare().sent += head;
         d->rare().sent += body;
@@ -1908,6 +2016,8 @@ void HttpConnection::sendAnswer(std::string head, std::shared_ptr<const std::str
     d->keepAlive = keepAlive && d->clientKeepsAlive();
     d->phase = Impl::Phase::Sending;
     d->stopTimer();
+    if (d->server)
+        d->server->watch.answerUnderWay(*d);
     if (d->fd < 0) {
         d->rare().sent += head;
         d->rare().sent += *body;

@@ -1,6 +1,7 @@
 // HTTP/1.x server on the program's one event loop (system sockets watched
-// through one epoll set behind one notifier of the loop, their time limits
-// behind one timer, a standard request parser; none appears here).
+// through one epoll set behind one notifier of the loop, a few whole
+// requests waiting for their answers by notifiers of their own, their time
+// limits behind one timer, a standard request parser; none appears here).
 //
 // Every accepted connection is read as soon as bytes arrive, whatever the
 // others do; the owner decides what to answer and when. While connections

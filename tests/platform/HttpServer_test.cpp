@@ -450,6 +450,92 @@ TEST(HttpServerVeille, EachOpenConnectionIsServedWhenItsSocketHasSomethingForIt)
     EXPECT_EQ(server.connectionCount(), Muettes + 2);
 }
 
+// A connection whose whole request waits for its answer across passes of
+// the loop (the owner answers later, as the idle pass does behind other
+// callers) is still watched, more of them waiting than the loop's own look
+// takes: a client that resets is gone at once, a next request sent behind
+// the first is read while the first waits, and once the first is answered
+// a kept-alive connection reads and serves its next request.
+TEST(HttpServerVeille, AConnectionWhoseWholeRequestWaitsForItsAnswerIsStillWatched)
+{
+    qztest::ensureCoreApplication();
+    constexpr int Du = 5000; // as above: the loop's own time
+    constexpr std::size_t Clients = 40;
+    enum class Client { Reinitialise, Derriere, Attend };
+    const Client roles[] = {Client::Reinitialise, Client::Derriere, Client::Attend};
+    HttpServer server;
+    std::vector<std::shared_ptr<HttpConnection>> dues; // the requests not answered yet
+    server.onGetDocument = [&](HttpConnection& c) {
+        if (c.path().ends_with("/a"))
+            dues.push_back(c.shared_from_this());
+        else
+            c.sendAnswer(Ok(c.path()), true);
+    };
+    auto limites = server.limits();
+    limites.headerTimeoutMs = limites.keepAliveTimeoutMs = limites.readTimeoutMs = qztest::DelaiGardeMs;
+    server.setLimits(limites);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+
+    // Whole in their sockets when the server takes them.
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (std::size_t i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(server.port()));
+        ASSERT_TRUE(clients.back()->send("GET /" + std::to_string(i) + "/a HTTP/1.1\r\nHost: h\r\n\r\n"));
+    }
+    ASSERT_TRUE(pumpWithin([&] { return dues.size() == Clients; }, Du));
+    // Several passes of the loop go by: the requests wait across them.
+    for (int i = 0; i < 3; ++i)
+        qztest::pumpEvents(1);
+    std::vector<std::shared_ptr<HttpConnection>> deClient(Clients);
+    for (const auto& c : dues)
+        deClient[std::stoul(c->path().substr(1))] = c;
+    const std::string suivante = "GET /suivante HTTP/1.1\r\nHost: h\r\nX-Longueur: " + std::string(200, 'x') +
+                                 "\r\n\r\n";
+    for (std::size_t i = 0; i < Clients; ++i)
+        switch (roles[i % 3]) {
+        case Client::Reinitialise: {
+            const linger sansAttente{1, 0};
+            ::setsockopt(clients[i]->fd(), SOL_SOCKET, SO_LINGER, &sansAttente, sizeof sansAttente);
+            clients[i].reset();
+            break;
+        }
+        case Client::Derriere:
+            ASSERT_TRUE(clients[i]->send(suivante));
+            break;
+        case Client::Attend:
+            break;
+        }
+    ASSERT_TRUE(pumpWithin([&] {
+        for (std::size_t i = 0; i < Clients; ++i)
+            if ((roles[i % 3] == Client::Reinitialise && deClient[i]->isOpen()) ||
+                (roles[i % 3] == Client::Derriere && deClient[i]->peakInputBytes() < suivante.size()))
+                return false;
+        return true;
+    }, Du)) << "a waiting request's reset or the bytes behind it unseen";
+    for (std::size_t i = 0; i < Clients; ++i)
+        if (roles[i % 3] != Client::Reinitialise)
+            deClient[i]->sendAnswer(Ok("/" + std::to_string(i) + "/a"), true);
+    for (std::size_t i = 0; i < Clients; ++i)
+        if (roles[i % 3] == Client::Attend) {
+            ASSERT_TRUE(clients[i]->send(suivante));
+        }
+    const std::size_t restent = Clients - (Clients + 2) / 3;
+    ASSERT_TRUE(pumpWithin([&] {
+        std::size_t servis = 0;
+        for (std::size_t i = 0; i < Clients; ++i)
+            if (clients[i]) {
+                clients[i]->drain();
+                servis += clients[i]->received().ends_with(Ok("/suivante"));
+            }
+        return servis == restent;
+    }, Du)) << "a kept-alive connection's next request unseen once its first was answered";
+    for (std::size_t i = 0; i < Clients; ++i)
+        if (clients[i]) {
+            EXPECT_EQ(clients[i]->received(), Ok("/" + std::to_string(i) + "/a") + Ok("/suivante")) << i;
+        }
+    EXPECT_EQ(server.connectionCount(), restent);
+}
+
 // What the acceptor takes for a whole request of a connection waiting for
 // a place at the bound: its header, and its body by its length or to its
 // last chunk and the end of its trailer; a header asking leave to send its
