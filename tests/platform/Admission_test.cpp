@@ -906,7 +906,14 @@ private:
                 it->lingerUntil = it->until;
                 rewake(*it);
             } else {
-                close(static_cast<std::size_t>(std::find(open_.begin(), open_.end(), it) - open_.begin()));
+                // Found by a walk over its pointers (the container's own
+                // functions are not optimised where the tests are built
+                // without).
+                Conn* const* const first = open_.data();
+                Conn* const* at = first;
+                while (*at != it)
+                    ++at;
+                close(static_cast<std::size_t>(at - first));
             }
             placeCameFree();
             next(client);
