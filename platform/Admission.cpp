@@ -729,13 +729,11 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     if (byLengthOnly)
         return;
     // Those placed or told leave the room together once the pass is over
-    // (one pass, however many go): marked meanwhile, no descriptor and
-    // nothing that ranks.
+    // (one pass, however many go): marked meanwhile, as above.
     int canFree = -1; // whether a place can come free, once asked
     bool left = false;
     const auto leave = [&left](AdmissionEntry& e) {
         e.fd = -1;
-        e.whole = e.paced = false;
         left = true;
     };
     for (std::size_t i = 0; i < room.size();) {

@@ -1837,7 +1837,10 @@ TEST(AdmissionOrder, TheRoomPlacesByRankThenWhoWaitedLongest)
 
 // A request whole by its length that waits is placed the moment a place
 // comes free (a call answered) or falls due (a holder behind its pace),
-// not at the room's next look (every 20 ms: here at 1,005 ms).
+// not at the room's next look (every 20 ms: here at 1,005 ms); so are
+// uploads at the pace, as many as places come free within their share
+// (two calls answered together at the bound of 4, the room's next look at
+// 1,010 ms).
 TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
 {
     struct Case {
@@ -1845,28 +1848,36 @@ TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
         int bound;
         Clock::duration heldUntil;
         bool holder;            // a client that sends nothing holds a place
+        Shape waiting;          // those placed then, come `at`
+        std::size_t count;
+        Clock::duration at;
         Clock::duration freeAt; // when a place comes free, or falls due
     } cases[] = {
-        {"a call answered", 1, 1000ms, false, 1000ms},
-        {"a holder behind its pace", 2, 9s, true, 1000ms},
+        {"a call answered", 1, 1000ms, false, caller(), 1, 505ms, 1000ms},
+        {"a holder behind its pace", 2, 9s, true, caller(), 1, 505ms, 1000ms},
+        {"two calls answered, two uploads at the pace", 4, 1000ms, false, upload(1024, 16 * 1024), 2, 110ms,
+         1000ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Simulation sim(c.bound);
         sim.heldUntil = c.heldUntil;
-        sim.add(once(caller(), "held call"), 1);
+        sim.add(once(caller(), "held call"), static_cast<std::size_t>(c.bound) - (c.holder ? 1 : 0));
         if (c.holder)
             sim.add(once(crowd("holding"), "holder"), 1);
-        sim.add(once(caller(), "whole"), 1, 505ms);
+        sim.add(once(c.waiting, "waiting"), c.count, c.at);
         sim.run(2s);
         for (const std::string& f : sim.faults())
             ADD_FAILURE() << f;
-        const auto placed = sim.placed();
-        const auto it = std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.first == "whole"; });
-        ASSERT_NE(it, placed.end());
-        EXPECT_GE(it->second, c.freeAt);
-        EXPECT_LE(it->second, c.freeAt + 1ms)
-            << "placed at " << std::chrono::duration_cast<Ms>(it->second).count() << " ms";
+        std::size_t placed = 0;
+        for (const auto& [name, at] : sim.placed()) {
+            if (name != "waiting")
+                continue;
+            ++placed;
+            EXPECT_GE(at, c.freeAt);
+            EXPECT_LE(at, c.freeAt + 1ms) << "placed at " << std::chrono::duration_cast<Ms>(at).count() << " ms";
+        }
+        EXPECT_EQ(placed, c.count);
     }
 }
 
