@@ -270,7 +270,9 @@ public:
         const Shape& shape = shapes_[clients_[c.client].shape];
         if (c.phase == Conn::Serving)
             faults_.push_back(at() + "a place holding a whole request was given up");
-        const std::size_t arrivingNow = arriving();
+        // Counted over every place: only where a check or the trace reads it.
+        const bool trace = std::getenv("QZ_SIM_TRACE") != nullptr;
+        const std::size_t arrivingNow = victim.why == Admission::GiveUp::Share || trace ? arriving() : 0;
         if (victim.why == Admission::GiveUp::Share && arrivingNow <= share_)
             faults_.push_back(at() + "a request still arriving pushed out within its share (" +
                               std::to_string(arrivingNow) + " arriving)");
@@ -278,7 +280,7 @@ public:
             faults_.push_back(at() + "a place given up as lingering, or a lingering one as not");
         if ((victim.why == Admission::GiveUp::Idle) && c.phase != Conn::Idle)
             faults_.push_back(at() + "a place given up as idle that was not between requests");
-        if (std::getenv("QZ_SIM_TRACE") && shape.kind != Shape::Crowd)
+        if (trace && shape.kind != Shape::Crowd)
             std::fprintf(stderr, "%s%s pushed out (%d): read %zu due %lld began %lld arriving %zu\n", at().c_str(),
                          shape.name.c_str(), static_cast<int>(victim.why), c.read,
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.due() - start_).count()),
@@ -313,11 +315,12 @@ public:
     {
         const Client& client = clients_[static_cast<std::size_t>(entry.fd)];
         const Shape& shape = shapes_[client.shape];
-        const std::size_t arrivingNow = arriving();
+        const bool trace = std::getenv("QZ_SIM_TRACE") != nullptr;
+        const std::size_t arrivingNow = shape.kind == Shape::Caller || trace ? arriving() : 0;
         if (shape.kind == Shape::Caller && arrivingNow > share_)
             faults_.push_back(at() + "a caller told 503 while requests still arriving hold " +
                               std::to_string(arrivingNow) + " places");
-        if (std::getenv("QZ_SIM_TRACE") && shape.kind == Shape::Upload)
+        if (trace && shape.kind == Shape::Upload)
             std::fprintf(stderr, "%s%s refused: whole %d paced %d keeping %d looked %zu body %zu since %lld grew %lld arriving %zu open %zu room %zu\n",
                          at().c_str(), shape.name.c_str(), entry.whole, entry.paced, entry.keeping, entry.looked, entry.body,
                          (long long)std::chrono::duration_cast<Ms>(entry.since - start_).count(),
