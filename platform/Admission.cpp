@@ -631,18 +631,22 @@ bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const Admiss
     const int own = rank(room[index], now);
     int pacedOk = -1;
     for (std::size_t i = 0; i < room.size(); ++i) {
-        if (i == index || !mayRank(room[i]))
+        if (i == index)
             continue;
-        const int r = rank(room[i], now);
-        if (r == 3 || !(r == own ? i < index : r < own))
+        const AdmissionEntry& e = room[i];
+        if (e.whole) {
+            if (const int r = rank(e, now); r == own ? i < index : r < own)
+                return true;
             continue;
-        if (r == -1) {
-            if (pacedOk < 0)
-                pacedOk = claimShareOk(places, Claim::Paced, now) ? 1 : 0;
-            if (pacedOk == 0)
-                continue;
         }
-        return true;
+        // At the pace: ahead only within the share, once known taken the
+        // others' pace not asked.
+        if (!e.paced || pacedOk == 0 || (own == -1 && i > index) || !pacedAt(e, now))
+            continue;
+        if (pacedOk < 0)
+            pacedOk = claimShareOk(places, Claim::Paced, now) ? 1 : 0;
+        if (pacedOk == 1)
+            return true;
     }
     return false;
 }
@@ -671,60 +675,71 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
         return;
     forget();
     // Those that may take a place, by rank, the first come first within
-    // each (one pass over the room; those placed leave it together).
-    // The ranks are four: counted, then each entry put after those of the
-    // lower ranks (ready: of rank 3 are those not).
+    // each; those placed leave the room together below. Those at the pace
+    // first, as the pass over the room meets them, until one has no place
+    // within its share: the others are passed over then, their pace not
+    // asked (the whole ones may still have theirs).
+    bool placed = false;
+    for (std::size_t i = 0; i < room.size(); ++i) {
+        if (room[i].whole || !room[i].paced || !pacedAt(room[i], now))
+            continue;
+        if (!grant(actor, now, Claim::Paced))
+            break;
+        actor.admit(room[i]);
+        room[i].fd = -1; // placed: leaves the room below
+        placed = true;
+        forget();
+    }
+    // Then the whole ones: their three ranks counted, then each entry put
+    // after those of the lower ranks.
     std::vector<std::pair<int, std::size_t>>& order = order_;
     order.clear();
-    std::size_t ofRank[4] = {};
+    std::size_t ofRank[3] = {};
     for (std::size_t i = 0; i < room.size(); ++i) {
-        if (!mayRank(room[i]))
+        if (!room[i].whole)
             continue;
-        if (const int r = rank(room[i], now); r < 3 && (r <= 0 || !byLengthOnly)) {
+        if (const int r = rank(room[i], now); r <= 0 || !byLengthOnly) {
             order.push_back({r, i});
-            ++ofRank[r + 1];
+            ++ofRank[r];
         }
     }
-    if (ofRank[0] != order.size() && ofRank[1] != order.size()) {
-        std::size_t at[4] = {0, ofRank[0], ofRank[0] + ofRank[1], ofRank[0] + ofRank[1] + ofRank[2]};
+    if (ofRank[0] != order.size() && ofRank[1] != order.size() && ofRank[2] != order.size()) {
+        std::size_t at[3] = {0, ofRank[0], ofRank[0] + ofRank[1]};
         sorted_.resize(order.size());
         for (const auto& o : order)
-            sorted_[at[o.first + 1]++] = o;
+            sorted_[at[o.first]++] = o;
         order.swap(sorted_);
     }
-    if (!order.empty()) {
-        bool pacedBlocked = false, placed = false;
-        for (const auto& [r, i] : order) {
-            if (r == -1 && pacedBlocked)
-                continue;
-            if (grant(actor, now, claimOf(room[i], now))) {
-                actor.admit(room[i]);
-                room[i].fd = -1; // placed: leaves the room below
-                placed = true;
-                forget();
-                continue;
-            }
-            // No place for one at the pace within its share: the whole ones
-            // may still have theirs; nor for one taken as whole at the
-            // look's size: one whose header asks leave to send its body may
-            // still have one given up.
-            if (r == -1)
-                pacedBlocked = true;
-            else if (r != 1)
-                break;
+    for (const auto& [r, i] : order) {
+        if (grant(actor, now, claimOf(room[i], now))) {
+            actor.admit(room[i]);
+            room[i].fd = -1;
+            placed = true;
+            forget();
+            continue;
         }
-        if (placed)
-            room.erase(std::remove_if(room.begin(), room.end(), [](const AdmissionEntry& e) { return e.fd < 0; }),
-                       room.end());
+        // No place for one taken as whole at the look's size: one whose
+        // header asks leave to send its body may still have one given up.
+        if (r != 1)
+            break;
     }
+    if (placed)
+        room.erase(std::remove_if(room.begin(), room.end(), [](const AdmissionEntry& e) { return e.fd < 0; }),
+                   room.end());
     if (byLengthOnly)
         return;
+    // Those placed or told leave the room together once the pass is over
+    // (one pass, however many go): marked meanwhile, as above.
     int canFree = -1; // whether a place can come free, once asked
+    bool left = false;
+    const auto leave = [&left](AdmissionEntry& e) {
+        e.fd = -1;
+        left = true;
+    };
     for (std::size_t i = 0; i < room.size();) {
         if (!ready(room[i], now) && grant(actor, now, Claim::NotWhole)) {
-            const AdmissionEntry entry = room[i];
-            room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
-            actor.admit(entry);
+            actor.admit(room[i]);
+            leave(room[i++]);
             forget();
             continue;
         }
@@ -742,16 +757,19 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
         if (waitOver(room[i], now) || none) {
             // Told why: no place could come free, or none came within its
             // wait (busy), or its request was not whole in its time.
-            const AdmissionEntry entry = room[i];
+            const AdmissionEntry& entry = room[i];
             const auto why = entry.whole || entry.paced || canFree == 0 ? HttpServer::TurnedAway::Busy
                                                                         : HttpServer::TurnedAway::NotWhole;
-            room.erase(room.begin() + static_cast<std::ptrdiff_t>(i));
             actor.turnAway(entry, why);
+            leave(room[i++]);
             forget();
             continue;
         }
         ++i;
     }
+    if (left)
+        room.erase(std::remove_if(room.begin(), room.end(), [](const AdmissionEntry& e) { return e.fd < 0; }),
+                   room.end());
 }
 
 Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Actor& actor, Time now,
@@ -781,14 +799,20 @@ Admission::Arrival Admission::arrive(const std::vector<AdmissionEntry>& room, Ac
         bool ahead = false;
         int pacedOk = -1;
         for (const AdmissionEntry& e : room) {
-            if (!mayRank(e))
+            if (e.whole) {
+                if (looked == 0 || rank(e, now) == 0) {
+                    ahead = true;
+                    break;
+                }
                 continue;
-            const int r = rank(e, now);
-            if (r == 3)
+            }
+            // At the pace: ahead of a whole request only within the share;
+            // once that is known taken, the others' pace is not asked.
+            if (!e.paced || pacedOk == 0 || !pacedAt(e, now))
                 continue;
-            if (r == -1 && looked > 0 && pacedOk < 0)
+            if (looked > 0 && pacedOk < 0)
                 pacedOk = claimShareOk(actor, Claim::Paced, now) ? 1 : 0;
-            if (looked == 0 || r == 0 || (r == -1 && pacedOk == 1)) {
+            if (looked == 0 || pacedOk == 1) {
                 ahead = true;
                 break;
             }

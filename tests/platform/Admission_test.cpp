@@ -270,7 +270,9 @@ public:
         const Shape& shape = shapes_[clients_[c.client].shape];
         if (c.phase == Conn::Serving)
             faults_.push_back(at() + "a place holding a whole request was given up");
-        const std::size_t arrivingNow = arriving();
+        // Counted over every place: only where a check or the trace reads it.
+        const bool trace = std::getenv("QZ_SIM_TRACE") != nullptr;
+        const std::size_t arrivingNow = victim.why == Admission::GiveUp::Share || trace ? arriving() : 0;
         if (victim.why == Admission::GiveUp::Share && arrivingNow <= share_)
             faults_.push_back(at() + "a request still arriving pushed out within its share (" +
                               std::to_string(arrivingNow) + " arriving)");
@@ -278,7 +280,7 @@ public:
             faults_.push_back(at() + "a place given up as lingering, or a lingering one as not");
         if ((victim.why == Admission::GiveUp::Idle) && c.phase != Conn::Idle)
             faults_.push_back(at() + "a place given up as idle that was not between requests");
-        if (std::getenv("QZ_SIM_TRACE") && shape.kind != Shape::Crowd)
+        if (trace && shape.kind != Shape::Crowd)
             std::fprintf(stderr, "%s%s pushed out (%d): read %zu due %lld began %lld arriving %zu\n", at().c_str(),
                          shape.name.c_str(), static_cast<int>(victim.why), c.read,
                          static_cast<long long>(std::chrono::duration_cast<Ms>(c.pace.due() - start_).count()),
@@ -313,11 +315,12 @@ public:
     {
         const Client& client = clients_[static_cast<std::size_t>(entry.fd)];
         const Shape& shape = shapes_[client.shape];
-        const std::size_t arrivingNow = arriving();
+        const bool trace = std::getenv("QZ_SIM_TRACE") != nullptr;
+        const std::size_t arrivingNow = shape.kind == Shape::Caller || trace ? arriving() : 0;
         if (shape.kind == Shape::Caller && arrivingNow > share_)
             faults_.push_back(at() + "a caller told 503 while requests still arriving hold " +
                               std::to_string(arrivingNow) + " places");
-        if (std::getenv("QZ_SIM_TRACE") && shape.kind == Shape::Upload)
+        if (trace && shape.kind == Shape::Upload)
             std::fprintf(stderr, "%s%s refused: whole %d paced %d keeping %d looked %zu body %zu since %lld grew %lld arriving %zu open %zu room %zu\n",
                          at().c_str(), shape.name.c_str(), entry.whole, entry.paced, entry.keeping, entry.looked, entry.body,
                          (long long)std::chrono::duration_cast<Ms>(entry.since - start_).count(),
@@ -906,7 +909,14 @@ private:
                 it->lingerUntil = it->until;
                 rewake(*it);
             } else {
-                close(static_cast<std::size_t>(std::find(open_.begin(), open_.end(), it) - open_.begin()));
+                // Found by a walk over its pointers (the container's own
+                // functions are not optimised where the tests are built
+                // without).
+                Conn* const* const first = open_.data();
+                Conn* const* at = first;
+                while (*at != it)
+                    ++at;
+                close(static_cast<std::size_t>(at - first));
             }
             placeCameFree();
             next(client);
@@ -1830,7 +1840,10 @@ TEST(AdmissionOrder, TheRoomPlacesByRankThenWhoWaitedLongest)
 
 // A request whole by its length that waits is placed the moment a place
 // comes free (a call answered) or falls due (a holder behind its pace),
-// not at the room's next look (every 20 ms: here at 1,005 ms).
+// not at the room's next look (every 20 ms: here at 1,005 ms); so are
+// uploads at the pace, as many as places come free within their share
+// (two calls answered together at the bound of 4, the room's next look at
+// 1,010 ms).
 TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
 {
     struct Case {
@@ -1838,28 +1851,36 @@ TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
         int bound;
         Clock::duration heldUntil;
         bool holder;            // a client that sends nothing holds a place
+        Shape waiting;          // those placed then, come `at`
+        std::size_t count;
+        Clock::duration at;
         Clock::duration freeAt; // when a place comes free, or falls due
     } cases[] = {
-        {"a call answered", 1, 1000ms, false, 1000ms},
-        {"a holder behind its pace", 2, 9s, true, 1000ms},
+        {"a call answered", 1, 1000ms, false, caller(), 1, 505ms, 1000ms},
+        {"a holder behind its pace", 2, 9s, true, caller(), 1, 505ms, 1000ms},
+        {"two calls answered, two uploads at the pace", 4, 1000ms, false, upload(1024, 16 * 1024), 2, 110ms,
+         1000ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Simulation sim(c.bound);
         sim.heldUntil = c.heldUntil;
-        sim.add(once(caller(), "held call"), 1);
+        sim.add(once(caller(), "held call"), static_cast<std::size_t>(c.bound) - (c.holder ? 1 : 0));
         if (c.holder)
             sim.add(once(crowd("holding"), "holder"), 1);
-        sim.add(once(caller(), "whole"), 1, 505ms);
+        sim.add(once(c.waiting, "waiting"), c.count, c.at);
         sim.run(2s);
         for (const std::string& f : sim.faults())
             ADD_FAILURE() << f;
-        const auto placed = sim.placed();
-        const auto it = std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.first == "whole"; });
-        ASSERT_NE(it, placed.end());
-        EXPECT_GE(it->second, c.freeAt);
-        EXPECT_LE(it->second, c.freeAt + 1ms)
-            << "placed at " << std::chrono::duration_cast<Ms>(it->second).count() << " ms";
+        std::size_t placed = 0;
+        for (const auto& [name, at] : sim.placed()) {
+            if (name != "waiting")
+                continue;
+            ++placed;
+            EXPECT_GE(at, c.freeAt);
+            EXPECT_LE(at, c.freeAt + 1ms) << "placed at " << std::chrono::duration_cast<Ms>(at).count() << " ms";
+        }
+        EXPECT_EQ(placed, c.count);
     }
 }
 
