@@ -861,15 +861,16 @@ void HttpAcceptor::lingerEnded()
 void HttpAcceptor::lingerOut()
 {
     // What the refused clients still send is read and dropped as the loop
-    // would, all of them together, until each has closed or its time is up
-    // (what came meanwhile read out first): closed at once on unread bytes,
-    // a connection would be reset, and its answer discarded before its
-    // client read it.
+    // would, all of them together, until each has closed or its time is up,
+    // or the end due (lingerBy_) has come (what came meanwhile read out
+    // first): closed at once on unread bytes, a connection would be reset,
+    // and its answer discarded before its client read it.
     held_ = false;
     std::vector<pollfd> sockets;
     while (!refusals_.empty()) {
         const auto now = std::chrono::steady_clock::now();
-        if (refusals_.front().until <= now) {
+        const auto until = std::min(refusals_.front().until, lingerBy_);
+        if (until <= now) {
             char scratch[16 * 1024];
             for (int i = 0; i < 4 && ::recv(refusals_.front().fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
             }
@@ -879,7 +880,7 @@ void HttpAcceptor::lingerOut()
         sockets.clear();
         for (const Refusal& r : refusals_)
             sockets.push_back(pollfd{r.fd, POLLIN, 0});
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(refusals_.front().until - now).count();
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
         if (::poll(sockets.data(), sockets.size(), static_cast<int>(wait)) < 0 && errno != EINTR)
             break;
         for (const pollfd& p : sockets)

@@ -79,6 +79,9 @@ public:
     // within the time each has left.
     void start(int listener);
     void stop(const std::vector<int>& busy = {}, const std::vector<int>& answered = {});
+    // Those lingering when the acceptor goes end by `end` at the latest
+    // (see HttpServer::endBy).
+    void lingerBy(std::chrono::steady_clock::time_point end) { lingerBy_ = end; }
     bool listening() const { return listener_ >= 0; }
 
     // Takes every connection the system holds, beyond the bound too (the
@@ -198,6 +201,8 @@ private:
     std::unique_ptr<QSocketNotifier> watchNotifier_;
     std::vector<epoll_event> signalled_;
     std::unique_ptr<QTimer> lingerEnd_;
+    // The end of every linger when the acceptor goes (see lingerBy).
+    std::chrono::steady_clock::time_point lingerBy_ = std::chrono::steady_clock::time_point::max();
     // The waiting room, in the order of coming, and its looks.
     std::vector<Waiting> waiting_;
     // The newcomers that may wait for a place, or linger refused, at once

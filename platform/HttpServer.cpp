@@ -2338,6 +2338,8 @@ void HttpServer::close(const std::function<bool(HttpConnection&)>& spare)
         onStopped();
 }
 
+void HttpServer::endBy(std::chrono::steady_clock::time_point end) { d->acceptor.lingerBy(end); }
+
 bool HttpServer::isListening() const { return d->listening; }
 std::uint16_t HttpServer::port() const { return d->listening ? d->listeningPort : 0; }
 int HttpServer::listenBacklog() const { return d->backlog; }

@@ -151,6 +151,7 @@
 // from the event loop and may pump it (nested loops are allowed).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -368,7 +369,7 @@ public:
     // whose request the owner holds (taken up, not answered yet) is closed:
     // whether it ran is the owner's to say, before. The lingering closes
     // go on with the event loop, and end when the server goes, within the
-    // time each had left.
+    // time each had left (and by endBy's moment).
     void close();
     // The same, except the connections `spare` answers true for: they stay
     // open, served by the event loop, until they close themselves (after
@@ -381,6 +382,12 @@ public:
     // are told so at once, as by close(); the other connections not spared
     // end as close() says.
     void close(const std::function<bool(HttpConnection&)>& spare);
+    // The server's end is due by `end` (a stop whose end was promised for
+    // a moment): the lingering closes still under way when it goes take at
+    // most what is left until then, none once it has passed. What their
+    // clients sent is read out first all the same, so that none is reset
+    // under its answer.
+    void endBy(std::chrono::steady_clock::time_point end);
     bool isListening() const;
     std::uint16_t port() const;
     // The listening queue asked of the system at the last listen().

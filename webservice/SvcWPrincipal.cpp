@@ -421,8 +421,12 @@ std::size_t TFicheSvcWPrincipal::TerminerEnvois(int limiteMs)
         }
         return r;
     };
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limiteMs, 0));
-    if (!enEnvoi().empty() && limiteMs > 0 && QCoreApplication::instance()) {
+    const auto debut = std::chrono::steady_clock::now();
+    auto fin = debut + std::chrono::milliseconds(std::max(limiteMs, 0));
+    if (FinAnnoncee)
+        fin = std::min(fin, *FinAnnoncee);
+    serveur_->endBy(fin);
+    if (!enEnvoi().empty() && fin > debut && QCoreApplication::instance()) {
         // The program's own loop has ended: a loop of this wait's own, which
         // looks again at every event and at least every 50 ms.
         QEventLoop boucle;

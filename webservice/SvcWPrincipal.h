@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,9 +184,16 @@ public:
     // (user input left waiting) until each is sent or `limiteMs` has
     // passed; each answer then still unsent is cut, and the journal says so
     // with its caller and how much of it went ("arrêt : réponse coupée
-    // pour <address> (<call>), N octets envoyés sur M").
+    // pour <address> (<call>), N octets envoyés sur M"). The lingering
+    // closes still under way when the server goes end within the same
+    // limit. The limit ends at FinAnnoncee at the latest.
     // Returns the answers cut.
     std::size_t TerminerEnvois(int limiteMs);
+    // The moment the program's end was announced for (Quitter under a
+    // change says until when it waits; unset otherwise): what the web
+    // service still does for its callers at the end (TerminerEnvois) takes
+    // at most what is left until it, nothing once it has passed.
+    std::optional<std::chrono::steady_clock::time_point> FinAnnoncee;
     // The fault of a change whose request reached the data server and was
     // not answered: its outcome is unknown.
     static const char* const TexteConnexionPerdue;

@@ -61,6 +61,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -1804,7 +1805,12 @@ bool TEcranClientNouveau::attendreModificationsAvantFin()
     quitterApresModifications_ = true;
     const int limite = liens_.ModuleSvcW ? liens_.ModuleSvcW->Parametres.DelaiArretMs : 0;
     // The end, to the second after it: the program ends at the latest then.
-    finQuitter_ = TimeToStr(Now() + (std::max(limite, 0) + 999) / 86400000.0);
+    const TDateTime fin = Now() + (std::max(limite, 0) + 999) / 86400000.0;
+    finQuitter_ = TimeToStr(fin);
+    int heure = 0, minute = 0, seconde = 0, milliseconde = 0;
+    DecodeTime(fin, heure, minute, seconde, milliseconde);
+    finAnnoncee_ = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(std::max(limite, 0) + 999 - milliseconde);
     afficherTexteEtat();
     Journaliser(NiveauJournal::Information,
                 Format("Quitter pendant une modification : le programme attend la r\xE9ponse du serveur de donn\xE9" "es "
@@ -1852,6 +1858,8 @@ void TEcranClientNouveau::suivreModificationsAvantFin()
 
 bool TEcranClientNouveau::quitter()
 {
+    // The moment the title said, when it said one: kept by this end only.
+    const auto annoncee = std::exchange(finAnnoncee_, std::nullopt);
     // An open entry is cancelled and the program goes on.
     const bool entree = TSaisieEnPlace::Terminer(true) | TerminerSaisie(true);
     if (entree)
@@ -1860,12 +1868,16 @@ bool TEcranClientNouveau::quitter()
     // The end is now, whatever is open: the web service takes no more
     // calls, and the windows over this one (a message the data server sent
     // while Quitter waited, written to the journal as it showed) close, so
-    // that no loop of theirs holds the program past it.
-    if (TFicheSvcWPrincipal* module = liens_.ModuleSvcW; module && module->ServeurActif()) {
-        if (liens_.ServiceWeb)
-            liens_.ServiceWeb->ArreterServeurHttp();
-        else
-            module->ArreterServeurHttp();
+    // that no loop of theirs holds the program past it. What the service
+    // still does for its callers then ends by the moment the title said.
+    if (TFicheSvcWPrincipal* module = liens_.ModuleSvcW) {
+        module->FinAnnoncee = annoncee;
+        if (module->ServeurActif()) {
+            if (liens_.ServiceWeb)
+                liens_.ServiceWeb->ArreterServeurHttp();
+            else
+                module->ArreterServeurHttp();
+        }
     }
     FermerAutresFenetres(static_cast<QWidget*>(this));
     return true;

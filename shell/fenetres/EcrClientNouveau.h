@@ -23,9 +23,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,8 +260,11 @@ private:
     bool attendreModificationsAvantFin();
     void suivreModificationsAvantFin();
     bool quitterApresModifications_ = false;
-    // When the stop's limit ends that wait (hh:nn:ss), said by the title.
+    // When the stop's limit ends that wait (hh:nn:ss), said by the title;
+    // that second on the steady clock, which the end holds to (see
+    // quitter).
     std::string finQuitter_;
+    std::optional<std::chrono::steady_clock::time_point> finAnnoncee_;
     void verrouiller();
     void deverrouiller();
     void definirDelai(std::uint32_t secondes);

@@ -103,6 +103,26 @@ struct EtatDuClic : qztest::FenetreLoopback {
             m->close();
     }
 
+    // The stop's limit in the rows of a stop under a call, short: what the
+    // stop owes the calls waiting for their turn is judged against it.
+    static constexpr int LimiteArretMs = 2000;
+
+    // A call waiting for its turn at the stop is answered (told it was not
+    // run) and closed at once, within the stop's limit (DelaiArretMs) at
+    // the latest: of the time the loop's thread ran or waited for its
+    // events, the machine's measured hold of it not counted (see
+    // qztest::pumpWithin). A stop that forgets it fails the row then, not
+    // at the hang guard.
+    bool fermeeParLArret(qztest::RawHttpClient& client)
+    {
+        return qztest::pumpWithin(
+            [&] {
+                client.drain();
+                return client.ended();
+            },
+            serviceWeb->Module().Parametres.DelaiArretMs);
+    }
+
     // Valider in the unlock dialog with the code it shows (SPR's password
     // is empty).
     static void valider(QWidget& m)
@@ -761,6 +781,7 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(publier("spr"));
+    serviceWeb->Module().Parametres.DelaiArretMs = LimiteArretMs;
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     fenetre->SetVerrouille(true);
@@ -799,7 +820,7 @@ TEST_P(ArretSousUnAppelRoute, ValiderStopsAtOnceAndTheCallInFlightIsAnswered)
         capturerEcran("arret-sous-un-appel");
         // The call waiting for its turn, answered and closed by the stop (waited for
         // only once the stop came), the call in flight still unanswered.
-        enFileFermee = !actifApres && enFile.waitClosed();
+        enFileFermee = !actifApres && fermeeParLArret(enFile);
         EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
         // The data server answers (the wait above ends only then).
         serveur->answerHeld();
@@ -907,6 +928,7 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
     const bool planning = c.fermeture == Fermeture::BoutonPlanning || c.fermeture == Fermeture::MenuPlanning;
     TSessionClient& session = application->Session();
     ASSERT_NO_FATAL_FAILURE(publier("spr"));
+    serviceWeb->Module().Parametres.DelaiArretMs = LimiteArretMs;
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
     ASSERT_NE(port, 0);
     const std::int32_t numero = session.NumeroPlanningCourant;
@@ -974,7 +996,7 @@ TEST_P(FermetureSousUnAppelRoute, TheServiceStopsAtOnceAndTheCloseWaitsForTheCal
         finiApres = platform::MessageLoop::quitRequested() || !fenetre->isVisible();
         nouvelAppelConnecte = qztest::RawHttpClient(port).connected();
         capturerEcran(std::string("fermeture-sous-un-appel-") + c.nom);
-        enFileFermee = !actifApres && enFile.waitClosed();
+        enFileFermee = !actifApres && fermeeParLArret(enFile);
         EXPECT_TRUE(ecriture.received().empty()) << ecriture.received();
         if (c.verrouApres) {
             fenetre->Controleur->TraiterDelaiEcoule();

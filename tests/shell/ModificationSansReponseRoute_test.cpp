@@ -286,6 +286,8 @@ enum class Aupres {
     Rien,  // nothing else
     Appel, // a web-service call creating a subject, whose answer the data
            // server holds too
+    Lecteur, // a caller that sent 200 "GET /wsdl" on one connection and
+             // reads nothing: its connection lingers after its answer
 };
 
 struct QuitterALaLimite : ModificationSansReponse, ::testing::WithParamInterface<Aupres> {
@@ -296,8 +298,11 @@ struct QuitterALaLimite : ModificationSansReponse, ::testing::WithParamInterface
 // when the program waits, and the program's end (its loop over and its
 // modules freed, as after its loop) comes within a second of that moment,
 // a call in flight beside the change included: its caller is told
-// something by then. The time the machine kept the loop's thread from a
-// processor meanwhile (a busy machine, measured) is forgiven; nothing else
+// something by then; a caller that reads nothing does not hold the end
+// past it either (its connection's lingering close is cut short, what it
+// sent read out first: it reads its answer whole, never a reset). The
+// time the machine kept the loop's thread from a processor meanwhile (a
+// busy machine, measured) is forgiven; nothing else
 // is: a wait of the program's own past the limit fails the row at once.
 TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
 {
@@ -305,10 +310,9 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
         return;
     ASSERT_NO_FATAL_FAILURE(preparer(Demande::Verrou));
     ASSERT_TRUE(qztest::attendreProgramme([&] { return actif(); })) << "the web service never ran";
-    const int limite = 2000;
-    serviceWeb->Module().Parametres.DelaiArretMs = limite;
+    int limite = 0;
     const std::uint16_t port = serviceWeb->Module().PortEcoute();
-    std::unique_ptr<qztest::RawHttpClient> appelant;
+    std::unique_ptr<qztest::RawHttpClient> appelant, lecteur;
     if (GetParam() == Aupres::Appel)
         serveur->setAnswerDelay([this](const loopback::Request& r) {
             if (r.code != qztest::CreationMatiere)
@@ -319,6 +323,15 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
     QString titre;
     std::chrono::nanoseconds tenueAvant{};
     changer([&] {
+        // The limit passes in the middle of a second: the title's moment,
+        // its second rounded up, comes half a second after it, and an end
+        // held a linger's 2 s past the limit is well past that moment's
+        // second. 1 to 2 s: the reader's connection, lingering 2 s after
+        // its answer, still lingers at the limit.
+        int heure = 0, minute = 0, seconde = 0, milliseconde = 0;
+        DecodeTime(Now(), heure, minute, seconde, milliseconde);
+        limite = 1000 + (1500 - milliseconde) % 1000;
+        serviceWeb->Module().Parametres.DelaiArretMs = limite;
         tenueAvant = qztest::tenueParLaMachine();
         (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
         titre = fenetre->LabelTitre->text();
@@ -327,6 +340,13 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
             EXPECT_TRUE(appelant->send(soapbrut::postSoap("PortMatieres", "CreerMatiere",
                                                           "<ALibelle>Tenue</ALibelle><ACode>TENUE</ACode>",
                                                           ConstruireIdentifiantsHttp("SPR", ""))));
+        }
+        if (GetParam() == Aupres::Lecteur) {
+            lecteur = std::make_unique<qztest::RawHttpClient>(port);
+            std::string demandes;
+            for (int i = 0; i < 200; ++i)
+                demandes += "GET /wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            EXPECT_TRUE(lecteur->send(demandes));
         }
     });
     // The program's own loop, as it runs it: once it is over, the calls
@@ -361,7 +381,7 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
     EXPECT_LE(retard - static_cast<double>(tenueMs) / 1000.0, 1.0)
         << "said until " << heure.toStdString() << ", ended " << retard << " s past it, the machine holding the loop "
         << tenueMs << " ms:" << dernieresLignes();
-    EXPECT_EQ(lignes("Quitter : limite de 2000 ms pass"), 1) << dernieresLignes();
+    EXPECT_EQ(lignes("Quitter : limite de " + std::to_string(limite) + " ms pass"), 1) << dernieresLignes();
     if (GetParam() == Aupres::Appel) {
         EXPECT_TRUE(appelTenu) << "the call never reached the data server";
         // Its caller was told something (the stop's fault or busy), never
@@ -374,12 +394,24 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
                     (recu.starts_with("HTTP/1.1 200") && recu.find("Fault>") != std::string::npos))
             << recu;
     }
+    if (GetParam() == Aupres::Lecteur) {
+        ASSERT_TRUE(lecteur);
+        EXPECT_TRUE(lecteur->closedByPeer());
+        EXPECT_FALSE(lecteur->resetByPeer()) << "the reader's connection was reset under its answer";
+        const std::string& recu = lecteur->received();
+        std::printf("[ reader   ] %s, %zu bytes\n", recu.substr(0, recu.find('\r')).c_str(), recu.size());
+        EXPECT_TRUE(lecteur->completeAnswer() > 0 &&
+                    (recu.starts_with("HTTP/1.1 200") || recu.starts_with("HTTP/1.1 503")))
+            << recu.substr(0, 200);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ModificationSansReponse, QuitterALaLimite,
-                         ::testing::Values(Aupres::Rien, Aupres::Appel),
+                         ::testing::Values(Aupres::Rien, Aupres::Appel, Aupres::Lecteur),
                          [](const ::testing::TestParamInfo<Aupres>& i) {
-                             return std::string(i.param == Aupres::Rien ? "ChangeAlone" : "BesideACallInFlight");
+                             return std::string(i.param == Aupres::Rien    ? "ChangeAlone"
+                                                : i.param == Aupres::Appel ? "BesideACallInFlight"
+                                                                           : "BesideACallerReadingNothing");
                          });
 
 // What the data server sends while Quitter waits for the change.

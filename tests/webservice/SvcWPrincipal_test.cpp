@@ -1087,6 +1087,60 @@ TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAs
     }
 }
 
+// At the program's end, the lingering close of a caller that does not
+// close (its answer read, its requests sent behind it read and dropped)
+// ends within the limit given, or by the moment the end was announced for
+// when that comes first (nothing once it has passed), not at the linger's
+// own 2 s: judged on the time this thread ran or waited, the machine's
+// measured hold of it not counted. What the caller sent meanwhile is read
+// out first: its connection ends, never reset.
+TEST_F(RouteHttp, AtTheEndALingeringCloseEndsWithinTheLimitOrByTheMomentAnnounced)
+{
+    struct Cas {
+        const char* nom;
+        int limiteMs;
+        std::optional<int> annonceeMs; // from the end's beginning
+        int dueMs;
+    };
+    const Cas cas[] = {
+        {"within the limit", 300, std::nullopt, 300},
+        {"by the moment announced", qztest::DelaiGardeMs, 300, 300},
+        {"the moment announced past", qztest::DelaiGardeMs, -1000, 0},
+    };
+    // What this thread's own work at the end may take beyond: far below
+    // the linger's 2 s.
+    constexpr int MargeMs = 1000;
+    std::string demandes;
+    for (int i = 0; i < 200; ++i)
+        demandes += "GET /wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (!module)
+            SetUp();
+        Demarrer();
+        RawHttpClient lecteur(Port());
+        ASSERT_TRUE(lecteur.send(demandes));
+        ASSERT_TRUE(lecteur.waitAnswer()) << lecteur.received();
+        module->ArreterServeurHttp();
+        // Sent once the loop no longer runs: read out at the end only.
+        ASSERT_TRUE(lecteur.send(demandes));
+        const auto debut = std::chrono::steady_clock::now();
+        const auto tenueAvant = qztest::tenueParLaMachine();
+        if (c.annonceeMs)
+            module->FinAnnoncee = debut + std::chrono::milliseconds(*c.annonceeMs);
+        module->TerminerEnvois(c.limiteMs);
+        module.reset();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - debut - (qztest::tenueParLaMachine() - tenueAvant))
+                            .count();
+        std::printf("[ end      ] %s: %lld ms\n", c.nom, static_cast<long long>(ms));
+        EXPECT_LE(ms, c.dueMs + MargeMs);
+        EXPECT_TRUE(lecteur.closedByPeer());
+        EXPECT_FALSE(lecteur.resetByPeer()) << "reset under its answer";
+        EXPECT_EQ(lecteur.completeAnswer(), lecteur.received().size()) << lecteur.received().substr(0, 200);
+    }
+}
+
 // The client's "Connection: close", and HTTP/1.0 without keep-alive, are
 // honoured by every answer: it says that it closes, and the request sent
 // behind it is never processed. HTTP/1.0 asking keep-alive keeps the 401's.
