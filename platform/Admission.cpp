@@ -250,6 +250,7 @@ void Admission::looked(AdmissionEntry& entry, const AdmissionLook& look, Time no
     const std::size_t before = entry.looked;
     entry.looked = look.bytes;
     entry.atPeek = !look.byLength && look.atPeek;
+    entry.cutShort = look.byLength && look.cutShort;
     entry.headerOnly = look.byLength && look.headerOnly;
     const bool whole = look.byLength || entry.atPeek;
     if (whole && !entry.whole)
@@ -305,7 +306,7 @@ bool Admission::waitOver(const AdmissionEntry& entry, Time now)
 int Admission::rank(const AdmissionEntry& entry, Time now)
 {
     if (entry.whole)
-        return entry.headerOnly ? 2 : entry.atPeek ? 1 : 0;
+        return entry.headerOnly ? 2 : entry.atPeek || entry.cutShort ? 1 : 0;
     return entry.paced && pacedAt(entry, now) ? -1 : 3;
 }
 
@@ -322,7 +323,12 @@ Admission::Claim Admission::claimOf(const AdmissionEntry& entry, Time now) const
         // it can send it. It has the share's give-way as any whole request.
         return Claim::Whole;
     case 1:
-        return Claim::Other;
+        // Cut short by its client's end, it is as whole as it will be (its
+        // answer says so), but it is no caller's call: it goes after those
+        // whole by their length, and has no place given up for it over the
+        // share (a crowd that sends a header and closes would otherwise
+        // push out an upload at every close).
+        return entry.cutShort ? Claim::CutShort : Claim::Other;
     default:
         return Claim::NotWhole;
     }
@@ -377,10 +383,11 @@ std::size_t Admission::arrivingNow(const AdmissionPlaces& places, Time now) cons
 
 bool Admission::claimShareOk(const AdmissionPlaces& places, Claim claim, Time now) const
 {
-    // Only a request whole by its length has a place whatever the requests
-    // still arriving hold; the others take one within their share.
-    return claim == Claim::Whole || claim == Claim::Newcomer || limits_.maxConnections <= 0 ||
-           arrivingNow(places, now) < arrivingShare();
+    // Only a request whole by its length (or by its client's end) has a
+    // place whatever the requests still arriving hold; the others take one
+    // within their share.
+    return claim == Claim::Whole || claim == Claim::CutShort || claim == Claim::Newcomer ||
+           limits_.maxConnections <= 0 || arrivingNow(places, now) < arrivingShare();
 }
 
 bool Admission::placeCanComeFree(const AdmissionPlaces& places)
@@ -591,6 +598,7 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
     const bool isFull = full(actor);
     switch (claim) {
     case Claim::Whole:
+    case Claim::CutShort:
         // Any free place, a kept one included, or one given up.
         if (!isFull)
             return true;

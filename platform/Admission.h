@@ -31,9 +31,11 @@
 //     bytes a second since the one before) goes first within the share
 //     of requests still arriving (with that share taken, the place of one
 //     of them behind its pace); then those whole by their length, then
-//     those taken as whole at the look's size, then those whole by their
-//     header alone, the first come first within each; a request not whole
-//     takes only a place nobody whole waits for, within the share.
+//     those taken as whole at the look's size and those whole only by
+//     their client's end (short of their length: no place is given up for
+//     them over the share), then those whole by their header alone, the
+//     first come first within each; a request not whole takes only a place
+//     nobody whole waits for, within the share.
 //  5. Each waits a while: 2 s once whole (from the moment it became whole),
 //     2 s once at the pace and up to 4 s more while it keeps it, 1 s while
 //     not whole (1.125 s once it brought 512 bytes); then it is told 503.
@@ -196,8 +198,9 @@ struct AdmissionEntry {
     std::chrono::steady_clock::time_point since;
     // Whole in its socket: by its length (or to its last chunk), or taken as
     // whole at the look's size (`atPeek`), or whole only by its header
-    // (`headerOnly`: it asks leave to send a body not all there).
-    bool whole = false, atPeek = false, headerOnly = false;
+    // (`headerOnly`: it asks leave to send a body not all there), or only
+    // by its client's end, short of its length (`cutShort`).
+    bool whole = false, atPeek = false, headerOnly = false, cutShort = false;
     // Not whole, but its body has come at the pace (see Admission::looked);
     // `keeping`: its body keeps the pace so far, not shown for long enough.
     bool paced = false, keeping = false;
@@ -216,6 +219,7 @@ struct AdmissionLook {
     bool byLength = false; // whole by its length, to its last chunk, or its client's end
     bool headerOnly = false;
     bool atPeek = false;   // not whole, the look's size reached
+    bool cutShort = false; // whole only by its client's end, short of its length
     // When the newest of those bytes came (not known: the look's moment).
     std::chrono::steady_clock::time_point came{};
 };
@@ -238,8 +242,10 @@ public:
     // look's size, one at the pace, one of
     // the room not whole, or a newcomer whose request is not in its socket
     // yet (a caller's, a moment before its bytes: it may have a place given
-    // up, and takes it within the share only once its request shows).
-    enum class Claim { Whole, Other, Paced, NotWhole, Newcomer };
+    // up, and takes it within the share only once its request shows), or
+    // one whole only by its client's end (`CutShort`: as a whole request,
+    // but no place given up for it over the share).
+    enum class Claim { Whole, Other, Paced, NotWhole, Newcomer, CutShort };
 
     // What the policy acts on: the acceptor, or a test's simulation.
     class Actor : public AdmissionPlaces {

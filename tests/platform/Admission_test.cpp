@@ -1575,6 +1575,63 @@ TEST(AdmissionMeasured, ReOpenersDeclaringAnyLengthNeverHaveAnUploadAtThePaceGiv
             }
 }
 
+// A re-opener that closes in the room, its request cut short (its header
+// and 10 bytes of what it declares), is whole by its client's end (told so
+// once it has a place) but no caller's call: over the share it has no place
+// given up, where a request whole by its length has the last come's, an
+// upload's.
+TEST(AdmissionMeasured, ARequestCutShortByItsClientsEndHasNoPlaceGivenUpOverTheShare)
+{
+    platform::HttpServerLimits limits;
+    limits.maxConnections = 10;
+    const Time t0 = Time{} + 1h;
+    const Time now = t0 + 300ms;
+    // Nine re-openers come 600 ms before the upload at 1 KiB/s, each having
+    // sent its header and 10 bytes: more than the share, the upload the
+    // last come.
+    Places places;
+    for (std::size_t k = 0; k < 10; ++k) {
+        const bool upload = k == 9;
+        platform::Pace pace;
+        pace.begin(upload ? t0 : t0 - 600ms);
+        pace.received(upload ? 1024 : 10, upload ? t0 : t0 - 600ms);
+        AdmissionPlace p;
+        p.reading = true;
+        p.progressAt = t0;
+        p.paceDue = pace.due();
+        p.partBegan = pace.begun();
+        p.partFirstAt = pace.firstAt();
+        p.partLastAt = pace.lastAt();
+        p.partAfterFirst = pace.afterFirst();
+        places.open.push_back(p);
+    }
+    const struct {
+        const char* name;
+        bool cutShort;
+    } claims[] = {{"whole by its length", false}, {"cut short by its client's end", true}};
+    for (const auto& c : claims) {
+        SCOPED_TRACE(c.name);
+        Admission admission(limits);
+        AdmissionEntry entry;
+        entry.since = t0 + 100ms;
+        AdmissionLook look;
+        look.bytes = c.cutShort ? 118 : 400;
+        look.body = c.cutShort ? 10 : 292;
+        look.byLength = true;
+        look.cutShort = c.cutShort;
+        Admission::looked(entry, look, now);
+        ASSERT_TRUE(Admission::ready(entry, now));
+        const auto v = admission.victim(places, now, admission.claimOf(entry, now), false);
+        if (c.cutShort) {
+            EXPECT_FALSE(v) << "place " << v->index << " given up";
+        } else {
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->why, Admission::GiveUp::Share);
+            EXPECT_EQ(v->index, 9u);
+        }
+    }
+}
+
 // An upload whose header and body come as one stream at 600 bytes a second,
 // each second's part on time, is judged at its pace wherever it was placed
 // from the room: placed before it showed its pace (its body short of 1 KiB,
