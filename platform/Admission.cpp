@@ -117,6 +117,15 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // and stops, beside an upload that sent its first second at once: their
 // places come free together as the re-openers fall behind, and the upload
 // is taken in the same moment, last as often as not); then the last come.
+// One due so soon whose part began over PaceInitial and PaceSlack ago and
+// brought nothing after its first read goes with the first of them, come
+// together or not: a sender placed from the waiting room has its part
+// begun at its coming, and its bytes read as it takes its place (a crowd
+// that sends 1 KiB and stops, placed 1.5 s after it came, is due behind
+// 400 ms later); it would otherwise keep its place as if it had held it
+// since, while an upload come after it gives way. A sender at the pace
+// has brought more by then, or its first read at its coming shows it
+// below the pace already (nothing came for PaceInitial and PaceSlack).
 // A sender at the pace, each part within a second of the one before, is
 // always at least its part's first second ahead of falling behind (each
 // byte buys its time; PaceSlack less for a part read a moment late):
@@ -409,7 +418,10 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
     // of those come together with it one due behind its pace within
     // LeadOfThePace, the soonest due first, then one whose part brought
     // less than a second of the pace and nothing after its first read,
-    // then the last come (the first in the places of equals).
+    // then the last come (the first in the places of equals). One so due
+    // whose part began over PaceInitial and PaceSlack ago and brought
+    // nothing after its first read goes with those come together,
+    // wherever it came.
     const bool anyBelow = std::any_of(holders.begin(), holders.end(), [](const ShareHolder& h) { return h.below; });
     std::optional<Time> last;
     for (const ShareHolder& h : holders)
@@ -426,7 +438,8 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
         return a.began > b.began;
     };
     for (const ShareHolder& h : holders)
-        if (h.below == anyBelow && *last - h.began <= ComeTogether && (!best || goesBefore(h, *best)))
+        if (h.below == anyBelow && (*last - h.began <= ComeTogether || (h.shortLead && h.nothingSince)) &&
+            (!best || goesBefore(h, *best)))
             best = &h;
     return best ? std::optional<std::size_t>(best->index) : std::nullopt;
 }
@@ -476,7 +489,8 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
             ++arrivingCount;
             if (claim == Claim::Whole)
                 holders.push_back({p.partBegan, p.paceDue, i, belowThePace(p, now), p.paceDue < now + LeadOfThePace,
-                                   p.partAfterFirst == 0 && p.paceDue < p.partBegan + PaceLead});
+                                   p.partAfterFirst == 0 && p.paceDue < p.partBegan + PaceLead,
+                                   p.partAfterFirst == 0 && now - p.partBegan > PaceInitial + PaceSlack});
         }
         if (!shareLeft && !p.arriving())
             continue;

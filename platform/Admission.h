@@ -14,10 +14,11 @@
 //     of them held by requests still arriving, has the place of the last come
 //     of them that showed they are below the pace, else of them all
 //     (Admission::belowThePace); of those that came together, one due
-//     behind its pace within 875 ms unless more comes, the soonest first,
-//     then one whose part brought less than a second of the pace and
-//     nothing after its first read, then the last come. Each counts once
-//     its part began
+//     behind its pace within 875 ms unless more comes, the soonest first
+//     (with any so due whose part began over 1.125 s ago and brought
+//     nothing after its first read, wherever it came), then one whose
+//     part brought less than a second of the pace and nothing after its
+//     first read, then the last come. Each counts once its part began
 //     250 ms ago or more: a connection just taken may be a caller's, and does not
 //     count. A header that asks leave to send its body claims as a
 //     request whole by its length; only what the server measured (bytes
@@ -394,6 +395,10 @@ private:
         // Its part brought less than a second of the pace, all in its first
         // read: its lead short of PaceLead from the part's beginning.
         bool shortOfASecond = false;
+        // Its part began over a second (and a moment) ago and brought
+        // nothing after its first read: due within LeadOfThePace, it goes
+        // with those come together, wherever it came (see lastCome).
+        bool nothingSince = false;
     };
     // Which of the share's holders gives way over the share (see victim).
     static std::optional<std::size_t> lastCome(const std::vector<ShareHolder>& holders);

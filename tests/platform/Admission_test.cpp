@@ -1384,7 +1384,10 @@ public:
 // callers push in. A sender at the pace keeps a second's lead, in parts of a quarter or
 // of a second: ahead of a sender that brought more bytes, or more after
 // its first read, it is not behind it. One come well before them keeps its
-// place, whatever it brought.
+// place, whatever it brought, unless its part began over a second ago and
+// brought nothing after its first read (placed late from the waiting room,
+// its bytes read then) and it is due behind within that second: it goes
+// with those come together.
 TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome)
 {
     platform::HttpServerLimits limits;
@@ -1399,6 +1402,10 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
         std::size_t rate = 0;    // then bytes a second,
         Clock::duration every{}; // in parts this far apart
         std::size_t count = 1;
+        // Placed from the waiting room: its first read this long after its
+        // part began (that read counted at its coming, as the server
+        // counts it).
+        Clock::duration waited{};
     };
     struct Case {
         const char* name;
@@ -1447,6 +1454,9 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
         {"an upload at 4 KiB/s taken a millisecond after re-openers that brought less than a second and stop",
          {{"4 KiB/s", 1ms, 4096, 4096, 1s}, {"362 bytes", 0ms, 362, 0, 1s, 9}},
          {"362 bytes", "362 bytes", "362 bytes", "362 bytes", "362 bytes"}},
+        {"an upload come 300 ms before senders of 512 bytes and 512 more placed from the room 1.5 s after they came",
+         {{"1 KiB/s", 0ms, 1024, 1024, 1s}, {"placed late", -1300ms, 874, 0, 1s, 9, 1500ms}},
+         {"placed late", "placed late", "placed late", "placed late", "placed late"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1457,7 +1467,7 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
             for (std::size_t k = 0; k < s.count; ++k) {
                 platform::Pace pace;
                 pace.begin(t0 + s.at);
-                pace.received(s.first, t0 + s.at);
+                pace.received(s.first, t0 + s.at, t0 + s.at + s.waited);
                 const auto part = static_cast<std::size_t>(s.rate * std::chrono::duration<double>(s.every).count());
                 for (Time t = t0 + s.at + s.every; t <= now; t += s.every)
                     pace.received(part, t);
