@@ -315,7 +315,7 @@ bool Admission::waitOver(const AdmissionEntry& entry, Time now)
 int Admission::rank(const AdmissionEntry& entry, Time now)
 {
     if (entry.whole)
-        return entry.headerOnly ? 2 : entry.atPeek || entry.cutShort ? 1 : 0;
+        return entry.headerOnly ? 2 : entry.atPeek ? 1 : 0;
     return entry.paced && pacedAt(entry, now) ? -1 : 3;
 }
 
@@ -325,19 +325,18 @@ Admission::Claim Admission::claimOf(const AdmissionEntry& entry, Time now) const
     case -1:
         return Claim::Paced;
     case 0:
-        return Claim::Whole;
+        // Cut short by its client's end, it is as whole as it will be (its
+        // answer says so), but it is no caller's call: no place is given up
+        // for it over the share (a crowd that sends a header and closes
+        // would otherwise push out an upload at every close).
+        return entry.cutShort ? Claim::CutShort : Claim::Whole;
     case 2:
         // A header that asks leave to send its body: its client waits for
         // the "100 Continue" its place brings, its request whole as far as
         // it can send it. It has the share's give-way as any whole request.
         return Claim::Whole;
     case 1:
-        // Cut short by its client's end, it is as whole as it will be (its
-        // answer says so), but it is no caller's call: it goes after those
-        // whole by their length, and has no place given up for it over the
-        // share (a crowd that sends a header and closes would otherwise
-        // push out an upload at every close).
-        return entry.cutShort ? Claim::CutShort : Claim::Other;
+        return Claim::Other;
     default:
         return Claim::NotWhole;
     }
@@ -729,10 +728,11 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
             // No place for one at the pace within its share: the whole ones
             // may still have theirs; nor for one taken as whole at the
             // look's size: one whose header asks leave to send its body may
-            // still have one given up.
+            // still have one given up; nor for one cut short: those whole by
+            // their length after it may have the share's.
             if (r == -1)
                 pacedBlocked = true;
-            else if (r != 1)
+            else if (r != 1 && !room[i].cutShort)
                 break;
         }
         if (placed)

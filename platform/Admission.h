@@ -32,11 +32,12 @@
 //     bytes a second since the one before) goes first within the share
 //     of requests still arriving (with that share taken, the place of one
 //     of them behind its pace); then those whole by their length, then
-//     those taken as whole at the look's size and those whole only by
-//     their client's end (short of their length: no place is given up for
-//     them over the share), then those whole by their header alone, the
-//     first come first within each; a request not whole takes only a place
-//     nobody whole waits for, within the share.
+//     those taken as whole at the look's size, then those whole by their
+//     header alone, the first come first within each (one whole only by
+//     its client's end, short of its length, ranks with those whole by
+//     their length, but no place is given up for it over the share); a
+//     request not whole takes only a place nobody whole waits for, within
+//     the share.
 //  5. Each waits a while: 2 s once whole (from the moment it became whole),
 //     2 s once at the pace and up to 4 s more while it keeps it, 1 s while
 //     not whole (1.125 s once it brought 512 bytes); then it is told 503.
