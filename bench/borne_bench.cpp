@@ -57,7 +57,8 @@
 // own, counted answered 200 of those sent; and three uploads at 520 B/s,
 // 1 KiB/s and 4 KiB/s (a Version call padded to four seconds of its pace,
 // the header and a second's bytes at once, then a second's bytes each
-// second), each with what it got. A last line ("matrix: ...") sums the
+// second; or in parts the last argument's milliseconds apart, the header
+// and a part's bytes at once), each with what it got. A last line ("matrix: ...") sums the
 // round up for bench/borne_matrix.py.
 //
 //   borne_bench [seconds per run (default 5)] [bursting clients (default 100)]
@@ -65,6 +66,7 @@
 //                                      trickle, stall, below, endless, endless-first, upload,
 //                                      reopen-N, stream, endless-whole]
 //               [rounds (default 1)] [callers (default 8)]
+//               [the three uploads' parts, ms apart (default 1000)]
 //
 // With no callers, the front end's processor beside the slow clients is
 // the waiting room's own, per connection of theirs (no good calls or
@@ -353,17 +355,18 @@ void BonsAppels(std::uint16_t port, const std::string& requete, const std::strin
 }
 
 // An upload at `debit` bytes a second: a `Version` call padded to `taille`
-// bytes (four seconds of it unless given), its header and first second's
-// bytes at once, then a second's bytes each second, "Connection: close".
-// What it got ("200", "503", another status, or "closed") and after how
-// long from its connection.
+// bytes (four seconds of it unless given), its header and first part's
+// bytes at once, then a part's bytes each `partie` (a second unless given:
+// a second's bytes), "Connection: close". What it got ("200", "503",
+// another status, or "closed") and after how long from its connection.
 struct Televersement {
     std::string issue = "-";
     double secondes = 0;
 };
 
 Televersement Televerser(std::uint16_t port, const std::string& depuis, const std::string& identifiants,
-                         std::size_t debit, std::size_t taille = 0)
+                         std::size_t debit, std::size_t taille = 0,
+                         std::chrono::milliseconds partie = std::chrono::seconds(1))
 {
     const std::string corps = CorpsBourre(taille > 0 ? taille : 4 * debit);
     const std::string requete = "POST /Admin HTTP/1.1\r\nHost: h\r\nAuthorization: " + identifiants +
@@ -375,12 +378,13 @@ Televersement Televerser(std::uint16_t port, const std::string& depuis, const st
     if (fd < 0)
         return {"closed", 0};
     std::size_t envoye = 0;
+    const std::size_t part = debit * static_cast<std::size_t>(partie.count()) / 1000;
     for (int k = 0; envoye < requete.size(); ++k) {
-        std::this_thread::sleep_until(debut + std::chrono::seconds(k));
+        std::this_thread::sleep_until(debut + partie * k);
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 0) > 0)
             break; // answered (or closed) before its end
-        const std::size_t n = std::min(requete.size() - envoye, k == 0 ? requete.size() - corps.size() + debit : debit);
+        const std::size_t n = std::min(requete.size() - envoye, k == 0 ? requete.size() - corps.size() + part : part);
         const ssize_t e = ::send(fd, requete.data() + envoye, n, MSG_NOSIGNAL);
         if (e <= 0)
             break;
@@ -848,6 +852,7 @@ int main(int argc, char** argv)
     const std::string genre = argc > 4 ? argv[4] : "burst";
     const int tours = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     const int appelants = argc > 6 ? std::max(0, std::atoi(argv[6])) : 8;
+    const std::chrono::milliseconds parties(argc > 7 ? std::max(1, std::atoi(argv[7])) : 1000);
     QCoreApplication app(argc, argv);
     // A descriptor for each slow client and its connection in the server,
     // besides the bound's: the soft limit raised to the hard one.
@@ -979,7 +984,8 @@ int main(int argc, char** argv)
                 for (std::size_t i = 0; i < debits.size(); ++i)
                     autres.emplace_back([&, i] {
                         std::this_thread::sleep_until(apres);
-                        t.televersements[i] = Televerser(port, "127.0.5." + std::to_string(2 + i), identifiants, debits[i]);
+                        t.televersements[i] = Televerser(port, "127.0.5." + std::to_string(2 + i), identifiants, debits[i], 0,
+                                                             parties);
                     });
                 // Two 8 KiB uploads at 1 KiB/s one after another while the
                 // callers call, the second half a second after the first.

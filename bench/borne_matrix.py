@@ -9,7 +9,7 @@ same run), the good calls answered 200 of those sent, the uploads at
 where it has some (answered 200 of those sent).
 
     bench/borne_matrix.py [--seconds 4] [--rounds 1] [--bounds 3,10,100,1000] [--shapes burst,storm,...] \\
-        [--log FILE] NAME=path/to/borne_bench ...
+        [--log FILE] [--upload-parts MS] NAME=path/to/borne_bench ...
 
 Over several rounds a cell gives the median share (lowest to highest), and
 the sums of the good calls and of the shape's own calls; each upload as
@@ -80,9 +80,11 @@ def clients_callers(n):
     return n if isinstance(n, tuple) else (n, 8)
 
 
-def run(bench, seconds, clients, bound, kind, log):
+def run(bench, seconds, clients, bound, kind, log, parts=None):
     clients, callers = clients_callers(clients)
     command = [bench, str(seconds), str(clients), str(bound), kind, "1", str(callers)]
+    if parts:
+        command.append(str(parts))
     try:
         out = subprocess.run(command, capture_output=True, text=True, timeout=120).stdout
     except subprocess.TimeoutExpired as e:
@@ -134,6 +136,9 @@ def main():
     p.add_argument("--bounds", default="3,10,100,1000")
     p.add_argument("--shapes", default=",".join(SHAPES))
     p.add_argument("--log", default="borne_matrix.log")
+    # The three uploads in parts this many ms apart (a build's borne_bench
+    # that knows the argument: 541f343's sends a second apart whatever).
+    p.add_argument("--upload-parts", type=int)
     p.add_argument("builds", nargs="+")
     a = p.parse_args()
     builds = [b.split("=", 1) for b in a.builds]
@@ -150,7 +155,7 @@ def main():
                     k += 1
                     for name, bench in order:
                         load = os.getloadavg()[0]
-                        r = run(bench, a.seconds, clients[bound], bound, kind, log)
+                        r = run(bench, a.seconds, clients[bound], bound, kind, log, a.upload_parts)
                         results.setdefault((shape, bound, name), []).append(r)
                         print(f"[{time.time() - started:6.0f} s, load {load:.1f}] {shape} "
                               f"x{clients_callers(clients[bound])[0]} bound {bound} {name}: {cell([r])}",

@@ -117,6 +117,15 @@ constexpr std::uint64_t PacedSlackBytes = 48;
 // and stops, beside an upload that sent its first second at once: their
 // places come free together as the re-openers fall behind, and the upload
 // is taken in the same moment, last as often as not); then the last come.
+// One due so soon whose part began over PaceInitial and PaceSlack ago and
+// brought nothing after its first read goes with the first of them, come
+// together or not: a sender placed from the waiting room has its part
+// begun at its coming, and its bytes read as it takes its place (a crowd
+// that sends 1 KiB and stops, placed 1.5 s after it came, is due behind
+// 400 ms later); it would otherwise keep its place as if it had held it
+// since, while an upload come after it gives way. A sender at the pace
+// has brought more by then, or its first read at its coming shows it
+// below the pace already (nothing came for PaceInitial and PaceSlack).
 // A sender at the pace, each part within a second of the one before, is
 // always at least its part's first second ahead of falling behind (each
 // byte buys its time; PaceSlack less for a part read a moment late):
@@ -250,6 +259,7 @@ void Admission::looked(AdmissionEntry& entry, const AdmissionLook& look, Time no
     const std::size_t before = entry.looked;
     entry.looked = look.bytes;
     entry.atPeek = !look.byLength && look.atPeek;
+    entry.cutShort = look.byLength && look.cutShort;
     entry.headerOnly = look.byLength && look.headerOnly;
     const bool whole = look.byLength || entry.atPeek;
     if (whole && !entry.whole)
@@ -315,7 +325,11 @@ Admission::Claim Admission::claimOf(const AdmissionEntry& entry, Time now) const
     case -1:
         return Claim::Paced;
     case 0:
-        return Claim::Whole;
+        // Cut short by its client's end, it is as whole as it will be (its
+        // answer says so), but it is no caller's call: no place is given up
+        // for it over the share (a crowd that sends a header and closes
+        // would otherwise push out an upload at every close).
+        return entry.cutShort ? Claim::CutShort : Claim::Whole;
     case 2:
         // A header that asks leave to send its body: its client waits for
         // the "100 Continue" its place brings, its request whole as far as
@@ -377,10 +391,11 @@ std::size_t Admission::arrivingNow(const AdmissionPlaces& places, Time now) cons
 
 bool Admission::claimShareOk(const AdmissionPlaces& places, Claim claim, Time now) const
 {
-    // Only a request whole by its length has a place whatever the requests
-    // still arriving hold; the others take one within their share.
-    return claim == Claim::Whole || claim == Claim::Newcomer || limits_.maxConnections <= 0 ||
-           arrivingNow(places, now) < arrivingShare();
+    // Only a request whole by its length (or by its client's end) has a
+    // place whatever the requests still arriving hold; the others take one
+    // within their share.
+    return claim == Claim::Whole || claim == Claim::CutShort || claim == Claim::Newcomer ||
+           limits_.maxConnections <= 0 || arrivingNow(places, now) < arrivingShare();
 }
 
 bool Admission::placeCanComeFree(const AdmissionPlaces& places)
@@ -402,7 +417,10 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
     // of those come together with it one due behind its pace within
     // LeadOfThePace, the soonest due first, then one whose part brought
     // less than a second of the pace and nothing after its first read,
-    // then the last come (the first in the places of equals).
+    // then the last come (the first in the places of equals). One so due
+    // whose part began over PaceInitial and PaceSlack ago and brought
+    // nothing after its first read goes with those come together,
+    // wherever it came.
     const bool anyBelow = std::any_of(holders.begin(), holders.end(), [](const ShareHolder& h) { return h.below; });
     std::optional<Time> last;
     for (const ShareHolder& h : holders)
@@ -419,7 +437,8 @@ std::optional<std::size_t> Admission::lastCome(const std::vector<ShareHolder>& h
         return a.began > b.began;
     };
     for (const ShareHolder& h : holders)
-        if (h.below == anyBelow && *last - h.began <= ComeTogether && (!best || goesBefore(h, *best)))
+        if (h.below == anyBelow && (*last - h.began <= ComeTogether || (h.shortLead && h.nothingSince)) &&
+            (!best || goesBefore(h, *best)))
             best = &h;
     return best ? std::optional<std::size_t>(best->index) : std::nullopt;
 }
@@ -469,7 +488,8 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
             ++arrivingCount;
             if (claim == Claim::Whole)
                 holders.push_back({p.partBegan, p.paceDue, i, belowThePace(p, now), p.paceDue < now + LeadOfThePace,
-                                   p.partAfterFirst == 0 && p.paceDue < p.partBegan + PaceLead});
+                                   p.partAfterFirst == 0 && p.paceDue < p.partBegan + PaceLead,
+                                   p.partAfterFirst == 0 && now - p.partBegan > PaceInitial + PaceSlack});
         }
         if (!shareLeft && !p.arriving())
             continue;
@@ -591,6 +611,7 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
     const bool isFull = full(actor);
     switch (claim) {
     case Claim::Whole:
+    case Claim::CutShort:
         // Any free place, a kept one included, or one given up.
         if (!isFull)
             return true;
@@ -719,8 +740,10 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
             continue;
         }
         // No place for one taken as whole at the look's size: one whose
-        // header asks leave to send its body may still have one given up.
-        if (r != 1)
+        // header asks leave to send its body may still have one given up;
+        // nor for one cut short: those whole by their length after it may
+        // have the share's.
+        if (r != 1 && !room[i].cutShort)
             break;
     }
     if (placed)

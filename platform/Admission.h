@@ -14,10 +14,11 @@
 //     of them held by requests still arriving, has the place of the last come
 //     of them that showed they are below the pace, else of them all
 //     (Admission::belowThePace); of those that came together, one due
-//     behind its pace within 875 ms unless more comes, the soonest first,
-//     then one whose part brought less than a second of the pace and
-//     nothing after its first read, then the last come. Each counts once
-//     its part began
+//     behind its pace within 875 ms unless more comes, the soonest first
+//     (with any so due whose part began over 1.125 s ago and brought
+//     nothing after its first read, wherever it came), then one whose
+//     part brought less than a second of the pace and nothing after its
+//     first read, then the last come. Each counts once its part began
 //     250 ms ago or more: a connection just taken may be a caller's, and does not
 //     count. A header that asks leave to send its body claims as a
 //     request whole by its length; only what the server measured (bytes
@@ -32,8 +33,11 @@
 //     of requests still arriving (with that share taken, the place of one
 //     of them behind its pace); then those whole by their length, then
 //     those taken as whole at the look's size, then those whole by their
-//     header alone, the first come first within each; a request not whole
-//     takes only a place nobody whole waits for, within the share.
+//     header alone, the first come first within each (one whole only by
+//     its client's end, short of its length, ranks with those whole by
+//     their length, but no place is given up for it over the share); a
+//     request not whole takes only a place nobody whole waits for, within
+//     the share.
 //  5. Each waits a while: 2 s once whole (from the moment it became whole),
 //     2 s once at the pace and up to 4 s more while it keeps it, 1 s while
 //     not whole (1.125 s once it brought 512 bytes); then it is told 503.
@@ -196,8 +200,9 @@ struct AdmissionEntry {
     std::chrono::steady_clock::time_point since;
     // Whole in its socket: by its length (or to its last chunk), or taken as
     // whole at the look's size (`atPeek`), or whole only by its header
-    // (`headerOnly`: it asks leave to send a body not all there).
-    bool whole = false, atPeek = false, headerOnly = false;
+    // (`headerOnly`: it asks leave to send a body not all there), or only
+    // by its client's end, short of its length (`cutShort`).
+    bool whole = false, atPeek = false, headerOnly = false, cutShort = false;
     // Not whole, but its body has come at the pace (see Admission::looked);
     // `keeping`: its body keeps the pace so far, not shown for long enough.
     bool paced = false, keeping = false;
@@ -216,6 +221,7 @@ struct AdmissionLook {
     bool byLength = false; // whole by its length, to its last chunk, or its client's end
     bool headerOnly = false;
     bool atPeek = false;   // not whole, the look's size reached
+    bool cutShort = false; // whole only by its client's end, short of its length
     // When the newest of those bytes came (not known: the look's moment).
     std::chrono::steady_clock::time_point came{};
 };
@@ -238,8 +244,10 @@ public:
     // look's size, one at the pace, one of
     // the room not whole, or a newcomer whose request is not in its socket
     // yet (a caller's, a moment before its bytes: it may have a place given
-    // up, and takes it within the share only once its request shows).
-    enum class Claim { Whole, Other, Paced, NotWhole, Newcomer };
+    // up, and takes it within the share only once its request shows), or
+    // one whole only by its client's end (`CutShort`: as a whole request,
+    // but no place given up for it over the share).
+    enum class Claim { Whole, Other, Paced, NotWhole, Newcomer, CutShort };
 
     // What the policy acts on: the acceptor, or a test's simulation.
     class Actor : public AdmissionPlaces {
@@ -388,6 +396,10 @@ private:
         // Its part brought less than a second of the pace, all in its first
         // read: its lead short of PaceLead from the part's beginning.
         bool shortOfASecond = false;
+        // Its part began over a second (and a moment) ago and brought
+        // nothing after its first read: due within LeadOfThePace, it goes
+        // with those come together, wherever it came (see lastCome).
+        bool nothingSince = false;
     };
     // Which of the share's holders gives way over the share (see victim).
     static std::optional<std::size_t> lastCome(const std::vector<ShareHolder>& holders);

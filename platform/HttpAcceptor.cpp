@@ -593,8 +593,10 @@ bool HttpAcceptor::look(std::size_t index)
     seen.bytes = bytes.size();
     bool headerOnly = false;
     std::uint64_t length = 0;
-    seen.byLength = ended || requestWhole(bytes, limits_, &headerOnly, &length) ||
-                    wholeBeyondLook(w.fd, bytes.size(), length);
+    const bool complete =
+        requestWhole(bytes, limits_, &headerOnly, &length) || wholeBeyondLook(w.fd, bytes.size(), length);
+    seen.byLength = ended || complete;
+    seen.cutShort = ended && !complete;
     seen.atPeek = !seen.byLength && seen.bytes == WaitingPeekBytes;
     // At WaitingPeekBytes, a body is there as far as the look sees.
     seen.headerOnly = seen.byLength && headerOnly && !ended && seen.bytes < WaitingPeekBytes;

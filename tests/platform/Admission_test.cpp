@@ -1394,7 +1394,10 @@ public:
 // callers push in. A sender at the pace keeps a second's lead, in parts of a quarter or
 // of a second: ahead of a sender that brought more bytes, or more after
 // its first read, it is not behind it. One come well before them keeps its
-// place, whatever it brought.
+// place, whatever it brought, unless its part began over a second ago and
+// brought nothing after its first read (placed late from the waiting room,
+// its bytes read then) and it is due behind within that second: it goes
+// with those come together.
 TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome)
 {
     platform::HttpServerLimits limits;
@@ -1409,6 +1412,10 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
         std::size_t rate = 0;    // then bytes a second,
         Clock::duration every{}; // in parts this far apart
         std::size_t count = 1;
+        // Placed from the waiting room: its first read this long after its
+        // part began (that read counted at its coming, as the server
+        // counts it).
+        Clock::duration waited{};
     };
     struct Case {
         const char* name;
@@ -1457,6 +1464,9 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
         {"an upload at 4 KiB/s taken a millisecond after re-openers that brought less than a second and stop",
          {{"4 KiB/s", 1ms, 4096, 4096, 1s}, {"362 bytes", 0ms, 362, 0, 1s, 9}},
          {"362 bytes", "362 bytes", "362 bytes", "362 bytes", "362 bytes"}},
+        {"an upload come 300 ms before senders of 512 bytes and 512 more placed from the room 1.5 s after they came",
+         {{"1 KiB/s", 0ms, 1024, 1024, 1s}, {"placed late", -1300ms, 874, 0, 1s, 9, 1500ms}},
+         {"placed late", "placed late", "placed late", "placed late", "placed late"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1467,7 +1477,7 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
             for (std::size_t k = 0; k < s.count; ++k) {
                 platform::Pace pace;
                 pace.begin(t0 + s.at);
-                pace.received(s.first, t0 + s.at);
+                pace.received(s.first, t0 + s.at, t0 + s.at + s.waited);
                 const auto part = static_cast<std::size_t>(s.rate * std::chrono::duration<double>(s.every).count());
                 for (Time t = t0 + s.at + s.every; t <= now; t += s.every)
                     pace.received(part, t);
@@ -1583,6 +1593,63 @@ TEST(AdmissionMeasured, ReOpenersDeclaringAnyLengthNeverHaveAnUploadAtThePaceGiv
                 const Outcome up = sim.outcome("upload 1024 B/s");
                 EXPECT_EQ(up.answered + up.holding, 2u) << "refused " << up.refused << ", pushed out " << up.pushedOut;
             }
+}
+
+// A re-opener that closes in the room, its request cut short (its header
+// and 10 bytes of what it declares), is whole by its client's end (told so
+// once it has a place) but no caller's call: over the share it has no place
+// given up, where a request whole by its length has the last come's, an
+// upload's.
+TEST(AdmissionMeasured, ARequestCutShortByItsClientsEndHasNoPlaceGivenUpOverTheShare)
+{
+    platform::HttpServerLimits limits;
+    limits.maxConnections = 10;
+    const Time t0 = Time{} + 1h;
+    const Time now = t0 + 300ms;
+    // Nine re-openers come 600 ms before the upload at 1 KiB/s, each having
+    // sent its header and 10 bytes: more than the share, the upload the
+    // last come.
+    Places places;
+    for (std::size_t k = 0; k < 10; ++k) {
+        const bool upload = k == 9;
+        platform::Pace pace;
+        pace.begin(upload ? t0 : t0 - 600ms);
+        pace.received(upload ? 1024 : 10, upload ? t0 : t0 - 600ms);
+        AdmissionPlace p;
+        p.reading = true;
+        p.progressAt = t0;
+        p.paceDue = pace.due();
+        p.partBegan = pace.begun();
+        p.partFirstAt = pace.firstAt();
+        p.partLastAt = pace.lastAt();
+        p.partAfterFirst = pace.afterFirst();
+        places.open.push_back(p);
+    }
+    const struct {
+        const char* name;
+        bool cutShort;
+    } claims[] = {{"whole by its length", false}, {"cut short by its client's end", true}};
+    for (const auto& c : claims) {
+        SCOPED_TRACE(c.name);
+        Admission admission(limits);
+        AdmissionEntry entry;
+        entry.since = t0 + 100ms;
+        AdmissionLook look;
+        look.bytes = c.cutShort ? 118 : 400;
+        look.body = c.cutShort ? 10 : 292;
+        look.byLength = true;
+        look.cutShort = c.cutShort;
+        Admission::looked(entry, look, now);
+        ASSERT_TRUE(Admission::ready(entry, now));
+        const auto v = admission.victim(places, now, admission.claimOf(entry, now), false);
+        if (c.cutShort) {
+            EXPECT_FALSE(v) << "place " << v->index << " given up";
+        } else {
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->why, Admission::GiveUp::Share);
+            EXPECT_EQ(v->index, 9u);
+        }
+    }
 }
 
 // An upload whose header and body come as one stream at 600 bytes a second,
