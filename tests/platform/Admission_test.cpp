@@ -1905,6 +1905,86 @@ TEST(AdmissionOrder, TheRoomPlacesByRankThenWhoWaitedLongest)
     }
 }
 
+// The policy's acts, as a table: the places open, each holding a call
+// being answered (its place comes free once its answer is out); the
+// sockets of those placed from the room, and of those told 503.
+class Acts : public Admission::Actor {
+public:
+    std::vector<AdmissionPlace> open;
+    std::vector<int> placed, told;
+    std::size_t openConnections() const override { return open.size(); }
+    AdmissionPlace place(std::size_t index) const override { return open[index]; }
+    bool comesFree(std::size_t) const override { return true; }
+    void giveUp(const Admission::Victim& victim) override
+    {
+        open.erase(open.begin() + static_cast<std::ptrdiff_t>(victim.index));
+    }
+    void admit(const AdmissionEntry& entry) override
+    {
+        placed.push_back(entry.fd);
+        open.emplace_back();
+    }
+    void turnAway(const AdmissionEntry& entry, platform::HttpServer::TurnedAway) override
+    {
+        told.push_back(entry.fd);
+    }
+    bool lookAgain(std::size_t) override { return true; }
+    bool mayLinger() const override { return false; }
+};
+
+// One place free and two requests of the room waiting for it: the lower
+// rank takes it, and within a rank the first come, whichever the server
+// looks at first. Of two uploads at the pace, the one come first, even as
+// the socket of the one come after it signals first; at the room's look,
+// a call whole by its length before one come earlier that is taken as
+// whole at the look's size, or whole by its header alone (asking leave to
+// send its body): a caller is not held behind a large request.
+TEST(AdmissionOrder, OnePlaceFreeGoesByRankThenFirstComeWhicheverIsLookedAtFirst)
+{
+    platform::HttpServerLimits limits;
+    limits.maxConnections = 4;
+    const Time t0 = Time{} + 1h;
+    const Time now = t0 + 500ms;
+    enum Kind { Paced, ByLength, AtPeek, HeaderOnly };
+    const auto entry = [&](Kind kind, Clock::duration at) {
+        AdmissionEntry e;
+        e.fd = static_cast<int>(at / 1ms); // its socket: its coming, in ms
+        e.since = e.seenAt = t0 + at;
+        e.grewAt = e.wholeAt = now - 50ms;
+        e.looked = 2000;
+        e.whole = kind != Paced;
+        e.paced = e.keeping = kind == Paced;
+        e.atPeek = kind == AtPeek;
+        e.headerOnly = kind == HeaderOnly;
+        return e;
+    };
+    constexpr std::size_t RoomsLook = Never;
+    struct Case {
+        const char* name;
+        Kind first, then; // come at 10 ms, at 20 ms
+        std::size_t lookedAt; // the entry whose socket signals, or the room's look
+        std::vector<int> placed;
+    } cases[] = {
+        {"uploads at the pace, the one come after looked at", Paced, Paced, 1, {}},
+        {"uploads at the pace, the one come first looked at", Paced, Paced, 0, {10}},
+        {"taken as whole at the look's size, then whole by its length", AtPeek, ByLength, RoomsLook, {20}},
+        {"whole by its header alone, then whole by its length", HeaderOnly, ByLength, RoomsLook, {20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Admission admission(limits);
+        Acts acts;
+        acts.open.resize(3);
+        std::vector<AdmissionEntry> room = {entry(c.first, 10ms), entry(c.then, 20ms)};
+        if (c.lookedAt == RoomsLook)
+            admission.placeWaiting(room, acts, now, false);
+        else
+            admission.placeOne(room, acts, c.lookedAt, now);
+        EXPECT_EQ(acts.placed, c.placed);
+        EXPECT_TRUE(acts.told.empty());
+    }
+}
+
 // A request whole by its length that waits is placed the moment a place
 // comes free (a call answered) or falls due (a holder behind its pace),
 // not at the room's next look (every 20 ms: here at 1,005 ms); so are
