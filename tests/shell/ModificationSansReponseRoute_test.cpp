@@ -36,11 +36,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named: the unity build puts this file beside others with helpers of the
@@ -323,14 +325,21 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
     QString titre;
     std::chrono::nanoseconds tenueAvant{};
     changer([&] {
-        // The limit passes in the middle of a second: the title's moment,
-        // its second rounded up, comes half a second after it, and an end
-        // held a linger's 2 s past the limit is well past that moment's
-        // second. 1 to 2 s: the reader's connection, lingering 2 s after
-        // its answer, still lingers at the limit.
+        // The limit passes at 0.9 of a second: the title's moment, its
+        // second rounded up, comes 0.1 s after it, and an end held past the
+        // limit by the stop's limit again (1.8 to 1.9 s, the web service
+        // never handed that moment) or by a linger's 2 s is well past that
+        // moment's second, a machine's hold forgiven. Under 2 s: the
+        // reader's connection, lingering 2 s after its answer, still
+        // lingers at the limit. The click waits for the first 0.1 s of a
+        // second to draw it.
         int heure = 0, minute = 0, seconde = 0, milliseconde = 0;
         DecodeTime(Now(), heure, minute, seconde, milliseconde);
-        limite = 1000 + (1500 - milliseconde) % 1000;
+        while (milliseconde > 100) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 - milliseconde));
+            DecodeTime(Now(), heure, minute, seconde, milliseconde);
+        }
+        limite = 1900 - milliseconde;
         serviceWeb->Module().Parametres.DelaiArretMs = limite;
         tenueAvant = qztest::tenueParLaMachine();
         (*TMenuUtilitaires::OnClick(fenetre->CmdQuitter))();
