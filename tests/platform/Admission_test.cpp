@@ -44,6 +44,20 @@ using Ms = std::chrono::milliseconds;
 
 constexpr std::size_t Never = std::numeric_limits<std::size_t>::max();
 
+// A place reading a request, its part as `pace` measured it.
+AdmissionPlace readingPlace(const platform::Pace& pace, Time progressAt)
+{
+    AdmissionPlace p;
+    p.reading = true;
+    p.progressAt = progressAt;
+    p.paceDue = pace.due();
+    p.partBegan = pace.begun();
+    p.partFirstAt = pace.firstAt();
+    p.partLastAt = pace.lastAt();
+    p.partAfterFirst = pace.afterFirst();
+    return p;
+}
+
 // A kind of client: what it has sent `age` after connecting, the length of
 // its request (whole at that many bytes; Never: never whole), its header's.
 struct Shape {
@@ -1481,15 +1495,7 @@ TEST(AdmissionShare, OfThoseComeTogetherOneShortOfItsLeadGivesWayThenTheLastCome
                 const auto part = static_cast<std::size_t>(s.rate * std::chrono::duration<double>(s.every).count());
                 for (Time t = t0 + s.at + s.every; t <= now; t += s.every)
                     pace.received(part, t);
-                AdmissionPlace p;
-                p.reading = true;
-                p.progressAt = t0 + 250ms;
-                p.paceDue = pace.due();
-                p.partBegan = pace.begun();
-                p.partFirstAt = pace.firstAt();
-                p.partLastAt = pace.lastAt();
-                p.partAfterFirst = pace.afterFirst();
-                places.open.push_back(p);
+                places.open.push_back(readingPlace(pace, t0 + 250ms));
                 names.push_back(s.name);
             }
         ASSERT_EQ(places.open.size(), 10u);
@@ -1615,15 +1621,7 @@ TEST(AdmissionMeasured, ARequestCutShortByItsClientsEndHasNoPlaceGivenUpOverTheS
         platform::Pace pace;
         pace.begin(upload ? t0 : t0 - 600ms);
         pace.received(upload ? 1024 : 10, upload ? t0 : t0 - 600ms);
-        AdmissionPlace p;
-        p.reading = true;
-        p.progressAt = t0;
-        p.paceDue = pace.due();
-        p.partBegan = pace.begun();
-        p.partFirstAt = pace.firstAt();
-        p.partLastAt = pace.lastAt();
-        p.partAfterFirst = pace.afterFirst();
-        places.open.push_back(p);
+        places.open.push_back(readingPlace(pace, t0));
     }
     const struct {
         const char* name;

@@ -173,6 +173,15 @@ TEST_F(HttpServerEnPanne, AThrowInATurnOfSeveralAddressesLeavesTheOthersOfThatTu
     EXPECT_EQ(suivant.takeAnswer(), Ok("/ok"));
 }
 
+// No time limit ends a connection while a row runs, however slow the
+// machine.
+void sansLimiteDeTemps(HttpServer& server)
+{
+    auto limites = server.limits();
+    limites.headerTimeoutMs = limites.keepAliveTimeoutMs = limites.readTimeoutMs = qztest::DelaiGardeMs;
+    server.setLimits(limites);
+}
+
 } // namespace
 
 // The memory of sent bodies kept for the next answers is bounded however
@@ -389,10 +398,7 @@ TEST(HttpServerVeille, EachOpenConnectionIsServedWhenItsSocketHasSomethingForIt)
     server.onPostedDataComplete = [](HttpConnection& c) {
         c.sendAnswer(Ok(std::to_string(c.bodyBytesRead())), true);
     };
-    // No time limit ends a connection while the row runs, however slow.
-    auto limites = server.limits();
-    limites.headerTimeoutMs = limites.keepAliveTimeoutMs = limites.readTimeoutMs = qztest::DelaiGardeMs;
-    server.setLimits(limites);
+    sansLimiteDeTemps(server);
     ASSERT_TRUE(server.listen("127.0.0.1", 0));
 
     std::vector<std::unique_ptr<RawHttpClient>> muettes;
@@ -471,9 +477,7 @@ TEST(HttpServerVeille, AConnectionWhoseWholeRequestWaitsForItsAnswerIsStillWatch
         else
             c.sendAnswer(Ok(c.path()), true);
     };
-    auto limites = server.limits();
-    limites.headerTimeoutMs = limites.keepAliveTimeoutMs = limites.readTimeoutMs = qztest::DelaiGardeMs;
-    server.setLimits(limites);
+    sansLimiteDeTemps(server);
     ASSERT_TRUE(server.listen("127.0.0.1", 0));
 
     // Whole in their sockets when the server takes them.
