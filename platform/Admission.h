@@ -89,11 +89,12 @@ public:
     // than PaceLead ahead of `now` (within the part's first PaceInitial, of
     // its beginning); and over the last PaceWindow, the
     // bytes must keep the pace up to PaceSlack before the last of them.
-    // `readAt`, when later than `now`: the bytes were read then and are
-    // counted `now` (a connection's first read, counted at its coming: see
+    // `readAt`, when later than `now`: the bytes came then (the read's
+    // stamp, see HttpConnection::Impl::readCame) and are counted `now` (a
+    // connection's first read, counted at its coming: see
     // HttpConnection::Impl::paceNow). They buy their lead from `now`, and
     // are in the window, and in the times of the first and last bytes,
-    // from when they were read: bytes that came over a wait in the room
+    // from when they came: bytes that came over a wait in the room
     // do not all leave the window four seconds after the coming, as the
     // part's first second stops being free.
     void received(std::uint64_t bytes, std::chrono::steady_clock::time_point now,

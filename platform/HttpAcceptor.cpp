@@ -81,8 +81,8 @@ constexpr int WaitingLookMs = 20;
 // What is looked at of a waiting socket: a request larger than this is
 // taken as whole once this much of it is there (the server reads it).
 constexpr std::size_t WaitingPeekBytes = 64 * 1024;
-// A waiting socket's bytes came this long before the look at most, as far
-// as the system's stamp is believed: longer than any wait in the room.
+// A socket's bytes came this long before the look or the read at most, as
+// far as the system's stamp is believed: longer than any wait in the room.
 constexpr auto ArrivalBelievedWithin = std::chrono::seconds(10);
 // The waiting room and the refused connections lingering hold together as
 // many connections as the bound allows open ones, or more where the
@@ -120,41 +120,11 @@ char* peekBuffer()
 }
 
 // Looks at a waiting socket's bytes (up to WaitingPeekBytes), and when the
-// newest of them came: the system's stamp (see HttpServer::listen), on the
-// steady clock; `now` when it gives none.
+// newest of them came (see receiveWithArrival).
 ssize_t peekWithArrival(int fd, std::chrono::steady_clock::time_point now,
                         std::chrono::steady_clock::time_point& came)
 {
-    iovec part{peekBuffer(), WaitingPeekBytes};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-    msghdr m{};
-    m.msg_iov = &part;
-    m.msg_iovlen = 1;
-    m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    ssize_t n;
-    do
-        n = ::recvmsg(fd, &m, MSG_PEEK | MSG_DONTWAIT);
-    while (n < 0 && errno == EINTR);
-    came = now;
-    if (n <= 0)
-        return n;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
-            continue;
-        timespec stamp{};
-        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-        // The stamp is of the system's clock: how long ago, on ours. One
-        // from the future, or from further back than a look can be late (the
-        // clock set meanwhile), is not believed.
-        timespec real{};
-        ::clock_gettime(CLOCK_REALTIME, &real);
-        const auto ago = std::chrono::seconds(real.tv_sec - stamp.tv_sec) +
-                         std::chrono::nanoseconds(real.tv_nsec - stamp.tv_nsec);
-        if (ago >= std::chrono::nanoseconds::zero() && ago < ArrivalBelievedWithin)
-            came = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
-    }
-    return n;
+    return receiveWithArrival(fd, peekBuffer(), WaitingPeekBytes, MSG_PEEK | MSG_DONTWAIT, now, came);
 }
 
 // Whether a request larger than the look, the look full, is whole in its
@@ -204,6 +174,41 @@ bool wholeAtStop(int fd, short state, const HttpServerLimits& limits)
 }
 
 } // namespace
+
+ssize_t receiveWithArrival(int fd, void* buffer, std::size_t size, int flags,
+                           std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point& came)
+{
+    iovec part{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = ::recvmsg(fd, &m, flags);
+    while (n < 0 && errno == EINTR);
+    came = now;
+    if (n <= 0)
+        return n;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS)
+            continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        // The stamp is of the system's clock: how long ago, on ours. One
+        // from the future, or from further back than a look or a read can be
+        // late (the clock set meanwhile), is not believed.
+        timespec real{};
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        const auto ago = std::chrono::seconds(real.tv_sec - stamp.tv_sec) +
+                         std::chrono::nanoseconds(real.tv_nsec - stamp.tv_nsec);
+        if (ago >= std::chrono::nanoseconds::zero() && ago < ArrivalBelievedWithin)
+            came = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+    }
+    return n;
+}
 
 HttpAcceptor::HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits)
     : host_(host), limits_(limits), admission_(limits), pause_(std::make_unique<QTimer>()), lookInterval_(EmptyLookInterval)

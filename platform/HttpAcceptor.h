@@ -61,6 +61,14 @@ protected:
 bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* headerOnly = nullptr,
                   std::uint64_t* length = nullptr);
 
+// Reads a socket's bytes (`flags`: recv's; MSG_PEEK looks at them), up to
+// `size` into `buffer`, and when the newest of them came: the system's
+// stamp (SO_TIMESTAMPNS, set on the listening socket in HttpServer::listen)
+// turned into the steady clock from `now`, the time of the call; `now`
+// when it gives none, or one not believed. What recv returns.
+ssize_t receiveWithArrival(int fd, void* buffer, std::size_t size, int flags,
+                           std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point& came);
+
 class HttpAcceptor : private Admission::Actor {
 public:
     HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits);

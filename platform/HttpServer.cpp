@@ -495,10 +495,17 @@ struct HttpConnection::Impl {
     // lead a first burst buys runs from the coming: neither a wait in the
     // room nor bytes sent a moment after connecting buy a fresh one.
     std::chrono::steady_clock::time_point cameAt{};
-    std::chrono::steady_clock::time_point paceNow() const
+    std::chrono::steady_clock::time_point paceNow() const { return paceAt(std::chrono::steady_clock::now()); }
+    std::chrono::steady_clock::time_point paceAt(std::chrono::steady_clock::time_point at) const
     {
-        return cameAt != std::chrono::steady_clock::time_point{} ? cameAt : std::chrono::steady_clock::now();
+        return cameAt != std::chrono::steady_clock::time_point{} ? cameAt : at;
     }
+    // When the bytes of the last read came: the system's stamp of the
+    // newest of them (see receiveWithArrival), never before what the part
+    // read counted already; the read's time when the system gives none. A
+    // loop held elsewhere (a long call, a busy machine) reads a part late:
+    // it counts toward the pace when it came.
+    std::chrono::steady_clock::time_point readCame{};
 
     // What few connections need, made the first time one does.
     struct Rare {
@@ -1509,7 +1516,8 @@ void HttpConnection::Impl::pump()
             // costs neither a large allocation nor the clearing of one;
             // the input keeps only what arrived.
             thread_local char chunk[ChunkBytes];
-            const ssize_t got = ::recv(fd, chunk, room, 0);
+            std::chrono::steady_clock::time_point came;
+            const ssize_t got = receiveWithArrival(fd, chunk, room, 0, std::chrono::steady_clock::now(), came);
             if (got > 0) {
                 const auto n = static_cast<std::size_t>(got);
                 more = n == room; // a short read emptied the socket
@@ -1524,7 +1532,8 @@ void HttpConnection::Impl::pump()
                     armTimer(limits.headerTimeoutMs);
                     partBegins();
                 }
-                pace.received(n, paceNow(), std::chrono::steady_clock::now());
+                readCame = std::max(came, pace.lastAt());
+                pace.received(n, paceAt(readCame), readCame);
                 brought = true;
                 // A body keeps its connection only while it moves: at
                 // least ProgressBytes per time-out (a trickle does not
@@ -1623,8 +1632,7 @@ void HttpConnection::Impl::headerDone()
     pace.begin(paceNow());
     // What of the body came with the header (in the same read) counts
     // toward the body's pace as what comes after.
-    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(), paceNow(),
-                  std::chrono::steady_clock::now());
+    pace.received(contentLength ? std::min<std::uint64_t>(held(), *contentLength) : held(), paceNow(), readCame);
 
     // Two sets of credentials leave it open which one the request stands
     // on: refused as malformed, as the parser refuses two lengths.
@@ -2263,9 +2271,10 @@ bool HttpServer::listen(const std::string& address, std::uint16_t port)
         return false;
     }
     // The system stamps what comes to the connections taken from it with
-    // the time it came: the waiting room judges a request's pace by when its
-    // parts came, not by when a loop held elsewhere looked at them (see
-    // HttpAcceptor::look). Without it, by the look.
+    // the time it came: the waiting room and the places judge a request's
+    // pace by when its parts came, not by when a loop held elsewhere looked
+    // at them or read them (see receiveWithArrival). Without it, by the look
+    // or the read.
     ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     std::uint16_t bound = 0;
     socketAddress(fd, false, &bound);

@@ -10,8 +10,9 @@
 // is kept a moment for a newcomer whose request is whole; the look at a
 // place's due moment wakes the loop once for that moment, not again and
 // again; an upload placed from the room at its pace has the first second
-// of its pace behind it; and a newcomer's first bytes, in its socket as it
-// is taken, are looked at then.
+// of its pace behind it; a newcomer's first bytes, in its socket as it
+// is taken, are looked at then; and a placed upload's part read late by a
+// held loop counts when it came.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -1607,6 +1608,89 @@ TEST_F(HttpServerPlaces, AnUploadsPartSeenLateByAHeldLoopCountsWhenItCame)
                     static_cast<long long>(retenu.count()), static_cast<long long>(tenue.count()));
         EXPECT_TRUE(entier);
         EXPECT_EQ(recu, Reponse("1560", false)) << "the sender held " << retenu.count() << " ms at most";
+        break;
+    }
+}
+
+// A placed upload's parts are counted when they came too, not when the
+// loop read them. The bound of 2 holds the upload (520 bytes a second,
+// its header sent alone) and a kept-alive connection; the test holds the
+// loop 300 ms as the upload's second part comes; then the kept-alive
+// connection begins a body it never finishes and a call whole by its
+// length comes. Over the share of requests still arriving, the last come
+// of them gives way for the call: the kept-alive one, the upload keeping
+// its place. Counted when read, that part would be 300 ms late: what came
+// after its first part short of 512 bytes a second, the upload below the
+// pace and told 503 in its stead. A try that fails runs again only when the
+// machine kept the sender from a part's time longer than the pace forgives
+// (about 120 ms; measured, printed).
+TEST_F(HttpServerPlaces, APlacedUploadsPartReadLateByAHeldLoopCountsWhenItCame)
+{
+    using namespace std::chrono_literals;
+    std::vector<std::shared_ptr<HttpConnection>> corps; // the POSTs, their header read
+    serveur->onPostDocument = [&](HttpConnection& c) {
+        corps.push_back(c.sharedFromThis());
+        c.acceptBody(HttpConnection::Body::Discard);
+    };
+    serveur->onPostedDataComplete = [](HttpConnection& c) {
+        c.sendAnswer(Reponse(std::to_string(c.bodyBytesRead()), false), false);
+    };
+    const auto garde = std::chrono::steady_clock::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+    const std::string x(520, 'x');
+    const std::vector<Envoi> envois = {{0ms, "POST /t HTTP/1.1\r\nHost: h\r\nContent-Length: 1560\r\n\r\n"},
+                                       {10ms, x},
+                                       {1000ms, x},
+                                       {2000ms, x}};
+    for (int essai = 1;; ++essai) {
+        SCOPED_TRACE(essai);
+        corps.clear();
+        auto gardee = std::make_unique<RawHttpClient>(serveur->port());
+        ASSERT_TRUE(gardee->send(Demande("/garde")));
+        ASSERT_TRUE(gardee->waitAnswer());
+        gardee->clearReceived();
+        std::atomic<std::size_t> parties{0};
+        std::chrono::milliseconds retenu{};
+        auto client = std::async(std::launch::async, [&] {
+            return EnvoisBloquants(
+                serveur->port(), envois, [&](std::size_t i, std::chrono::steady_clock::time_point) { parties = i + 1; },
+                &retenu);
+        });
+        // (Its client done early, answered or not: judged below at once.)
+        const auto fini = [&] { return client.wait_for(0s) == std::future_status::ready; };
+        const auto lus = [&] { return corps.empty() ? 0 : corps.front()->bodyBytesRead(); };
+        // Its first part read; then the loop held until 300 ms after its
+        // next one came, and that one read.
+        ASSERT_TRUE(pumpUntil([&] { return lus() >= 520 || fini(); }));
+        while (parties < 3 && !fini() && std::chrono::steady_clock::now() < garde)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(pumpUntil([&] { return lus() >= 1040 || fini(); }));
+        ASSERT_TRUE(gardee->send("POST /b HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n" + x.substr(0, 10)));
+        ASSERT_TRUE(pumpUntil([&] { return corps.size() == 2 || fini(); }));
+        RawHttpClient appel(serveur->port());
+        ASSERT_TRUE(appel.send(Demande("/appel")));
+        ASSERT_TRUE(pumpUntil([&] {
+            appel.drain();
+            return appel.ended() && fini();
+        }));
+        const std::string recu = client.get();
+        // The kept-alive one told so, when it gave way.
+        if (recu == Reponse("1560", false)) {
+            ASSERT_TRUE(gardee->waitClosed());
+        }
+        const std::string donne = gardee->received();
+        gardee.reset();
+        ASSERT_TRUE(pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+        if (recu != Reponse("1560", false) && retenu > 100ms && std::chrono::steady_clock::now() < garde) {
+            std::printf("the machine held the sender %lld ms past a part's time: again\n",
+                        static_cast<long long>(retenu.count()));
+            continue;
+        }
+        std::printf("the machine held the sender %lld ms past a part's time at most\n",
+                    static_cast<long long>(retenu.count()));
+        EXPECT_EQ(recu, Reponse("1560", false)) << "the sender held " << retenu.count() << " ms at most";
+        EXPECT_EQ(appel.received(), Reponse("/appel", false));
+        EXPECT_EQ(donne.substr(0, 13), "HTTP/1.1 503 ") << donne;
         break;
     }
 }
