@@ -646,28 +646,22 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
 void Admission::giveUpCounted(Actor& actor, const Victim& victim, Time now)
 {
     // The place that goes takes its part of the count with it.
-    const std::size_t open = actor.openConnections();
     const bool held = arrivingCount_ && holdsShare(actor.placeAsRead(victim.index), now);
     actor.giveUp(victim);
-    if (arrivingCount_ && actor.openConnections() + 1 == open)
-        *arrivingCount_ -= held ? 1 : 0;
-    else
-        forget();
+    if (held)
+        --*arrivingCount_;
 }
 
 void Admission::admitCounted(Actor& actor, const AdmissionEntry& entry, Time now)
 {
     // The place taken adds its part (one at the pace may hold the share at
     // once: its part began at its last part seen, its first second behind
-    // it). A connection gone as it was taken adds nothing.
+    // it). A connection gone as it was taken (its client's reset found by
+    // its first read) adds nothing.
     const std::size_t open = actor.openConnections();
     actor.admit(entry);
-    if (!arrivingCount_ || actor.openConnections() == open)
-        return;
-    if (actor.openConnections() == open + 1)
+    if (arrivingCount_ && actor.openConnections() > open)
         *arrivingCount_ += holdsShare(actor.placeAsRead(open), now) ? 1 : 0;
-    else
-        forget();
 }
 
 bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, std::size_t index,
