@@ -498,6 +498,8 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
         if (shareLeft && idlePast(p))
             idles.push_back({p.progressAt, i});
     }
+    // Every place counted: the call's next decisions need not count again.
+    arrivingCount_ = arrivingCount;
     // The furthest past its time (the first of equals), as its socket
     // stands: a place only comes nearer its time once its unread bytes
     // count, so those behind the best found so far are not asked.
@@ -637,9 +639,29 @@ bool Admission::grant(Actor& actor, Time now, Claim claim)
     const auto v = victim(actor, now, claim, actor.mayLinger());
     if (!v)
         return false;
-    actor.giveUp(*v);
-    forget();
+    giveUpCounted(actor, *v, now);
     return true;
+}
+
+void Admission::giveUpCounted(Actor& actor, const Victim& victim, Time now)
+{
+    // The place that goes takes its part of the count with it.
+    const bool held = arrivingCount_ && holdsShare(actor.placeAsRead(victim.index), now);
+    actor.giveUp(victim);
+    if (held)
+        --*arrivingCount_;
+}
+
+void Admission::admitCounted(Actor& actor, const AdmissionEntry& entry, Time now)
+{
+    // The place taken adds its part (one at the pace may hold the share at
+    // once: its part began at its last part seen, its first second behind
+    // it). A connection gone as it was taken (its client's reset found by
+    // its first read) adds nothing.
+    const std::size_t open = actor.openConnections();
+    actor.admit(entry);
+    if (arrivingCount_ && actor.openConnections() > open)
+        *arrivingCount_ += holdsShare(actor.placeAsRead(open), now) ? 1 : 0;
 }
 
 bool Admission::readyAhead(const std::vector<AdmissionEntry>& room, const AdmissionPlaces& places, std::size_t index,
@@ -679,8 +701,7 @@ bool Admission::placeOne(std::vector<AdmissionEntry>& room, Actor& actor, std::s
         return false;
     const AdmissionEntry entry = room[index];
     room.erase(room.begin() + static_cast<std::ptrdiff_t>(index));
-    actor.admit(entry);
-    forget();
+    admitCounted(actor, entry, now);
     return true;
 }
 
@@ -706,10 +727,9 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
             continue;
         if (!grant(actor, now, Claim::Paced))
             break;
-        actor.admit(room[i]);
+        admitCounted(actor, room[i], now);
         room[i].fd = -1; // placed: leaves the room below
         placed = true;
-        forget();
     }
     // Then the whole ones: their three ranks counted, then each entry put
     // after those of the lower ranks.
@@ -733,10 +753,9 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     }
     for (const auto& [r, i] : order) {
         if (grant(actor, now, claimOf(room[i], now))) {
-            actor.admit(room[i]);
+            admitCounted(actor, room[i], now);
             room[i].fd = -1;
             placed = true;
-            forget();
             continue;
         }
         // No place for one taken as whole at the look's size: one whose
@@ -761,9 +780,8 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
     };
     for (std::size_t i = 0; i < room.size();) {
         if (!ready(room[i], now) && grant(actor, now, Claim::NotWhole)) {
-            actor.admit(room[i]);
+            admitCounted(actor, room[i], now);
             leave(room[i++]);
-            forget();
             continue;
         }
         if (canFree < 0)
@@ -775,7 +793,6 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
             // its pace: looked at once more.
             if (!actor.lookAgain(i))
                 continue; // gone
-            forget();
         }
         if (waitOver(room[i], now) || none) {
             // Told why: no place could come free, or none came within its
@@ -785,7 +802,6 @@ void Admission::placeWaiting(std::vector<AdmissionEntry>& room, Actor& actor, Ti
                                                                         : HttpServer::TurnedAway::NotWhole;
             actor.turnAway(entry, why);
             leave(room[i++]);
-            forget();
             continue;
         }
         ++i;

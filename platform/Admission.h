@@ -254,9 +254,11 @@ public:
     class Actor : public AdmissionPlaces {
     public:
         // Frees the place: moves a lingering connection out, tells one behind
-        // its pace or over the share 503, closes an idle one.
+        // its pace or over the share 503, closes an idle one. Its connection
+        // leaves the open connections, the others keeping their order.
         virtual void giveUp(const Victim& victim) = 0;
-        // The entry, out of the room, takes its place.
+        // The entry, out of the room, takes its place: its connection the
+        // last of the open connections.
         virtual void admit(const AdmissionEntry& entry) = 0;
         // The entry, out of the room, is told 503 for this reason.
         virtual void turnAway(const AdmissionEntry& entry, HttpServer::TurnedAway why) = 0;
@@ -382,10 +384,16 @@ public:
     }
 
 private:
-    // The places held by requests still arriving, counted once for a
-    // decision (forgotten as the places change: one given, one given up).
+    // The places held by requests still arriving, counted once for a call
+    // (a newcomer, a room's socket, a look at the room: one moment) and
+    // kept as the call gives places and has them given up; forgotten at the
+    // next call (the places changed meanwhile without the policy).
     std::size_t arrivingNow(const AdmissionPlaces& places, Time now) const;
     void forget() const { arrivingCount_.reset(); }
+    // A place given up, or given to the room's entry, through the actor: the
+    // count kept by the place that left or came.
+    void giveUpCounted(Actor& actor, const Victim& victim, Time now);
+    void admitCounted(Actor& actor, const AdmissionEntry& entry, Time now);
     struct ShareHolder {
         // When its part began, and when it falls behind its pace unless
         // more comes (see AdmissionPlace::paceDue).

@@ -2029,6 +2029,69 @@ TEST(AdmissionOrder, AWholeRequestWaitingIsPlacedTheMomentAPlaceComesFree)
     }
 }
 
+// Uploads at the pace placed in one look with the share of requests still
+// arriving taken: the first has the place of one behind its pace; the
+// second, the share then left or taken again by what the first place
+// reads, the place of a kept-alive connection idle between requests, or
+// none. The share follows every place given up and taken within the look.
+TEST(AdmissionOrder, UploadsPlacedInOneLookCountTheShareAsEachPlaceIsGivenUpAndTaken)
+{
+    platform::HttpServerLimits limits;
+    limits.maxConnections = 4; // the share: 2
+    const Time now = Time{} + 1h;
+    const auto reading = [&](Clock::duration due) {
+        AdmissionPlace p;
+        p.reading = true;
+        p.progressAt = now - 100ms;
+        p.partBegan = now - 10s;
+        p.paceDue = now + due;
+        return p;
+    };
+    AdmissionPlace idle;
+    idle.reading = idle.betweenRequests = true;
+    idle.progressAt = now - 2s;
+    const auto paced = [&](int fd) {
+        AdmissionEntry e;
+        e.fd = fd;
+        e.since = e.seenAt = now - 3s;
+        e.grewAt = now - 50ms;
+        e.looked = 2000;
+        e.paced = e.keeping = true;
+        return e;
+    };
+    // The place taken: what its connection reads as it is taken.
+    class Taking : public Acts {
+    public:
+        AdmissionPlace taken;
+        void admit(const AdmissionEntry& entry) override
+        {
+            placed.push_back(entry.fd);
+            open.push_back(taken);
+        }
+    };
+    struct Case {
+        const char* name;
+        AdmissionPlace taken;
+        std::vector<int> placed;
+    } cases[] = {
+        {"each place taken holding its request whole", AdmissionPlace{}, {1, 2}},
+        {"each place taken reading its body at the pace", reading(1s), {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Admission admission(limits);
+        Taking acts;
+        acts.taken = c.taken;
+        // Two requests still arriving hold the share, one of them behind its
+        // pace; one place holds a whole request, one is idle.
+        acts.open = {reading(-1s), reading(10s), AdmissionPlace{}, idle};
+        std::vector<AdmissionEntry> room = {paced(1), paced(2)};
+        admission.placeWaiting(room, acts, now, true);
+        EXPECT_EQ(acts.placed, c.placed);
+        EXPECT_EQ(room.size(), 2 - c.placed.size());
+    }
+}
+
 } // namespace admission_sim
 
 #pragma GCC pop_options
