@@ -1806,7 +1806,8 @@ TEST(AdmissionClients, KeptAliveConnectionsIdleBetweenCallsGiveTheirPlacesClosed
     // Ten kept-alive clients calling every 2 s hold every place, idle
     // between their calls: one idle for more than a moment is closed for
     // a caller (its client calls again on a new connection), never told
-    // 503; the callers have places.
+    // 503, and each call of theirs is answered (five each, the last at
+    // about 8 s); the callers have places.
     Shape keeps = caller();
     keeps.name = "kept alive, a call every 2 s";
     keeps.kind = Shape::Crowd;
@@ -1820,6 +1821,7 @@ TEST(AdmissionClients, KeptAliveConnectionsIdleBetweenCallsGiveTheirPlacesClosed
     const Outcome kept = sim.outcome(keeps.name);
     EXPECT_GT(kept.closedIdle, 0u);
     EXPECT_EQ(kept.refused + kept.pushedOut + kept.timedOut, 0u);
+    EXPECT_EQ(kept.answered, 10u * 5) << kept.closedIdle << " closed between calls";
     const Outcome callers = sim.outcome("caller");
     EXPECT_EQ(callers.refused + callers.pushedOut, 0u) << callers.answered << " answered";
     EXPECT_GT(callers.answered, 0u);
