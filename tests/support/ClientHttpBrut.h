@@ -133,6 +133,17 @@ public:
     bool resetByPeer() const { return reset_; }
     // The end (or a reset) seen by the reads so far, without reading more.
     bool ended() const { return closed_; }
+    // A reset that came after the server's end of data (its answer and
+    // its end were here already): this system still lets the reads take
+    // what came before it, and the end, so resetByPeer() does not see it;
+    // the socket keeps it as its error. A client of another system may
+    // lose what it had not read yet.
+    bool resetAfterEnd() const
+    {
+        int error = 0;
+        socklen_t n = sizeof error;
+        return ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &n) == 0 && error != 0;
+    }
 
     // Pumps until the received text holds one complete answer (header and
     // the Content-Length bytes after it), the peer closed, or the time-out.

@@ -1088,12 +1088,14 @@ TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAs
 }
 
 // At the program's end, the lingering close of a caller that does not
-// close (its answer read, its requests sent behind it read and dropped)
+// close (its answer read, its requests sent behind it read and dropped; or
+// told at the stop that the server is busy, its request not whole then)
 // ends within the limit given, or by the moment the end was announced for
 // when that comes first (nothing once it has passed), not at the linger's
 // own 2 s: judged on the time this thread ran or waited, the machine's
 // measured hold of it not counted. What the caller sent meanwhile is read
-// out first: its connection ends, never reset.
+// out first: its connection ends, never reset, not even once its answer
+// and its end came.
 TEST_F(RouteHttp, AtTheEndALingeringCloseEndsWithinTheLimitOrByTheMomentAnnounced)
 {
     struct Cas {
@@ -1113,32 +1115,42 @@ TEST_F(RouteHttp, AtTheEndALingeringCloseEndsWithinTheLimitOrByTheMomentAnnounce
     std::string demandes;
     for (int i = 0; i < 200; ++i)
         demandes += "GET /wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        if (!module)
-            SetUp();
-        Demarrer();
-        RawHttpClient lecteur(Port());
-        ASSERT_TRUE(lecteur.send(demandes));
-        ASSERT_TRUE(lecteur.waitAnswer()) << lecteur.received();
-        module->ArreterServeurHttp();
-        // Sent once the loop no longer runs: read out at the end only.
-        ASSERT_TRUE(lecteur.send(demandes));
-        const auto debut = std::chrono::steady_clock::now();
-        const auto tenueAvant = qztest::tenueParLaMachine();
-        if (c.annonceeMs)
-            module->FinAnnoncee = debut + std::chrono::milliseconds(*c.annonceeMs);
-        module->TerminerEnvois(c.limiteMs);
-        module.reset();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - debut - (qztest::tenueParLaMachine() - tenueAvant))
-                            .count();
-        std::printf("[ end      ] %s: %lld ms\n", c.nom, static_cast<long long>(ms));
-        EXPECT_LE(ms, c.dueMs + MargeMs);
-        EXPECT_TRUE(lecteur.closedByPeer());
-        EXPECT_FALSE(lecteur.resetByPeer()) << "reset under its answer";
-        EXPECT_EQ(lecteur.completeAnswer(), lecteur.received().size()) << lecteur.received().substr(0, 200);
-    }
+    for (const bool refuse : {false, true})
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(refuse ? "told 503 at the stop, " : "lingering after its answer, ") + c.nom);
+            if (!module)
+                SetUp();
+            Demarrer();
+            RawHttpClient lecteur(Port());
+            if (refuse) {
+                ASSERT_TRUE(lecteur.send("GET /wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+                ASSERT_TRUE(pumpUntil([&] { return module->ServeurHttp().connectionCount() > 0; }));
+            } else {
+                ASSERT_TRUE(lecteur.send(demandes));
+                ASSERT_TRUE(lecteur.waitAnswer()) << lecteur.received();
+            }
+            module->ArreterServeurHttp();
+            // Sent once the loop no longer runs: read out at the end only.
+            ASSERT_TRUE(lecteur.send(demandes));
+            const auto debut = std::chrono::steady_clock::now();
+            const auto tenueAvant = qztest::tenueParLaMachine();
+            if (c.annonceeMs)
+                module->FinAnnoncee = debut + std::chrono::milliseconds(*c.annonceeMs);
+            module->TerminerEnvois(c.limiteMs);
+            module.reset();
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - debut - (qztest::tenueParLaMachine() - tenueAvant))
+                                .count();
+            std::printf("[ end      ] %s%s: %lld ms\n", refuse ? "503, " : "", c.nom, static_cast<long long>(ms));
+            EXPECT_LE(ms, c.dueMs + MargeMs);
+            EXPECT_TRUE(lecteur.closedByPeer());
+            EXPECT_FALSE(lecteur.resetByPeer()) << "reset under its answer";
+            EXPECT_FALSE(lecteur.resetAfterEnd()) << "reset after its answer";
+            EXPECT_EQ(lecteur.completeAnswer(), lecteur.received().size()) << lecteur.received().substr(0, 200);
+            if (refuse) {
+                EXPECT_EQ(StatusLine(lecteur.received()), "HTTP/1.1 503 Service Unavailable");
+            }
+        }
 }
 
 // The client's "Connection: close", and HTTP/1.0 without keep-alive, are
