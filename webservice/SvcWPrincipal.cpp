@@ -450,6 +450,9 @@ std::size_t TFicheSvcWPrincipal::TerminerEnvois(int limiteMs)
                     (connexion->SoapAction.empty() ? " (" + connexion->method() + " " + connexion->path() + ")"
                                                    : " (" + connexion->SoapAction + ")") +
                     ", " + std::to_string(total - reste) + " octets envoy\xE9s sur " + std::to_string(total));
+        // Its connection ends now, not when the server goes: its caller
+        // reads what went, then the end.
+        connexion->end();
     }
     return coupees.size();
 }
