@@ -2136,6 +2136,15 @@ void HttpConnection::Impl::send()
 }
 
 void HttpConnection::close() { d->close(); }
+void HttpConnection::end()
+{
+    if (d->fd >= 0) {
+        char scratch[16 * 1024];
+        for (int i = 0; i < 4 && ::recv(d->fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
+    d->close();
+}
 void HttpConnection::fail(std::exception_ptr failure) { d->failed(std::move(failure)); }
 bool HttpConnection::clientKeepsAlive() const { return d->clientKeepsAlive(); }
 

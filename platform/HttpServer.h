@@ -285,6 +285,11 @@ public:
     std::string answerBuffer();
     // Closes at once (no answer).
     void close();
+    // Ends the connection now, its answer however far it went (the program
+    // ends): what its client sent is read out first, as at a lingering
+    // close's end, so that the client sees the end of what was sent, not a
+    // reset.
+    void end();
     // The owner's work for the current request failed with `failure`: an
     // exception out of one of its events (the server calls this by itself
     // for those) or out of work done later for the request. A request not

@@ -394,11 +394,12 @@ void TFicheSvcWPrincipal::ArreterServeurHttp(TCauseInterruption cause)
             return false;
         const bool complete =
             connexion.EtatRequete == TSvcWConnexion::EtatCorpsRecu || connexion.LectureEnCours;
-        // Its answer goes out whole; one read on since an earlier stop (a
-        // loss) keeps that stop's answer.
+        // Its answer goes out whole (a document's too, whose request has no
+        // state of a call); one read on since an earlier stop (a loss)
+        // keeps that stop's answer.
         if (arret && !complete)
             return connexion.EtatRequete == TSvcWConnexion::EtatRepondu ||
-                   connexion.Interruption != TCauseInterruption::Aucune;
+                   connexion.Interruption != TCauseInterruption::Aucune || connexion.answerBytesLeft().first > 0;
         connexion.Interruption = arret ? TCauseInterruption::Arret : cause;
         if (complete)
             enAttente.push_back(std::static_pointer_cast<TSvcWConnexion>(connexion.sharedFromThis()));
@@ -449,6 +450,9 @@ std::size_t TFicheSvcWPrincipal::TerminerEnvois(int limiteMs)
                     (connexion->SoapAction.empty() ? " (" + connexion->method() + " " + connexion->path() + ")"
                                                    : " (" + connexion->SoapAction + ")") +
                     ", " + std::to_string(total - reste) + " octets envoy\xE9s sur " + std::to_string(total));
+        // Its connection ends now, not when the server goes: its caller
+        // reads what went, then the end.
+        connexion->end();
     }
     return coupees.size();
 }

@@ -182,7 +182,8 @@ public:
     // At the program's end, once the server is stopped: the answers still
     // being sent (a large one to a slow reader) go on with the event loop
     // (user input left waiting) until each is sent or `limiteMs` has
-    // passed; each answer then still unsent is cut, and the journal says so
+    // passed; each answer then still unsent is cut (its connection ends,
+    // what its caller sent read out first), and the journal says so
     // with its caller and how much of it went ("arrêt : réponse coupée
     // pour <address> (<call>), N octets envoyés sur M"). The lingering
     // closes still under way when the server goes end within the same

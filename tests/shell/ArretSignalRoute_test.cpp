@@ -8,18 +8,27 @@
 // body is still coming, one that has sent nothing yet, a connection kept
 // alive between two requests; at a bound of two open connections, callers
 // waiting for a place and one in the system's listening queue; a call held
-// while the base is read again.
+// while the base is read again. And when the stop's wait for a change the
+// data server never answers takes the whole of the stop's limit
+// (DelaiArretMs): a caller reading nothing of a large answer, one refused
+// at the bound just before; the program ends within the limit all the same.
 #include "messaging/Octets.h"
 #include "platform/SettingsStore.h"
 #include "tests/shell/RouteSvcW.h"
 #include "tests/shell/SoapBrut.h"
 #include "webservice/SvcWPrincipal.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,12 +75,13 @@ protected:
         serveur->p.waitForBytesWritten(qztest::DelaiGardeMs);
     }
     // The data server with these switches, then the service (with that
-    // bound of open connections, 0: the default) once it has published.
+    // bound of open connections, and that limit of the stop's wait,
+    // DelaiArretMs; 0: the default) once it has published.
     // The callers opened before the stop that have sent nothing yet, or
     // part of a body, wait for it: the header's and the body's deadlines
     // are set at their longest, hang guards, so that a machine slow
     // between their opening and the stop does not drop them first.
-    void lancer(const QStringList& options, int connexionsMaximum = 0)
+    void lancer(const QStringList& options, int connexionsMaximum = 0, int delaiArretMs = 0)
     {
         serveur = demarrerDonnees(graineDemo(), QStringList{"--verbose", "--test-commands"} + options);
         platform::SettingsStore::setFolders((dossier.path() / "u").string(), (dossier.path() / "m").string());
@@ -85,20 +95,49 @@ protected:
         if (connexionsMaximum > 0) {
             ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("ConnexionsMaximum", connexionsMaximum));
         }
+        if (delaiArretMs > 0) {
+            ASSERT_EQ(platform::SettingsStatus::Ok, ecrire("DelaiArretMs", delaiArretMs));
+        }
         platform::SettingsStore::setFolders("", "");
         svc = std::make_unique<Processus>(env);
         svc->p.start(QString::fromStdString(service.string()), {"DEMO", "-svc"});
         ASSERT_TRUE(svc->attendre(Publication, 1, qztest::DelaiGardeMs)) << svc->sortie;
     }
-    // SIGTERM; the service ends, with status 0.
+    // How long the machine kept the service's main thread from a processor
+    // while it was ready to run, since it began (what tenueParLaMachine
+    // says of this test's thread); 0 where the system does not tell.
+    std::chrono::milliseconds tenueDuService() const
+    {
+        std::ifstream f("/proc/" + std::to_string(svc->p.processId()) + "/schedstat");
+        unsigned long long surUnProcesseur = 0, enAttente = 0;
+        if (!(f >> surUnProcesseur >> enAttente))
+            return {};
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(enAttente));
+    }
+    // SIGTERM; the service ends, with status 0, `dureeArretMs` after it,
+    // the machine holding it or this test `tenueArretMs` of that time (the
+    // service looked at every 5 ms until it goes).
     void arreter()
     {
+        const auto avant = tenueDuService();
+        const auto avantIci = qztest::tenueParLaMachine();
+        auto tenue = avant;
+        QTimer regard;
+        QObject::connect(&regard, &QTimer::timeout, [&] { tenue = std::max(tenue, tenueDuService()); });
+        regard.start(5);
+        QElapsedTimer chrono;
+        chrono.start();
         svc->p.terminate();
         ASSERT_TRUE(platform::MessageLoop::runUntil([&] { return svc->p.state() == QProcess::NotRunning; },
                                                     qztest::DelaiGardeMs))
             << svc->sortie;
+        dureeArretMs = chrono.elapsed();
+        tenueArretMs = (tenue - avant).count() +
+                       std::chrono::duration_cast<std::chrono::milliseconds>(qztest::tenueParLaMachine() - avantIci)
+                           .count();
         EXPECT_EQ(svc->p.exitCode(), 0) << svc->sortie;
     }
+    qint64 dureeArretMs = 0, tenueArretMs = 0;
     // Each caller reads the whole answer given, and none is reset.
     struct Attendu {
         const char* nom;
@@ -209,6 +248,106 @@ TEST_F(ArretSignalRoute, CallersWaitingForAPlaceOrInTheQueueAreAnsweredAndNoneIs
         << svc->sortie;
     commande("answer-held");
     ASSERT_NO_FATAL_FAILURE(absentes({"LNT", "SA1", "SA2", "FIL"}));
+}
+
+// The stop's limit (DelaiArretMs) in the rows whose change the data server
+// never answers: the stop's wait for it takes the whole limit, and nothing
+// of it is left for the lingering closes. Well below the linger's own 2 s,
+// which an end that forgot the limit would wait out.
+constexpr int LimiteArretMs = 500;
+// What the end takes past the limit, the machine's measured hold of the
+// service and of this test not counted: the call in flight answered, the
+// modules freed, the process gone and its end seen here (0.1 to 0.3 s
+// pinned to two busy processors). An end that waits out a linger's 2 s
+// comes well after.
+constexpr int MargeFinMs = 700;
+
+// A caller beside a change the data server never answers, when the stop
+// comes.
+struct CasLimite {
+    int connexionsMaximum; // the bound of open connections (0: the default)
+    std::string demande;   // what it sends, then reads nothing
+    std::string statut;    // of the answer it reads once the service has gone
+    std::string appel;     // its answer's name in the journal's line of a cut
+};
+
+struct ArretSignalALaLimite : ArretSignalRoute {
+    // The stop waits for the change the whole limit: the caller's lingering
+    // close has nothing of it left, and does not hold the end past it
+    // (closed at once, what its client sent read out first): the program
+    // ends within the limit of the signal. The caller then reads what it
+    // was sent whole: its answer to its length, or as much of it as the
+    // journal says went when the limit cut it; then the end of data, never
+    // a reset.
+    void finALaLimite(const CasLimite& c)
+    {
+        ASSERT_NO_FATAL_FAILURE(lancer({"--test-held-write", "0x800E0100"}, c.connexionsMaximum, LimiteArretMs));
+        qztest::RawHttpClient vol(portHttp);
+        ASSERT_TRUE(vol.send(creation("VOL")));
+        ASSERT_TRUE(serveur->attendre("test: the answer of request 0x800e0100 is held", 1, qztest::DelaiGardeMs))
+            << serveur->sortie;
+        qztest::RawHttpClient appelant(portHttp);
+        ASSERT_TRUE(appelant.send(c.demande));
+        // Its answer has begun to come (nothing of it read).
+        ASSERT_TRUE(qztest::pumpUntil([&] {
+            pollfd p{appelant.fd(), POLLIN, 0};
+            return ::poll(&p, 1, 0) > 0;
+        }));
+
+        ASSERT_NO_FATAL_FAILURE(arreter());
+        ASSERT_TRUE(appelant.waitClosed(qztest::DelaiGardeMs));
+        const std::string& recu = appelant.received();
+        // What it was sent: its answer whole, unless the journal says the
+        // limit cut it, and how much of it went.
+        const auto entete = recu.find("\r\n\r\n");
+        const auto longueur = recu.find("Content-Length: ");
+        ASSERT_TRUE(entete != std::string::npos && longueur < entete) << recu.substr(0, 200);
+        const std::size_t entiere = entete + 4 + std::stoul(recu.substr(longueur + 16));
+        std::size_t envoyee = entiere;
+        const std::string coupe = enUtf8("arr\xEAt : r\xE9ponse coup\xE9" "e pour 127.0.0.1 (" + c.appel + "), ");
+        const std::string sur = enUtf8(" octets envoy\xE9s sur ");
+        if (const auto ligne = svc->sortie.find(coupe); ligne != std::string::npos && !c.appel.empty()) {
+            envoyee = std::stoul(svc->sortie.substr(ligne + coupe.size()));
+            const auto total = svc->sortie.find(sur, ligne);
+            ASSERT_NE(total, std::string::npos) << svc->sortie;
+            EXPECT_EQ(std::stoul(svc->sortie.substr(total + sur.size())), entiere) << svc->sortie;
+        }
+        std::printf("[ mesure ] fin du service %lld ms apr\xC3\xA8s SIGTERM (limite %d ms), la machine le tenant %lld ms ; "
+                    "%zu octets envoy\xC3\xA9s sur %zu\n",
+                    static_cast<long long>(dureeArretMs), LimiteArretMs, static_cast<long long>(tenueArretMs), envoyee,
+                    entiere);
+        EXPECT_LE(dureeArretMs - tenueArretMs, LimiteArretMs + MargeFinMs)
+            << "the end was held past the stop's limit (the machine held it " << tenueArretMs << " ms)";
+        EXPECT_EQ(svc->compter(enUtf8("Arr\xEAt : limite de " + std::to_string(LimiteArretMs) + " ms pass\xE9" "e")), 1)
+            << svc->sortie;
+        EXPECT_FALSE(appelant.resetByPeer());
+        EXPECT_FALSE(appelant.resetAfterEnd());
+        EXPECT_EQ(ligneStatut(recu), c.statut) << recu.substr(0, 200);
+        EXPECT_EQ(recu.size(), envoyee) << recu.substr(0, entete);
+        if (c.statut == Occupe) {
+            EXPECT_EQ(corps(recu), "503 Service Unavailable");
+            EXPECT_EQ(svc->compter(enUtf8(" connexions permises sont ouvertes")), 1) << "not refused at the bound\n"
+                                                                                     << svc->sortie;
+        }
+        commande("answer-held");
+    }
+};
+
+// Many "GET /wsdl" on one connection: its answer (760 KB) goes on at the
+// stop, and its connection lingers after it.
+TEST_F(ArretSignalALaLimite, ACallerReadingNothingDoesNotHoldTheEndPastTheLimit)
+{
+    std::string demandes;
+    for (int i = 0; i < 200; ++i)
+        demandes += "GET /wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    finALaLimite({0, demandes, "HTTP/1.1 200 OK", "GET /wsdl"});
+}
+
+// At a bound of one open connection, which the change holds: told at once
+// that the server is busy, just before the stop, its connection lingering.
+TEST_F(ArretSignalALaLimite, ACallerRefusedAtTheBoundJustBeforeReadsIts503Whole)
+{
+    finALaLimite({1, creation("REF"), Occupe, ""});
 }
 
 // A call held while the base is read again (another client's exclusive

@@ -302,10 +302,11 @@ struct QuitterALaLimite : ModificationSansReponse, ::testing::WithParamInterface
 // a call in flight beside the change included: its caller is told
 // something by then; a caller that reads nothing does not hold the end
 // past it either (its connection's lingering close is cut short, what it
-// sent read out first: it reads its answer whole, never a reset). The
-// time the machine kept the loop's thread from a processor meanwhile (a
-// busy machine, measured) is forgiven; nothing else
-// is: a wait of the program's own past the limit fails the row at once.
+// sent read out first: it reads its answer whole, or as much of it as the
+// journal says went when the end cut it, then the end, never a reset).
+// The time the machine kept the loop's thread from a processor meanwhile
+// (a busy machine, measured) is forgiven; nothing else is: a wait of the
+// program's own past the limit fails the row at once.
 TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -405,13 +406,26 @@ TEST_P(QuitterALaLimite, QuitterEndsWithinASecondOfTheMomentItsTitleSays)
     }
     if (GetParam() == Aupres::Lecteur) {
         ASSERT_TRUE(lecteur);
-        EXPECT_TRUE(lecteur->closedByPeer());
+        // What was sent, then the end, reach it as the system hands them
+        // on (a hang guard only).
+        EXPECT_TRUE(lecteur->waitClosed(qztest::DelaiGardeMs));
         EXPECT_FALSE(lecteur->resetByPeer()) << "the reader's connection was reset under its answer";
         const std::string& recu = lecteur->received();
         std::printf("[ reader   ] %s, %zu bytes\n", recu.substr(0, recu.find('\r')).c_str(), recu.size());
-        EXPECT_TRUE(lecteur->completeAnswer() > 0 &&
-                    (recu.starts_with("HTTP/1.1 200") || recu.starts_with("HTTP/1.1 503")))
-            << recu.substr(0, 200);
+        EXPECT_TRUE(recu.starts_with("HTTP/1.1 200") || recu.starts_with("HTTP/1.1 503")) << recu.substr(0, 200);
+        // Its answer whole, unless the journal says the end cut it, and
+        // how much of it went.
+        const std::string coupe = "arr\xEAt : r\xE9ponse coup\xE9" "e pour 127.0.0.1 (GET /wsdl), ";
+        const auto ligne = std::find_if(journal.begin(), journal.end(),
+                                        [&](const std::string& l) { return l.find(coupe) != std::string::npos; });
+        if (ligne == journal.end()) {
+            EXPECT_TRUE(lecteur->completeAnswer() > 0 && lecteur->completeAnswer() == recu.size())
+                << recu.size() << " bytes:" << dernieresLignes();
+        } else {
+            std::printf("[ reader   ] %s\n", ligne->c_str());
+            EXPECT_EQ(lignes(coupe), 1) << dernieresLignes();
+            EXPECT_EQ(std::stoul(ligne->substr(ligne->find(coupe) + coupe.size())), recu.size()) << *ligne;
+        }
     }
 }
 

@@ -1017,14 +1017,28 @@ TEST_F(RouteHttp, AnAnswerThatClosesGoesOutWholeThenACleanEndWhateverCameBehind)
 
 // At the program's end, with the server stopped, an answer still being sent
 // to its caller goes on within the limit given; one the limit cuts is said
-// in the journal, with its caller and how much of it went.
+// in the journal, with its caller and how much of it went, and its
+// connection ends: its caller then reads what went, and the end.
 TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAsCut)
 {
     module->Parametres.DiffererTraitementSoap = false;
     const std::string grand(8 * 1024 * 1024, 'r');
     traitement.surSoap = [&](const TRequeteHttp&) { return grand; };
-    for (const bool lit : {true, false}) {
-        SCOPED_TRACE(lit ? "its caller reads on" : "its caller reads no more");
+    struct Cas {
+        const char* nom;
+        bool lit;
+        int limiteMs;
+    };
+    const Cas cas[] = {
+        {"its caller reads on", true, qztest::DelaiGardeMs},
+        {"its caller reads no more", false, 300},
+        // No turn of the loop at the end: requests it sent behind after
+        // the stop wait unread in its socket.
+        {"its caller reads no more, cut at once", false, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const bool lit = c.lit;
         Demarrer();
         journal.clear();
         RawHttpClient client(Port());
@@ -1037,6 +1051,10 @@ TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAs
             return c && c->answerBytesLeft().first > 0;
         }));
         module->ArreterServeurHttp();
+        std::string derriere;
+        for (int i = 0; c.limiteMs == 0 && i < 200; ++i)
+            derriere += "GET /wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        ASSERT_TRUE(client.send(derriere));
         // The caller reads on its own thread, the end waiting on this one.
         std::string recu = client.received();
         std::thread lecteur;
@@ -1054,10 +1072,14 @@ TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAs
                         break;
                 }
             });
-        const std::size_t coupees = module->TerminerEnvois(lit ? qztest::DelaiGardeMs : 300);
-        // An answer cut leaves the reader waiting for the rest: it stops.
-        if (coupees != 0)
+        const std::size_t coupees = module->TerminerEnvois(c.limiteMs);
+        // An answer cut leaves no reader waiting for the rest: its
+        // connection has ended (else this reader stops).
+        if (const auto connexion = module->ServeurHttp().connection(0);
+            coupees != 0 && connexion && connexion->isOpen()) {
+            ADD_FAILURE() << "the connection of an answer cut goes on past the end";
             ::shutdown(client.fd(), SHUT_RDWR);
+        }
         if (lecteur.joinable())
             lecteur.join();
         if (lit) {
@@ -1084,6 +1106,15 @@ TEST_F(RouteHttp, AtTheEndAnAnswerBeingSentGoesOutWithinTheLimitOrIsJournalledAs
         EXPECT_LT(envoyes, grand.size()) << ligne;
         EXPECT_GT(total, grand.size()) << ligne;
         EXPECT_LT(total, grand.size() + 1024) << ligne;
+        // Its caller, reading now, gets what went, then the end (what it
+        // sent read out first), never a reset.
+        ASSERT_TRUE(pumpUntil([&] {
+            client.drain();
+            return client.ended();
+        }));
+        EXPECT_FALSE(client.resetByPeer()) << client.received().size() << " bytes received";
+        EXPECT_FALSE(client.resetAfterEnd());
+        EXPECT_EQ(client.received().size(), envoyes) << ligne;
     }
 }
 
