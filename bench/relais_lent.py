@@ -17,11 +17,13 @@ bound and every other setting at its default. Then:
   connection closed once its answer is read; counted by status;
 - the relay: a local port whose connections it forwards to the service,
   the client's bytes in one part a second of --rate bytes (the first part
-  20 ms after the client's first bytes came, the next ones a second apart
-  from it), the service's bytes to the client as they come. Each part is
-  sent at its time, whatever the service read of the ones before; how
-  late it went (its own lateness: when it was sent, less when it was
-  due) is printed for each connection.
+  --first-part ms after the client's first bytes came, 20 unless told, the
+  next ones a second apart from it), the service's bytes to the client as
+  they come. Each part is sent at its time, whatever the service read of
+  the ones before; how late it went (its own lateness: when it was sent,
+  less when it was due) is printed for each connection, and how long its
+  client took from its connection to its first bytes (the relay connects
+  to the service as it accepts the client).
 
 Each try is one call of LibellesTableauDeMatieres (PortMatieres: the
 labels of an array of subject keys, a read) through the relay, its array
@@ -41,7 +43,7 @@ calls a second and their calls not answered 200 meanwhile, the load
 average.
 
     bench/relais_lent.py [--bounds 3,10] [--rates 520,480] [--toolkits zeep,suds]
-                         [--tries 12] [--rounds 1] [--callers N] [--body 3000]
+                         [--tries 12] [--rounds 1] [--callers N] [--body 3000] [--first-part 20]
                          [--log FILE] BUILD_FOLDER
 
 BUILD_FOLDER holds shell/quarzel-svcw, tools/qz-loopback-server and
@@ -66,7 +68,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-GATHER = 0.02  # the first part leaves this long after the client's first bytes
 STATUS = re.compile(rb"^HTTP/1\.[01] (\d{3})[^\r\n]*")
 
 
@@ -75,8 +76,9 @@ STATUS = re.compile(rb"^HTTP/1\.[01] (\d{3})[^\r\n]*")
 class Forward:
     """One client's connection through the relay and its own to the service."""
 
-    def __init__(self, client, service_port):
+    def __init__(self, client, service_port, first_part):
         self.client = client
+        self.first_part = first_part
         self.service = socket.create_connection(("127.0.0.1", service_port))
         self.service.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.opened = time.monotonic()
@@ -91,7 +93,7 @@ class Forward:
         self.answer_at = None  # the answer's first byte, after the first part's due time
 
     def due(self):
-        return None if self.first is None or not self.up else self.first + GATHER + self.part
+        return None if self.first is None or not self.up else self.first + self.first_part + self.part
 
     def record(self):
         status = STATUS.match(bytes(self.down))
@@ -102,10 +104,11 @@ class Forward:
         return {"up": self.up_bytes, "parts": len(self.parts), "sizes": [n for n, _ in self.parts],
                 "late": late, "late_max": max(late) if late else 0.0,
                 "status": status.group(0).decode("latin-1") if status else "(no answer)", "text": text,
+                "first_after": (self.first - self.opened) * 1000 if self.first is not None else None,
                 "answer_after": self.answer_at}
 
 
-def relay_main(listen, service_port, rate, records, open_count):
+def relay_main(listen, service_port, rate, first_part, records, open_count):
     """The relay's process: forwards until killed; puts each connection's
     record in `records` once both sides ended."""
     selector = selectors.DefaultSelector()
@@ -132,7 +135,7 @@ def relay_main(listen, service_port, rate, records, open_count):
             if f is None:
                 client, _ = listen.accept()
                 client.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                f = Forward(client, service_port)
+                f = Forward(client, service_port, first_part)
                 forwards.append(f)
                 open_count.value = len(forwards)
                 selector.register(client, selectors.EVENT_READ, (f, "client"))
@@ -156,7 +159,7 @@ def relay_main(listen, service_port, rate, records, open_count):
             else:
                 if data:
                     if f.answer_at is None and f.first is not None:
-                        f.answer_at = time.monotonic() - (f.first + GATHER)
+                        f.answer_at = time.monotonic() - (f.first + f.first_part)
                     f.down += data
                     try:
                         f.client.sendall(data)
@@ -392,6 +395,8 @@ def main():
     parser.add_argument("--toolkits", default="zeep,suds")
     parser.add_argument("--tries", type=int, default=12, help="tries a round, for each toolkit and rate")
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--first-part", type=float, default=20,
+                        help="ms from the client's first bytes to the first part")
     parser.add_argument("--callers", type=int, default=None, help="as many as the bound unless told")
     parser.add_argument("--body", type=int, default=3000, help="the SOAP envelope's bytes, about")
     parser.add_argument("--toolkit-python", default="/usr/bin/python3")
@@ -442,7 +447,8 @@ def main():
                     records = multiprocessing.Queue()
                     open_count = multiprocessing.Value("i", 0)
                     relay = multiprocessing.Process(target=relay_main,
-                                                    args=(listen, args.port, rate, records, open_count))
+                                                    args=(listen, args.port, rate, args.first_part / 1000, records,
+                                                          open_count))
                     relay.start()
                     order = toolkits if (rnd + i) % 2 == 0 else list(reversed(toolkits))
                     for name in order:
@@ -466,9 +472,10 @@ def main():
                             say("[%4.0f s, load %.1f] bound %d, %d B/s, %s, try %d: %s (%s) in %.2f s; relay: %s" % (
                                 time.time() - started, os.getloadavg()[0], bound, rate, name, k + 1, r["outcome"],
                                 r["detail"], r["seconds"], "; ".join(
-                                    "%d B in %d parts %s, late %s ms (max %.1f), %s%s, answer %s s after the "
-                                    "first part" % (
-                                        c["up"], c["parts"], c["sizes"], ",".join("%.1f" % x for x in c["late"]),
+                                    "%d B (first bytes %s ms after connecting) in %d parts %s, late %s ms "
+                                    "(max %.1f), %s%s, answer %s s after the first part" % (
+                                        c["up"], "%.1f" % c["first_after"] if c["first_after"] is not None else "-",
+                                        c["parts"], c["sizes"], ",".join("%.1f" % x for x in c["late"]),
                                         c["late_max"], c["status"], (" \"%s\"" % c["text"]) if c["text"] else "",
                                         "%.2f" % c["answer_after"] if c["answer_after"] is not None else "-")
                                     for c in r["relay"])))
