@@ -79,7 +79,7 @@ class Service:
     """A build's service with its own loopback data server, as scripts/run
     starts them, with the settings of the measurement."""
 
-    def __init__(self, name, build, tools, http_port, data_port, work, bound):
+    def __init__(self, name, build, tools, http_port, data_port, work, bound, header_ms=60000):
         self.name = name
         self.port = http_port
         self.folder = os.path.join(work, name)
@@ -93,15 +93,17 @@ class Service:
         os.chmod(os.path.join(credentials, "login"), 0o600)
         env = dict(os.environ, QZ_SETTINGS_USER_DIR=config, QZ_SETTINGS_MACHINE_DIR=machine)
         settings = os.path.join(tools, "tools", "qz-settings")
-        for path, value_name, kind, value in (
-                (KEY + "\\Connexion", "Derniere Sauvegarde", "--string", time.strftime("%Y-%m-%dT%H:%M:%S")),
-                (KEY + "\\Connexion", "Adresse IP du Serveur", "--string", "127.0.0.1"),
-                (KEY + "\\Connexion", "Port TCP du Serveur", "--string", str(data_port)),
-                (KEY + "\\Connexion", "Mode Connexion Serveur", "--int", "2"),
-                (KEY, "AdresseIp", "--string", "127.0.0.1"),
-                (KEY, "PortIp", "--int", str(http_port)),
-                (KEY, "ConnexionsMaximum", "--int", str(bound)),
-                (KEY, "DelaiEnteteMs", "--int", "60000")):
+        written = [
+            (KEY + "\\Connexion", "Derniere Sauvegarde", "--string", time.strftime("%Y-%m-%dT%H:%M:%S")),
+            (KEY + "\\Connexion", "Adresse IP du Serveur", "--string", "127.0.0.1"),
+            (KEY + "\\Connexion", "Port TCP du Serveur", "--string", str(data_port)),
+            (KEY + "\\Connexion", "Mode Connexion Serveur", "--int", "2"),
+            (KEY, "AdresseIp", "--string", "127.0.0.1"),
+            (KEY, "PortIp", "--int", str(http_port)),
+            (KEY, "ConnexionsMaximum", "--int", str(bound))]
+        if header_ms is not None:  # None: the default
+            written.append((KEY, "DelaiEnteteMs", "--int", str(header_ms)))
+        for path, value_name, kind, value in written:
             subprocess.run([settings, "--user", path, value_name, kind, value], env=env, check=True)
         self.log = open(os.path.join(work, name + ".log"), "w+")
         self.data = subprocess.Popen([os.path.join(tools, "tools", "qz-loopback-server"), "--port", str(data_port),

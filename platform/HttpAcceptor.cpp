@@ -615,11 +615,13 @@ bool HttpAcceptor::look(std::size_t index)
 void HttpAcceptor::admit(const AdmissionEntry& w)
 {
     release(w.fd);
-    // Judged from its coming; one at the pace from its last part seen (what
-    // it sent counts as received then: from its coming, the parts that came
-    // while it waited would leave its pace's window as many seconds early,
-    // and a sender at the pace fall behind it).
-    if (const auto connection = host_.adopt(w.fd, w.peer, w.paced ? w.grewAt : w.since, w.paced))
+    // Judged from its coming; one at the pace, or keeping it not yet shown,
+    // from its last part seen (what it sent counts as received then: from
+    // its coming, the parts that came while it waited would leave its
+    // pace's window as many seconds early, and a sender at the pace fall
+    // behind it; their lead, as a first read's, would end 2 s after it came).
+    const bool atPace = w.paced || w.keeping;
+    if (const auto connection = host_.adopt(w.fd, w.peer, atPace ? w.grewAt : w.since, atPace))
         host_.read(*connection);
 }
 

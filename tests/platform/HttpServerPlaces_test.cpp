@@ -11,8 +11,9 @@
 // place's due moment wakes the loop once for that moment, not again and
 // again; an upload placed from the room at its pace has the first second
 // of its pace behind it; a newcomer's first bytes, in its socket as it
-// is taken, are looked at then; and a placed upload's part read late by a
-// held loop counts when it came.
+// is taken, are looked at then; a placed upload's part read late by a
+// held loop counts when it came; and an upload placed from the room
+// keeping its pace, not yet shown, is judged from its last part.
 #include "platform/HttpAcceptor.h"
 #include "platform/HttpServer.h"
 #include "tests/support/ClientHttpBrut.h"
@@ -1317,7 +1318,8 @@ namespace {
 
 // A blocking client on a thread of its own (never the loop's), as a remote
 // client is, whatever the loop does meanwhile: connects, sends its parts
-// at their times (from its connection), and reads until the server ends
+// at their times (from its connection) until the server answers or ends
+// the connection, and reads until the server ends
 // the connection; what it got.
 struct Envoi {
     std::chrono::milliseconds apres;
@@ -1350,6 +1352,11 @@ std::string EnvoisBloquants(
     for (std::size_t i = 0; i < envois.size(); ++i) {
         const auto tenueAvant = qztest::tenueParLaMachine();
         std::this_thread::sleep_until(debut + envois[i].apres);
+        // Answered or closed meanwhile (told 503 before its last part): it
+        // sends no more, and reads what it got.
+        char premier;
+        if (i > 0 && (::recv(fd, &premier, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 || errno != EAGAIN))
+            break;
         const auto envoi = std::chrono::steady_clock::now();
         ::send(fd, envois[i].octets.data(), envois[i].octets.size(), MSG_NOSIGNAL);
         if (tenu) {
@@ -1971,5 +1978,128 @@ TEST_F(HttpServerPlaces, ANewcomersFirstPartInItsSocketAsItIsTakenIsItsFirstPart
         EXPECT_TRUE(rythme) << "its pace never shown in the room";
         EXPECT_EQ(recu, Reponse("3072", false));
         break;
+    }
+}
+
+// An upload that keeps the pace but has not shown it yet (two parts of it
+// seen, under 1 KiB of its body) and is given a place from the waiting room
+// is judged from its last part seen, as one that showed it: judged from
+// its coming, the parts it sent while it waited would count as one first
+// read, their lead at most 2 s from its coming, and it would fall behind
+// before its third part. At the bound of 1, a call holding the place, the
+// upload connects and sends its bytes a part a second, its header with the
+// first, 60 ms after connecting (as a relay forwarding a client's parts
+// does); the call is let go between its second part and its third, the
+// upload placed then, and a caller's whole request comes at once and waits
+// in the room (calling again when told 503). At 520 bytes a second the
+// upload is answered; at 480 (its first part 520 bytes, so that it waits
+// in the room until its second), or silent after its second part, it
+// gives way to the caller as it falls behind. A try in which the machine,
+// measured, kept the sender from a part's time more than a tenth of a
+// second (what a part's slack allows) or the loop a second or more, or the
+// upload was not placed before its third part, judges nothing and is made
+// again.
+TEST_F(HttpServerPlaces, AnUploadPlacedFromTheRoomBeforeShowingItsPaceIsJudgedFromItsLastPart)
+{
+    using namespace std::chrono_literals;
+    using Horloge = std::chrono::steady_clock;
+    auto limites = serveur->limits();
+    limites.maxConnections = 1;
+    // The pace alone: requests still arriving may hold every place.
+    limites.arrivingPlaces = limites.maxConnections;
+    serveur->setLimits(limites);
+    RepondreLaLongueurDuCorps();
+    const std::uint16_t port = serveur->port();
+    struct Cas {
+        const char* nom;
+        std::size_t parSeconde, parties, envoyees;
+        bool repondu;
+    };
+    const Cas cas[] = {
+        {"at 520 bytes a second", 520, 4, 4, true},
+        {"at 480 bytes a second", 480, 8, 8, false},
+        {"silent after its second part", 520, 4, 2, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        // Its header and body: a first part of 520 bytes, then parts of
+        // c.parSeconde bytes (c.parties in all).
+        const std::size_t tout = 520 + c.parSeconde * (c.parties - 1);
+        const std::string entete = "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: 0000\r\n\r\n";
+        const std::size_t corps = tout - entete.size();
+        const std::string flux = "POST /televersement HTTP/1.1\r\nHost: h\r\nContent-Length: " +
+                                 std::to_string(corps) + "\r\n\r\n" + std::string(corps, 'x');
+        ASSERT_EQ(flux.size(), tout);
+        std::vector<Envoi> envois;
+        for (std::size_t i = 0; i < c.envoyees; ++i)
+            envois.push_back({60ms + i * 1000ms, i == 0 ? flux.substr(0, 520)
+                                                        : flux.substr(520 + (i - 1) * c.parSeconde, c.parSeconde)});
+        const auto garde = Horloge::now() + std::chrono::milliseconds(qztest::DelaiGardeMs);
+        for (int essai = 0;; ++essai) {
+            SCOPED_TRACE("try " + std::to_string(essai));
+            std::unique_ptr<RawHttpClient> tenu;
+            ASSERT_NO_FATAL_FAILURE(Tenir(tenu));
+            const TenueDuFil boucle;
+            std::vector<Horloge::time_point> envoyes(envois.size());
+            std::atomic<std::size_t> partis{0};
+            std::chrono::milliseconds retenu{};
+            auto televersement = std::async(std::launch::async, [&] {
+                return EnvoisBloquants(
+                    port, envois,
+                    [&](std::size_t i, Horloge::time_point t) {
+                        envoyes[i] = t;
+                        partis = i + 1;
+                    },
+                    &retenu);
+            });
+            // The call let go once the second part has been in the room a
+            // moment; the caller comes as the upload has its place.
+            bool libere = false;
+            std::optional<bool> placeAvantLaTroisieme;
+            std::optional<RawHttpClient> appel;
+            ASSERT_TRUE(pumpUntil([&] {
+                if (!libere && partis >= 2 && Horloge::now() >= envoyes[1] + 150ms) {
+                    Liberer();
+                    libere = true;
+                }
+                if (libere && !placeAvantLaTroisieme && serveur->waitingConnections() == 0) {
+                    placeAvantLaTroisieme = partis < 3;
+                    appel.emplace(port);
+                    appel->send(Demande("/appel"));
+                }
+                if (appel) {
+                    appel->drain();
+                    // Told 503 at the end of its wait, it calls again.
+                    if (appel->ended() && appel->received() == Occupe) {
+                        appel.emplace(port);
+                        appel->send(Demande("/appel"));
+                    }
+                }
+                return televersement.wait_for(0s) == std::future_status::ready;
+            }));
+            const std::string recu = televersement.get();
+            const auto tenue = boucle.ms();
+            if (appel)
+                appel->waitClosed();
+            ASSERT_TRUE(tenu->waitClosed());
+            tenu.reset();
+            ASSERT_TRUE(
+                pumpUntil([&] { return serveur->connectionCount() == 0 && serveur->waitingConnections() == 0; }));
+            const std::string attendu = c.repondu ? Reponse(std::to_string(corps), false) : Occupe;
+            const bool tenuParLaMachine =
+                retenu > 100ms || tenue >= 1000ms || !placeAvantLaTroisieme.value_or(false);
+            std::printf("%s: the sender held %lld ms past a part's time at most, the loop %lld ms; placed %s\n",
+                        c.nom, static_cast<long long>(retenu.count()), static_cast<long long>(tenue.count()),
+                        placeAvantLaTroisieme.value_or(false) ? "before its third part" : "later");
+            if (recu != attendu && tenuParLaMachine && Horloge::now() < garde)
+                continue;
+            EXPECT_TRUE(placeAvantLaTroisieme.value_or(false));
+            EXPECT_EQ(recu, attendu);
+            if (!c.repondu) {
+                ASSERT_TRUE(appel.has_value());
+                EXPECT_EQ(appel->received(), Reponse("/appel", false));
+            }
+            break;
+        }
     }
 }
