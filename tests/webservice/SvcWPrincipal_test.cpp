@@ -4431,15 +4431,24 @@ TEST_P(RouteHttpRalenti, ABodyThatSlowsDownBelowThePaceGivesWayWithinSecondsAtOr
         const bool refuse = k->received() == Occupe && !fermee();
         // A sender at the pace whose piece was counted later than the
         // slack was below it over the window: the server was right to push
-        // it out, the round tells nothing. A piece is counted as late as
-        // the machine kept the senders' thread from sending it plus as long
-        // as it held the loop before reading it: the two together, not each
-        // alone, and only the machine's (a loop the server held itself, a
-        // socket it did not read, is its own fault).
+        // it out, the round tells nothing. A piece is counted as late as it
+        // went out late plus as long as the machine held the loop before
+        // reading it: the two together, not each alone. A piece goes out
+        // late only by the machine: its thread woken late or kept from a
+        // processor (the wait the thread's own count shows, and holds it
+        // cannot show, a virtual processor the host kept), never by the
+        // server, whose only hand on it, a socket it left full, is not
+        // counted (SteadySender::longestLate). A loop the server held
+        // itself is its own fault, not counted either.
         const auto retard = regulier.longestLate();
         const auto tenu = veille.plusLongueTenue();
-        if (veille.reprendre(cede ? servi : refuse, regulier.longestHeld(),
+        const auto tenueDesEnvois = regulier.longestHeld();
+        if (veille.reprendre(cede ? servi : refuse, cede ? tenueDesEnvois : retard,
                              cede ? std::chrono::milliseconds(0) : jeu)) {
+            if (!cede)
+                std::printf("(the senders' pieces went out up to %lld ms late, their thread kept from a processor "
+                            "%lld ms at most by its own count)\n",
+                            static_cast<long long>(retard.count()), static_cast<long long>(tenueDesEnvois.count()));
             // The row again, on connections of its own.
             for (const auto& l : lents)
                 regulier.remove(l->fd());
