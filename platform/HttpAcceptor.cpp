@@ -175,6 +175,18 @@ bool wholeAtStop(int fd, short state, const HttpServerLimits& limits)
 
 } // namespace
 
+void readOutBeforeClose(int fd)
+{
+    char scratch[16 * 1024];
+    for (int i = 0; i < 4;) {
+        const ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0)
+            ++i;
+        else if (n == 0 || errno != EINTR)
+            return;
+    }
+}
+
 ssize_t receiveWithArrival(int fd, void* buffer, std::size_t size, int flags,
                            std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point& came)
 {
@@ -856,9 +868,7 @@ void HttpAcceptor::lingerEnded()
     while (!refusals_.empty() && refusals_.front().until <= now) {
         // What came since the last signal is read out first: closed on
         // unread bytes, the connection would be reset.
-        char scratch[16 * 1024];
-        for (int i = 0; i < 4 && ::recv(refusals_.front().fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
-        }
+        readOutBeforeClose(refusals_.front().fd);
         endRefusal(refusals_.begin());
     }
     if (!refusals_.empty())
@@ -880,9 +890,7 @@ void HttpAcceptor::lingerOut()
         const auto now = std::chrono::steady_clock::now();
         const auto until = std::min(refusals_.front().until, lingerBy_);
         if (until <= now) {
-            char scratch[16 * 1024];
-            for (int i = 0; i < 4 && ::recv(refusals_.front().fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
-            }
+            readOutBeforeClose(refusals_.front().fd);
             endRefusal(refusals_.begin());
             continue;
         }

@@ -69,6 +69,11 @@ bool requestWhole(std::string_view bytes, const HttpServerLimits& limits, bool* 
 ssize_t receiveWithArrival(int fd, void* buffer, std::size_t size, int flags,
                            std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point& came);
 
+// Before a connection is closed: what its client sent and nobody read,
+// read and dropped, up to 64 KiB (closed on unread bytes, a connection is
+// reset, and an answer the client has not read yet is lost with it).
+void readOutBeforeClose(int fd);
+
 class HttpAcceptor : private Admission::Actor {
 public:
     HttpAcceptor(HttpAcceptorHost& host, const HttpServerLimits& limits);

@@ -2138,11 +2138,8 @@ void HttpConnection::Impl::send()
 void HttpConnection::close() { d->close(); }
 void HttpConnection::end()
 {
-    if (d->fd >= 0) {
-        char scratch[16 * 1024];
-        for (int i = 0; i < 4 && ::recv(d->fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++i) {
-        }
-    }
+    if (d->fd >= 0)
+        readOutBeforeClose(d->fd);
     d->close();
 }
 void HttpConnection::fail(std::exception_ptr failure) { d->failed(std::move(failure)); }
