@@ -487,9 +487,7 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
         if (holdsShare(p, now)) {
             ++arrivingCount;
             if (claim == Claim::Whole)
-                holders.push_back({p.partBegan, p.paceDue, i, belowThePace(p, now), p.paceDue < now + LeadOfThePace,
-                                   p.partAfterFirst == 0 && p.paceDue < p.partBegan + PaceLead,
-                                   p.partAfterFirst == 0 && now - p.partBegan > PaceInitial + PaceSlack});
+                holders.push_back({p.partBegan, p.paceDue, p.partFirstAt, p.partLastAt, p.partAfterFirst, i});
         }
         if (!shareLeft && !p.arriving())
             continue;
@@ -545,9 +543,22 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     }
     if (best)
         return best;
-    if (claim == Claim::Whole && arrivingCount > arrivingShare())
+    if (claim == Claim::Whole && arrivingCount > arrivingShare()) {
+        // How each stands now, asked only over the share.
+        for (ShareHolder& h : holders) {
+            AdmissionPlace p;
+            p.partBegan = h.began;
+            p.partFirstAt = h.firstAt;
+            p.partLastAt = h.lastAt;
+            p.partAfterFirst = h.afterFirst;
+            h.below = belowThePace(p, now);
+            h.shortLead = h.due < now + LeadOfThePace;
+            h.shortOfASecond = h.afterFirst == 0 && h.due < h.began + PaceLead;
+            h.nothingSince = h.afterFirst == 0 && now - h.began > PaceInitial + PaceSlack;
+        }
         if (const auto i = lastCome(holders))
             return Victim{*i, GiveUp::Share, false};
+    }
     return std::nullopt;
 }
 
@@ -875,7 +886,7 @@ bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now
     // Asked at every signal of the room's sockets: those neither whole nor
     // paced (most of a room of slow clients) are passed over at once.
     for (const AdmissionEntry& e : room)
-        if (mayRank(e) && rank(e, now) <= 0)
+        if (e.whole ? !e.headerOnly && !e.atPeek : e.paced && pacedAt(e, now)) // of a rank 0 or below
             return true;
     return false;
 }

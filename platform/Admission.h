@@ -396,9 +396,11 @@ private:
     void admitCounted(Actor& actor, const AdmissionEntry& entry, Time now);
     struct ShareHolder {
         // When its part began, and when it falls behind its pace unless
-        // more comes (see AdmissionPlace::paceDue).
-        Time began, due;
+        // more comes (see AdmissionPlace::paceDue); how its bytes came.
+        Time began, due, firstAt, lastAt;
+        std::uint64_t afterFirst = 0;
         std::size_t index = 0;
+        // How it stands at the decision, worked out only over the share.
         bool below = false;
         // Due within LeadOfThePace (Admission.cpp).
         bool shortLead = false;

@@ -212,7 +212,7 @@ public:
     void run(Clock::duration length)
     {
         const Time end = start_ + length;
-        chart(end - start_);
+        chart(std::max(end - start_, chartedFor));
         while (now_ < end) {
             accept();
             signals();
@@ -242,6 +242,8 @@ public:
         return o;
     }
     const std::vector<std::string>& faults() const { return faults_; }
+    // Requests still arriving as its clients count them (see arriving).
+    std::size_t arrivingNow() const { return arriving(); }
     // Callers whose call waited in the room.
     std::size_t callersWaited() const { return callersWaited_; }
     // The most refused connections lingering at once, and the most
@@ -358,6 +360,10 @@ public:
     // knows when the bytes came (the system's stamp) unless `stamps` is off.
     Clock::duration lookLate = 0ms;
     bool stamps = true;
+    // What the clients send is charted this far at least: a run taken up
+    // again in steps up to it (a chart made for a shorter run would end what
+    // they send there).
+    Clock::duration chartedFor{};
     // The waiting room and the refused connections lingering hold at most
     // this many together (the acceptor's, for a process that may open as
     // many descriptors as it likes).
@@ -403,6 +409,8 @@ private:
         // Its place as the policy last asked it, until it reads or its
         // phase changes (the policy asks every place at every decision).
         mutable std::optional<AdmissionPlace> known;
+        // Its request's span of counting toward the share (see arriving).
+        std::int64_t countFrom = 0, countUntil = 0;
     };
     // A shape's bytes, a millisecond of age at a time over the run: what it
     // has sent, the next age at which that changes (-1: never), the age at
@@ -422,6 +430,7 @@ private:
         const auto last = static_cast<std::size_t>(std::chrono::duration_cast<Ms>(length).count());
         charts_.resize(shapes_.size());
         expects_.resize(shapes_.size());
+        wholeAge_.resize(shapes_.size(), -1);
         for (std::size_t k = 0; k < shapes_.size(); ++k) {
             Chart& ch = charts_[k];
             if (ch.bytes.size() > last)
@@ -437,6 +446,9 @@ private:
                 ch.next[a] = ch.bytes[a + 1] != ch.bytes[a] ? static_cast<std::int64_t>(a + 1) : ch.next[a + 1];
             for (std::size_t a = 1; a <= last; ++a)
                 ch.from[a] = ch.bytes[a] == ch.bytes[a - 1] ? ch.from[a - 1] : static_cast<std::int64_t>(a);
+            // The age at which it has sent all of its request (-1: never).
+            const auto all = std::find(ch.bytes.begin(), ch.bytes.end(), s.length);
+            wholeAge_[k] = all == ch.bytes.end() ? -1 : all - ch.bytes.begin();
         }
     }
     std::size_t age(const Chart& ch, Time from, Time t) const
@@ -496,15 +508,30 @@ private:
     // Requests still arriving that hold a place, counted from the clients'
     // side: a client in a place that began sending its request ShareGrace
     // ago or more and had not sent all of it before now (what comes at this
-    // very moment is not read yet), nor been answered.
+    // very moment is not read yet), nor been answered. Each request's span
+    // of counting is known from its shape's chart as it begins: counted in
+    // whole ticks (see requestBegins).
     std::size_t arriving() const
     {
-        return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const Conn* c) {
-            if (c->phase == Conn::Lingering || c->phase == Conn::Idle || now_ - c->request < ShareGrace)
-                return false;
-            const std::size_t shape = clients_[c->client].shape;
-            return sent(shape, c->request, now_ - Clock::duration(1)) < shapes_[shape].length;
-        }));
+        const std::int64_t now = ticks(now_);
+        std::size_t n = 0;
+        for (const Conn* const* c = open_.data(), *const* end = c + open_.size(); c != end; ++c) {
+            const Conn& conn = **c;
+            if (conn.phase != Conn::Lingering && conn.phase != Conn::Idle && conn.countFrom <= now &&
+                now <= conn.countUntil)
+                ++n;
+        }
+        return n;
+    }
+    // Its request counts from ShareGrace after `request` up to the moment
+    // its client has sent all of it (a clock that reaches it finds it sent
+    // whole a moment before).
+    void requestBegins(Conn& conn)
+    {
+        const std::int64_t whole = wholeAge_[clients_[conn.client].shape];
+        const std::int64_t from = ticks(conn.request);
+        conn.countFrom = from + Clock::duration(ShareGrace).count();
+        conn.countUntil = whole < 0 ? Endless : from + whole * TicksPerMs;
     }
 
     static std::int64_t ticks(Time t) { return t == Time::max() ? Endless : t.time_since_epoch().count(); }
@@ -813,6 +840,7 @@ private:
             conn.pace.begin(coming);
         conn.coming = coming;
         conn.request = clients_[client].since;
+        requestBegins(conn);
         // Its first read at the loop's next turn (a connection taken alone
         // while other requests wait is read then): meanwhile its request,
         // whole or not, waits unread and its place reads as arriving.
@@ -871,6 +899,7 @@ private:
                 conn.known.reset();
                 conn.phase = Conn::Reading;
                 conn.request = conn.readFrom = now_;
+                requestBegins(conn);
                 conn.read = 0;
                 conn.headerDone = false;
                 conn.pace.begin(now_);
@@ -988,6 +1017,9 @@ private:
     Time now_ = start_;
     std::vector<Shape> shapes_;
     std::vector<Chart> charts_;
+    // The age in milliseconds at which a shape's request is sent whole (-1:
+    // never).
+    std::vector<std::int64_t> wholeAge_;
     // Whether a shape's header asks leave to send its body.
     std::vector<bool> expects_;
     std::vector<Client> clients_;
@@ -1840,6 +1872,43 @@ TEST(AdmissionClients, APartSeenLateCountsWhenItCame)
         ADD_FAILURE() << f;
     const Outcome o = sim.outcome("upload 520 B/s");
     EXPECT_EQ(o.answered + o.holding, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+}
+
+// The simulation's own count of requests still arriving, which its checks
+// judge the share by (none pushed out within it, no caller told 503 over
+// it), follows what its clients sent: each request from a moment after it
+// begins until its client has sent it all, a kept-alive connection's next
+// request again, none once its connection closes.
+TEST(AdmissionClients, TheSimulationCountsRequestsStillArrivingAsTheirClientsSendThem)
+{
+    Simulation sim(100); // no place is given up
+    sim.chartedFor = 6s;
+    sim.add(crowd("600 B/s never finishing"), 1);
+    // 200 bytes and 256 at once, then 256 every 250 ms: whole at 750 ms.
+    sim.add(upload(1024, 1024), 1);
+    Shape kept = upload(1024, 1024);
+    kept.name = "kept alive";
+    kept.keptAlive = 400ms; // its next request 1,150 ms after the one before
+    sim.add(kept, 1);
+    Shape holding = crowd("holding"); // closed at its header's deadline, 5 s
+    holding.once = true;
+    sim.add(holding, 1);
+    const struct {
+        Clock::duration at;
+        std::size_t arriving;
+    } moments[] = {
+        {200ms, 0},  // none began ShareGrace ago
+        {500ms, 4},  // each
+        {900ms, 2},  // the upload and the kept-alive request sent whole
+        {1600ms, 3}, // the kept-alive connection's second request
+        {5500ms, 1}, // the holding one closed
+    };
+    for (const auto& m : moments) {
+        sim.run(m.at);
+        EXPECT_EQ(sim.arrivingNow(), m.arriving) << "at " << std::chrono::duration_cast<Ms>(m.at).count() << " ms";
+    }
+    for (const std::string& f : sim.faults())
+        ADD_FAILURE() << f;
 }
 
 // A client that calls once, under a name of its own (the order rows tell
