@@ -93,6 +93,12 @@ public:
     explicit GardeBlocage(std::chrono::seconds limite) : limite_(limite)
     {
         fil_ = std::thread([this] { guetter(); });
+        // The tests begin once the thread is in its loop: its start maps
+        // memory (its stack, the sanitizer's records of it), which would
+        // otherwise come at any moment of the first test, and a test that
+        // sees a range it gave back mapped again would take it for its own.
+        std::unique_lock verrou(mutex_);
+        reveil_.wait(verrou, [this] { return pret_; });
     }
     ~GardeBlocage() override
     {
@@ -121,6 +127,8 @@ private:
     void guetter()
     {
         std::unique_lock verrou(mutex_);
+        pret_ = true;
+        reveil_.notify_all();
         while (!fin_) {
             reveil_.wait_for(verrou, std::chrono::seconds(1));
             if (!enCours_ || std::chrono::steady_clock::now() - debut_ < limite_)
@@ -158,7 +166,7 @@ private:
     std::condition_variable reveil_;
     std::string nom_;
     std::chrono::steady_clock::time_point debut_;
-    bool enCours_ = false, fin_ = false;
+    bool enCours_ = false, fin_ = false, pret_ = false;
     std::thread fil_;
 };
 
