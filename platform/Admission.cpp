@@ -362,16 +362,20 @@ bool Admission::holdsShare(const AdmissionPlace& place, Time now)
 
 bool Admission::belowThePace(const AdmissionPlace& place, Time now)
 {
+    return belowThePace(place.partBegan, place.partFirstAt, place.partLastAt, place.partAfterFirst, now);
+}
+
+bool Admission::belowThePace(Time began, Time firstAt, Time lastAt, std::uint64_t afterFirst, Time now)
+{
     // As the waiting room judges a request (see looked): what came after
     // its first read did not keep the pace up to its last bytes, or nothing
     // came for a while. Its first read alone shows nothing (a burst, an
     // upload's first part): the pace of such parts is not known yet.
-    if (now - std::max(place.partBegan, place.partLastAt) > pace::Initial + pace::Slack)
+    if (now - std::max(began, lastAt) > pace::Initial + pace::Slack)
         return true;
     // Counted in bytes: what a part brings is not bounded.
-    const auto span = place.partLastAt - place.partFirstAt;
-    return place.partAfterFirst > 0 &&
-           place.partAfterFirst + PacedSlackBytes < static_cast<std::uint64_t>(span / PaceOfAByte);
+    const auto span = lastAt - firstAt;
+    return afterFirst > 0 && afterFirst + PacedSlackBytes < static_cast<std::uint64_t>(span / PaceOfAByte);
 }
 
 std::size_t Admission::arriving(const AdmissionPlaces& places, Time now)
@@ -546,12 +550,7 @@ std::optional<Admission::Victim> Admission::victim(const AdmissionPlaces& places
     if (claim == Claim::Whole && arrivingCount > arrivingShare()) {
         // How each stands now, asked only over the share.
         for (ShareHolder& h : holders) {
-            AdmissionPlace p;
-            p.partBegan = h.began;
-            p.partFirstAt = h.firstAt;
-            p.partLastAt = h.lastAt;
-            p.partAfterFirst = h.afterFirst;
-            h.below = belowThePace(p, now);
+            h.below = belowThePace(h.began, h.firstAt, h.lastAt, h.afterFirst, now);
             h.shortLead = h.due < now + LeadOfThePace;
             h.shortOfASecond = h.afterFirst == 0 && h.due < h.began + PaceLead;
             h.nothingSince = h.afterFirst == 0 && now - h.began > PaceInitial + PaceSlack;
@@ -886,7 +885,7 @@ bool Admission::firstRankWaits(const std::vector<AdmissionEntry>& room, Time now
     // Asked at every signal of the room's sockets: those neither whole nor
     // paced (most of a room of slow clients) are passed over at once.
     for (const AdmissionEntry& e : room)
-        if (e.whole ? !e.headerOnly && !e.atPeek : e.paced && pacedAt(e, now)) // of a rank 0 or below
+        if (mayRank(e) && rank(e, now) <= 0)
             return true;
     return false;
 }

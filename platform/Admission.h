@@ -309,6 +309,9 @@ public:
     static bool holdsShare(const AdmissionPlace& place, Time now);
     // A place's part has shown it is below the pace (see Admission::victim).
     static bool belowThePace(const AdmissionPlace& place, Time now);
+    // The same from a part's figures: when it began, its first and last
+    // bytes came, and what came after its first read.
+    static bool belowThePace(Time began, Time firstAt, Time lastAt, std::uint64_t afterFirst, Time now);
     // The place to give up for a claim, if any (see the rules above).
     std::optional<Victim> victim(const AdmissionPlaces& places, Time now, Claim claim, bool mayLinger) const;
     // When the first place may be given up for a request whole by its
