@@ -2,9 +2,12 @@
 # theirs clashes with one of another file of their group, or a helper of
 # theirs has the name of a neighbour's helper of other parameters (the call
 # could silently take the other one). scripts/unity-clashes lists the files
-# to add when the unity build breaks.
+# to add when the unity build breaks. A file compiled with options of its
+# own is listed too (a group is compiled with the options of the target).
 set(QZ_HORS_UNITE
+  platform/Admission.cpp
   tests/model/OperationsCoursLoopback_test.cpp
+  tests/platform/Admission_test.cpp
   tests/runtime/Serialisation_test.cpp
   tests/shell/CoursRoute2_test.cpp
   tests/shell/CoursRoute_test.cpp

@@ -26,11 +26,6 @@
 #include <utility>
 #include <vector>
 
-// The simulation runs tens of thousands of events a row: optimised even
-// where the tests are built without (the pushed options end with the file).
-#pragma GCC push_options
-#pragma GCC optimize("O1")
-
 namespace admission_sim {
 
 using namespace std::chrono_literals;
@@ -952,9 +947,7 @@ private:
                 it->lingerUntil = it->until;
                 rewake(*it);
             } else {
-                // Found by a walk over its pointers (the container's own
-                // functions are not optimised where the tests are built
-                // without).
+                // Found by a walk over its pointers.
                 Conn* const* const first = open_.data();
                 Conn* const* at = first;
                 while (*at != it)
@@ -2165,4 +2158,3 @@ TEST(AdmissionOrder, UploadsPlacedInOneLookCountTheShareAsEachPlaceIsGivenUpAndT
 
 } // namespace admission_sim
 
-#pragma GCC pop_options
