@@ -299,17 +299,27 @@ bool Admission::pacedAt(const AdmissionEntry& entry, Time now)
     return !entry.whole && entry.paced && now - entry.grewAt <= pace::Initial + pace::Slack;
 }
 
+Admission::Time Admission::firstSecond(const AdmissionEntry& entry)
+{
+    // One whose first part came a moment after it connected (a client
+    // behind a slow link or a relay) has the same second to show its pace
+    // as one that sent at once.
+    return entry.looked > 0 ? std::max(entry.since, entry.seenAt) : entry.since;
+}
+
 bool Admission::waitOver(const AdmissionEntry& entry, Time now)
 {
     if (entry.whole)
         return now - std::max(entry.since, entry.wholeAt) > WaitForPlace;
+    // The others wait from their first second.
+    const Time from = firstSecond(entry);
     if (entry.paced)
-        return now - entry.since > (pacedAt(entry, now) ? WaitForPlace + PacedMore : WaitForPlace);
+        return now - from > (pacedAt(entry, now) ? WaitForPlace + PacedMore : WaitForPlace);
     // One whose body keeps the pace may yet show it (two seconds of its
     // bytes): it waits for that while each part keeps it.
     if (entry.keeping && now - entry.grewAt <= pace::Initial + pace::Slack)
-        return now - entry.since > WaitForPlace + pace::Slack;
-    return now - entry.since > (entry.looked >= pace::StepBytes ? pace::Initial + pace::Slack : pace::Initial);
+        return now - from > WaitForPlace + pace::Slack;
+    return now - from > (entry.looked >= pace::StepBytes ? pace::Initial + pace::Slack : pace::Initial);
 }
 
 int Admission::rank(const AdmissionEntry& entry, Time now)

@@ -283,6 +283,14 @@ public:
     static bool pacedAt(const AdmissionEntry& entry, Time now);
     // Whether its wait for a place is over.
     static bool waitOver(const AdmissionEntry& entry, Time now);
+    // When its first second began: its first bytes, or its coming while
+    // none came.
+    static Time firstSecond(const AdmissionEntry& entry);
+    // Placed, from when its pace runs, and whether it is kept as at the
+    // pace (see Pace::beginPaced): one at the pace, or keeping it not yet
+    // shown, from its last part seen; any other from its coming.
+    static bool placedAtPace(const AdmissionEntry& entry) { return entry.paced || entry.keeping; }
+    static Time placedFrom(const AdmissionEntry& entry) { return placedAtPace(entry) ? entry.grewAt : entry.since; }
     // Its order among those that may take a place (lower first): at the
     // pace -1, whole by its length 0, at the look's size 1, by its header 2.
     static int rank(const AdmissionEntry& entry, Time now);

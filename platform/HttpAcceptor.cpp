@@ -632,8 +632,8 @@ void HttpAcceptor::admit(const AdmissionEntry& w)
     // its coming, the parts that came while it waited would leave its
     // pace's window as many seconds early, and a sender at the pace fall
     // behind it; their lead, as a first read's, would end 2 s after it came).
-    const bool atPace = w.paced || w.keeping;
-    if (const auto connection = host_.adopt(w.fd, w.peer, atPace ? w.grewAt : w.since, atPace))
+    if (const auto connection =
+            host_.adopt(w.fd, w.peer, Admission::placedFrom(w), Admission::placedAtPace(w)))
         host_.read(*connection);
 }
 

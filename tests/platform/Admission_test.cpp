@@ -315,7 +315,7 @@ public:
     void admit(const AdmissionEntry& entry) override
     {
         release();
-        adopt(static_cast<std::size_t>(entry.fd), entry.paced ? entry.grewAt : entry.since, entry.paced);
+        adopt(static_cast<std::size_t>(entry.fd), Admission::placedFrom(entry), Admission::placedAtPace(entry));
         // Read at once, as the acceptor does (its bytes wait in its socket).
         Conn& conn = *open_.back();
         conn.readFrom = now_;
@@ -1684,30 +1684,43 @@ TEST(AdmissionMeasured, ARequestCutShortByItsClientsEndHasNoPlaceGivenUpOverTheS
 // after its coming.
 TEST(AdmissionMeasured, AnUploadStreamedWithItsHeaderAtThePaceKeepsItsPlace)
 {
-    Shape stream;
-    stream.name = "streamed";
-    stream.kind = Shape::Upload;
-    stream.once = true;
-    stream.header = 287;
-    stream.length = 287 + 3000;
-    stream.sent = [](Clock::duration age) { return 600 * (static_cast<std::size_t>(age / 1s) + 1); };
-    for (const Clock::duration held : {0ms, 1100ms, 1300ms, 1500ms, 1700ms, 1900ms})
-        for (const Clock::duration reopen : {1ms, 100ms}) {
-            SCOPED_TRACE("calls held " + std::to_string(std::chrono::duration_cast<Ms>(held).count()) +
-                         " ms, callers calling again " +
-                         std::to_string(std::chrono::duration_cast<Ms>(reopen).count()) + " ms after");
-            Simulation sim(3);
-            sim.heldUntil = held;
-            Shape c = caller();
-            c.reopen = reopen;
-            sim.add(c, 3);
-            sim.add(stream, 1, 10ms);
-            sim.run(8s);
-            for (const std::string& f : sim.faults())
-                ADD_FAILURE() << f;
-            const Outcome o = sim.outcome("streamed");
-            EXPECT_EQ(o.answered, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
-        }
+    // Its first part at once, or a moment after it connected (a client
+    // behind a slow link or a relay): its first second runs from its first
+    // bytes.
+    for (const Clock::duration firstAfter : {0ms, 150ms, 600ms}) {
+        Shape stream;
+        stream.name = "streamed";
+        stream.kind = Shape::Upload;
+        stream.once = true;
+        stream.header = 287;
+        stream.length = 287 + 3000;
+        stream.sent = [firstAfter](Clock::duration age) {
+            return age < firstAfter ? std::size_t{0} : 600 * (static_cast<std::size_t>((age - firstAfter) / 1s) + 1);
+        };
+        // Three callers at the bound of 3, or two (the upload placed from
+        // the room as its first part comes, the place given up the moment
+        // it falls behind for a caller's next call).
+        for (const std::size_t callers : {3u, 4u, 2u})
+            for (const Clock::duration held : {0ms, 500ms, 1100ms, 1300ms, 1500ms, 1700ms, 1900ms})
+                for (const Clock::duration reopen : {1ms, 100ms}) {
+                    SCOPED_TRACE("first part " + std::to_string(std::chrono::duration_cast<Ms>(firstAfter).count()) +
+                                 " ms after connecting, " + std::to_string(callers) + " callers, calls held " +
+                                 std::to_string(std::chrono::duration_cast<Ms>(held).count()) +
+                                 " ms, callers calling again " +
+                                 std::to_string(std::chrono::duration_cast<Ms>(reopen).count()) + " ms after");
+                    Simulation sim(3);
+                    sim.heldUntil = held;
+                    Shape c = caller();
+                    c.reopen = reopen;
+                    sim.add(c, callers);
+                    sim.add(stream, 1, 10ms);
+                    sim.run(8s);
+                    for (const std::string& f : sim.faults())
+                        ADD_FAILURE() << f;
+                    const Outcome o = sim.outcome("streamed");
+                    EXPECT_EQ(o.answered, 1u) << "refused " << o.refused << ", pushed out " << o.pushedOut;
+                }
+    }
 }
 
 // Every whole request keeps its half: one whole by its length beyond the
