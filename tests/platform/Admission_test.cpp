@@ -1697,9 +1697,9 @@ TEST(AdmissionMeasured, AnUploadStreamedWithItsHeaderAtThePaceKeepsItsPlace)
         stream.sent = [firstAfter](Clock::duration age) {
             return age < firstAfter ? std::size_t{0} : 600 * (static_cast<std::size_t>((age - firstAfter) / 1s) + 1);
         };
-        // Three callers at the bound of 3, or two (the upload placed from
-        // the room as its first part comes, the place given up the moment
-        // it falls behind for a caller's next call).
+        // Two, three or four callers at the bound of 3 (a place free for it
+        // at once, or only as a call is answered, or with a caller always
+        // waiting for one); the calls held a while from the start.
         for (const std::size_t callers : {3u, 4u, 2u})
             for (const Clock::duration held : {0ms, 500ms, 1100ms, 1300ms, 1500ms, 1700ms, 1900ms})
                 for (const Clock::duration reopen : {1ms, 100ms}) {
