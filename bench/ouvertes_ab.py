@@ -18,6 +18,7 @@ of their own (127.0.1.1 to 127.0.1.10), of one shape:
   kept alive (10 s), asked again on a new connection once closed;
 - trickle: a call's header without credentials declaring a body of
   100,000 bytes, then a body byte every 5 s (spread over the 5 s);
+- late: connect, send one byte 0.9 s later, then nothing;
 
 each re-opened at once when the service closes it. With --bound at or
 below N, the silent ones are the silent re-openers at the bound: each
@@ -252,6 +253,9 @@ class Holders:
             s.send(self.HEADER_TRICKLE)
             self.trickling[s.fileno()] = s
             heapq.heappush(self.due, (time.monotonic() + 5.0 * (i % 1000) / 1000, s.fileno(), s))
+        elif self.shape == "late":
+            self.trickling[s.fileno()] = s
+            heapq.heappush(self.due, (time.monotonic() + 0.9, s.fileno(), s))
         self.selector.register(s, selectors.EVENT_READ, i)
 
     def close(self, s):
@@ -282,10 +286,11 @@ class Holders:
                 if self.trickling.get(fd) is not s:
                     continue  # closed since
                 try:
-                    s.send(b"x")
+                    s.send(b"P" if self.shape == "late" else b"x")
                 except OSError:
                     pass
-                heapq.heappush(self.due, (when + 5.0, fd, s))
+                if self.shape == "trickle":
+                    heapq.heappush(self.due, (when + 5.0, fd, s))
 
     def settle(self):
         """Once the service has every connection (a kept-alive one its 401)."""
